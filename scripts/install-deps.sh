@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, everything Quorane needs to build, run and test.
+# Usage: scripts/install-deps.sh [build|test]   (test adds the tools the test suite uses)
+set -euo pipefail
+mode=${1:-build}
+
+packages=(
+  # toolchain
+  g++ cmake make pkg-config
+  # libraries the code links against
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
+  libcurl4-openssl-dev libicu-dev libpugixml-dev nlohmann-json3-dev libnotify-dev libstb-dev
+  # fonts and icons found at run time
+  fonts-noto-core fonts-material-design-icons-iconfont
+  # the built-in Bible is exported from a SWORD module at build time
+  sword-text-sparv libsword-utils
+  # voice prompts and background tracks are generated at build time
+  espeak-ng sox libsox-fmt-mp3 lame
+)
+if [ "$mode" = test ]; then
+  packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev python3 xvfb xauth)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "quorane: all ${#packages[@]} Debian packages already installed"
+  exit 0
+fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+echo "quorane: installing from Debian's packages: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,50 @@
+#include "backends/common/file_resources.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace quorane::backend {
+namespace {
+
+// A resource path is relative and stays inside its folder.
+bool safeRelative(const std::string& path) {
+    if (path.empty() || path[0] == '/') return false;
+    std::filesystem::path p(path);
+    for (auto& part : p)
+        if (part == "..") return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<platform::Bytes> FileResources::read(const std::string& path) const {
+    if (!safeRelative(path)) return std::nullopt;
+    for (const std::string& dir : dirs_) {
+        const std::string full = dir + "/" + path;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(full, ec)) continue;
+        std::ifstream in(full, std::ios::binary);
+        if (!in) continue;
+        // One sized read: resources can be large (the whole Bible).
+        const auto size = std::filesystem::file_size(full, ec);
+        if (ec) continue;
+        platform::Bytes bytes(size);
+        if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) continue;
+        return bytes;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> FileResources::locate(const std::string& name, const std::vector<std::string>& extensions) const {
+    if (!safeRelative(name)) return std::nullopt;
+    for (const std::string& dir : dirs_) {
+        for (const std::string& ext : extensions) {
+            const std::string full = dir + "/" + name + ext;
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(full, ec)) return full;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace quorane::backend

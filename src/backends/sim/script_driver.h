@@ -1,0 +1,40 @@
+#pragma once
+// `quorane script`: runs the app on the simulated platform, driven by a script, printing one JSON object
+// per line. See docs/ARCHITECTURE.md ("The script language").
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/result.h"
+#include "platform/scenes.h"
+
+namespace quorane {
+class Player;
+}
+
+namespace quorane::backend {
+
+class SimDevice;
+
+struct ScriptOptions {
+    std::string dataDir;                       // empty: a new temporary folder, removed afterwards
+    std::vector<std::string> resourceOverlay;  // --resources
+    std::vector<std::string> sceneOverlay;     // --scenes
+    std::string scriptDir = ".";               // files named by the script are relative to it
+    std::string firstScene = "Intro";
+};
+
+struct ScriptHooks {
+    // Draws the current frame into a PNG (the desktop renderer, offscreen).
+    std::function<Result<void>(Player&, SimDevice&, const std::string& path)> screenshot;
+    // The record file at a full path, decoded to JSON; {"exists": false} when missing.
+    std::function<nlohmann::json(SimDevice&, const std::string& path)> record;
+};
+
+int runScript(std::istream& in, std::ostream& out, const ScriptOptions& options, const BehaviourRegistry& registry,
+              const ScriptHooks& hooks);
+
+}  // namespace quorane::backend

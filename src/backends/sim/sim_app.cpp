@@ -1,0 +1,78 @@
+#include "backends/sim/sim_app.h"
+
+#include "backends/common/file_resources.h"
+#include "backends/common/icu_culture.h"
+#include "backends/common/memory_settings.h"
+#include "backends/common/posix_files.h"
+#include "backends/common/stb_pictures.h"
+#include "core/records/nrbf_serializer.h"
+
+namespace quorane::backend {
+
+SimDevice::SimDevice(SimOptions options) : options_(std::move(options)) {
+    files = std::make_unique<PosixFiles>(options_.dataDir);
+    settings = std::make_unique<MemorySettings>();
+    resources = std::make_unique<FileResources>(options_.resourceDirs);
+    culture = std::make_unique<IcuCulture>("pt-BR");
+    pictures = std::make_unique<StbPictures>();
+    serializer = std::make_unique<NrbfSerializer>();
+    audio = std::make_unique<SimAudio>(*resources, [this] { return player_ ? player_->time() : 0.0; });
+    notifications = std::make_unique<SimNotifications>(clock);
+    picker = std::make_unique<SimPicker>(queue);
+    android = std::make_unique<SimAndroid>(queue, system, *picker, *audio);
+    fileHandling = std::make_unique<SimFileHandling>(queue, *pictures, *files);
+
+    services_.files = files.get();
+    services_.settings = settings.get();
+    services_.log = &log;
+    services_.resources = resources.get();
+    services_.clock = &clock;
+    services_.random = &random;
+    services_.audio = audio.get();
+    services_.http = &http;
+    services_.notifications = notifications.get();
+    services_.push = &system;
+    services_.permissions = &permissions;
+    services_.android = android.get();
+    services_.filePicker = picker.get();
+    services_.fileHandling = fileHandling.get();
+    services_.system = &system;
+    services_.culture = culture.get();
+    services_.pictures = pictures.get();
+    services_.serializer = serializer.get();
+}
+
+SimDevice::~SimDevice() { stop(); }
+
+Result<void> SimDevice::start(const BehaviourRegistry& registry, const std::string& firstScene) {
+    stop();
+    scenes_ = std::make_unique<SceneLibrary>(options_.sceneDirs);
+    player_ = std::make_unique<Player>(services_, registry, *scenes_);
+    auto launched = player_->launch(firstScene);
+    if (!launched) return launched;
+    frame(frameTime());
+    return {};
+}
+
+void SimDevice::stop() {
+    player_.reset();
+    scenes_.reset();
+    queue = SimMainQueue();
+}
+
+void SimDevice::frame(float dt, std::vector<Touch> touches) {
+    if (!player_) return;
+    clock.advance(dt);
+    queue.drain();
+    player_->frame(dt, std::move(touches));
+}
+
+void SimDevice::setCulture(const std::string& name) { static_cast<IcuCulture&>(*culture).setName(name); }
+
+void SimDevice::away(double seconds) {
+    if (player_) player_->setApplicationPaused(true);
+    clock.advance(seconds);
+    if (player_) player_->setApplicationPaused(false);
+}
+
+}  // namespace quorane::backend

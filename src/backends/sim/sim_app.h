@@ -1,0 +1,69 @@
+#pragma once
+// A simulated device and the app running on it. The device (data folder, stored settings, clock, network,
+// answers to pickers and prompts, what the system was asked) outlives the app, so that a restart runs the
+// app again on the same data.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backends/sim/sim_platform.h"
+#include "platform/files.h"
+#include "platform/settings.h"
+#include "runtime/player.h"
+
+namespace quorane::backend {
+
+struct SimOptions {
+    std::string dataDir;                     // the app data folder (must exist)
+    std::vector<std::string> resourceDirs;   // overlay first, then the built-in folders
+    std::vector<std::string> sceneDirs;      // overlay first, then the built-in scenes
+};
+
+class SimDevice {
+public:
+    explicit SimDevice(SimOptions options);
+    ~SimDevice();
+
+    // Launches the app: the first scene opens and its first frame runs.
+    Result<void> start(const BehaviourRegistry& registry, const std::string& firstScene);
+    void stop();
+    bool running() const { return player_ != nullptr; }
+    Player* player() const { return player_.get(); }
+    platform::Services& services() { return services_; }
+
+    void frame(float dt, std::vector<Touch> touches = {});
+    void away(double seconds);
+
+    void setCulture(const std::string& name);
+    float frameTime() const { return 1.f / float(fps_); }
+    void setFps(int fps) { fps_ = fps > 0 ? fps : 60; }
+
+    SimClock clock;
+    SimRandom random;
+    SimLog log;
+    SimMainQueue queue;
+    SimHttp http;
+    SimPermissions permissions;
+    SimSystem system;
+    std::unique_ptr<platform::Files> files;
+    std::unique_ptr<platform::Settings> settings;
+    std::unique_ptr<platform::Resources> resources;
+    std::unique_ptr<platform::Culture> culture;
+    std::unique_ptr<platform::Pictures> pictures;
+    std::unique_ptr<platform::Serializer> serializer;
+    std::unique_ptr<SimAudio> audio;
+    std::unique_ptr<SimNotifications> notifications;
+    std::unique_ptr<SimPicker> picker;
+    std::unique_ptr<SimAndroid> android;
+    std::unique_ptr<SimFileHandling> fileHandling;
+    const SimOptions& options() const { return options_; }
+
+private:
+    SimOptions options_;
+    platform::Services services_;
+    std::unique_ptr<SceneLibrary> scenes_;
+    std::unique_ptr<Player> player_;
+    int fps_ = 60;
+};
+
+}  // namespace quorane::backend

@@ -1,0 +1,42 @@
+#pragma once
+// Local notifications with Android-style channels.
+#include <string>
+#include <vector>
+
+#include "platform/datetime.h"
+
+namespace quorane::platform {
+
+struct NotificationChannel {
+    std::string id;
+    std::string name;
+    std::string description;
+    int importance = 3;  // Default
+    std::string group;   // empty: none
+    bool canBypassDnd = false;
+    bool canShowBadge = false;
+    bool enableLights = false;
+    bool enableVibration = false;
+    std::vector<long> vibrationPattern;  // empty: none
+    int lockScreenVisibility = 0;        // 0 Private
+};
+
+struct Notification {
+    std::string title;
+    std::string text;
+    DateTime fireTime;
+    std::string smallIcon;
+    std::string largeIcon;
+};
+
+class Notifications {
+public:
+    virtual ~Notifications() = default;
+    virtual void registerChannel(const NotificationChannel& channel) = 0;
+    // Schedules the notification on the channel; returns its id.
+    virtual int send(const Notification& notification, const std::string& channelId) = 0;
+    // Cancels every scheduled notification and removes every shown one.
+    virtual void cancelAll() = 0;
+};
+
+}  // namespace quorane::platform

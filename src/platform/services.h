@@ -1,0 +1,46 @@
+#pragma once
+// The one set of platform services a running app owns. A backend fills it; app code reaches the platform
+// only through it. There are no global service singletons: a test can build another set.
+namespace quorane::platform {
+
+class Files;
+class Settings;
+class Log;
+class Resources;
+class Clock;
+class Random;
+class Audio;
+class Http;
+class Notifications;
+class Push;
+class Permissions;
+class AndroidInterop;
+class FilePicker;
+class FileHandling;
+class System;
+class Culture;
+class Pictures;
+class Serializer;
+
+struct Services {
+    Files* files = nullptr;
+    Settings* settings = nullptr;
+    Log* log = nullptr;
+    Resources* resources = nullptr;
+    Clock* clock = nullptr;
+    Random* random = nullptr;
+    Audio* audio = nullptr;
+    Http* http = nullptr;
+    Notifications* notifications = nullptr;
+    Push* push = nullptr;
+    Permissions* permissions = nullptr;
+    AndroidInterop* android = nullptr;
+    FilePicker* filePicker = nullptr;
+    FileHandling* fileHandling = nullptr;
+    System* system = nullptr;
+    Culture* culture = nullptr;
+    Pictures* pictures = nullptr;
+    Serializer* serializer = nullptr;
+};
+
+}  // namespace quorane::platform

@@ -1,0 +1,33 @@
+#pragma once
+// The stored-settings store: a persistent typed key/value store. An absent key reads as 0, 0.0 or "".
+#include <string>
+#include <vector>
+
+namespace quorane::platform {
+
+enum class SettingType { Int, Float, String };
+
+class Settings {
+public:
+    virtual ~Settings() = default;
+    virtual bool hasKey(const std::string& key) const = 0;
+    virtual int getInt(const std::string& key) const = 0;
+    virtual float getFloat(const std::string& key) const = 0;
+    virtual std::string getString(const std::string& key) const = 0;
+    virtual void setInt(const std::string& key, int value) = 0;
+    virtual void setFloat(const std::string& key, float value) = 0;
+    virtual void setString(const std::string& key, const std::string& value) = 0;
+    virtual void deleteKey(const std::string& key) = 0;
+    virtual void deleteAll() = 0;
+
+    struct Entry {
+        std::string key;
+        SettingType type;
+        int i = 0;
+        float f = 0;
+        std::string s;
+    };
+    virtual std::vector<Entry> entries() const = 0;  // sorted by key
+};
+
+}  // namespace quorane::platform

@@ -1,0 +1,164 @@
+#pragma once
+// The user-interface element tree. An element is one object of a scene: it has a name, tags, an active
+// flag, children, and whatever it shows (a panel colour, a sprite or picture, a text, a fill, a bar value,
+// an input field). Behaviours (controllers and other components), an animator and an audio player may be
+// attached to it. A parent owns its children.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/pictures.h"
+
+namespace quorane {
+
+class Animator;
+class Behaviour;
+namespace platform {
+class AudioPlayer;
+}
+
+struct Color {
+    float r = 1, g = 1, b = 1, a = 1;
+    friend bool operator==(const Color&, const Color&) = default;
+    static Color parse(const std::string& text, bool* ok = nullptr);  // "#rrggbb", "#rrggbbaa", "r,g,b[,a]"
+};
+
+struct Vec2 {
+    float x = 0, y = 0;
+};
+
+struct Rect {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool contains(float px, float py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+};
+
+enum class FillMethod { None, Horizontal, Vertical, Radial };
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Middle, Bottom };
+enum class Layout { None, Column, Row, Grid };
+
+// A value passed to an operation: a number, a bool, a string or an element.
+struct Element;
+struct Arg {
+    enum class Kind { None, Number, Bool, String, Element } kind = Kind::None;
+    double number = 0;
+    bool boolean = false;
+    std::string string;
+    Element* element = nullptr;
+    static Arg num(double v) { Arg a; a.kind = Kind::Number; a.number = v; return a; }
+    static Arg flag(bool v) { Arg a; a.kind = Kind::Bool; a.boolean = v; return a; }
+    static Arg str(std::string v) { Arg a; a.kind = Kind::String; a.string = std::move(v); return a; }
+    static Arg elem(Element* e) { Arg a; a.kind = Kind::Element; a.element = e; return a; }
+};
+
+// What a control does when tapped or changed: an operation of a behaviour, found by name at load time.
+struct Binding {
+    std::string op;           // operation name
+    std::string target;       // class of the behaviour that owns it; empty: the scene's controller
+    std::vector<Arg> args;    // fixed arguments; an element argument "@self" passes the control itself
+    bool passSelf = false;
+    bool empty() const { return op.empty(); }
+};
+
+struct Element {
+    // Identity and tree.
+    std::string name;
+    std::vector<std::string> tags;
+    bool active = true;
+    Element* parent = nullptr;
+    std::vector<std::unique_ptr<Element>> children;
+
+    // Geometry in canvas pixels, relative to the parent's content box. With `stretch`, the element fills the
+    // parent minus the margins; `anchorX/anchorY` (0..1) place it within the parent otherwise.
+    float x = 0, y = 0, w = 0, h = 0;
+    bool stretchW = false, stretchH = false;
+    float marginL = 0, marginT = 0, marginR = 0, marginB = 0;
+    float anchorX = 0, anchorY = 0;  // 0.5,0.5 centres it
+    Layout layout = Layout::None;  // how the element arranges its children
+    float spacing = 0, padding = 0;
+    bool fitContent = false;  // height grows to hold the laid-out children (list containers)
+    bool autoHeight = false;  // a text whose height follows its wrapped lines
+    bool scrollable = false;  // a scroll container: clips and scrolls its content
+    float scrollY = 0;        // scroll offset in pixels (0 is the top)
+    Rect rect;                // computed by the layout pass (absolute canvas pixels, before scale)
+
+    // Looks.
+    Color color{1, 1, 1, 0};  // panel / image colour; alpha 0: nothing drawn
+    float radius = 0;         // rounded corners
+    float borderWidth = 0;
+    Color borderColor{0, 0, 0, 0};
+    std::string sprite;       // a picture resource ("img/flag_br") or an icon ("icon:favorite")
+    platform::PictureHandle picture;  // a raw picture (photos), drawn instead of the sprite
+    bool preserveAspect = true;
+    FillMethod fillMethod = FillMethod::None;
+    float fill = 1;           // fill amount of a fill image
+    bool hasFill = false;
+    float value = 0;          // progress bar value 0..1
+    bool isProgress = false;
+    Color barColor{1, 1, 1, 1};
+    float scaleX = 1, scaleY = 1, scaleZ = 1;
+    float alpha = 1;          // group alpha: applies to the element and its children
+    bool shadow = false;
+
+    // Text.
+    bool hasText = false;
+    std::string text;         // may hold the rich-text tags <b> and <size=N>
+    float fontSize = 40;
+    Color textColor{0.1f, 0.1f, 0.1f, 1};
+    bool bold = false;
+    bool italic = false;
+    bool wrap = true;
+    HAlign hAlign = HAlign::Left;
+    VAlign vAlign = VAlign::Middle;
+    std::string font;         // "serif", "sans" (default), "icons"
+
+    // Controls.
+    bool interactable = true;  // a button or field that refuses taps while false
+    bool isButton = false;
+    bool blocksTouches = false;  // catches touches so that controls beneath it get none
+    Binding onTap;
+    bool isInput = false;
+    bool multiline = false;
+    std::string placeholder;
+    int characterLimit = 0;
+    Binding onChange;
+    Binding onEndEdit;
+
+    // Attachments.
+    std::unique_ptr<Animator> animator;
+    std::unique_ptr<platform::AudioPlayer> audio;
+    std::vector<std::unique_ptr<Behaviour>> behaviours;
+
+    // Runtime state.
+    bool destroyed = false;  // destruction requested; removed at the end of the frame
+    float animAlpha = 1, animDx = 0, animDy = 0, animScale = 1;  // animator-driven offsets
+    std::string templateOf;   // the template it was copied from, if any
+    int serial = 0;           // creation order within the scene (for stable document order)
+
+    Element();
+    ~Element();
+    Element(const Element&) = delete;
+    Element& operator=(const Element&) = delete;
+
+    // Visible: itself and every ancestor active.
+    bool visible() const;
+    bool hasTag(const std::string& tag) const;
+    Element* child(std::size_t index) const { return index < children.size() ? children[index].get() : nullptr; }
+    std::size_t childCount() const { return children.size(); }
+    // The first descendant (depth first, document order) with this name, itself included.
+    Element* find(const std::string& name);
+    void setActive(bool on) { active = on; }
+    void setText(const std::string& t) { text = t; hasText = true; }
+    Element& add(std::unique_ptr<Element> child);
+    std::unique_ptr<Element> remove(Element* child);
+    // A deep copy of this element and its subtree, behaviours excepted.
+    std::unique_ptr<Element> cloneTree() const;
+    // The text with the rich-text tags removed.
+    std::string plainText() const;
+    template <typename T>
+    T* behaviour() const;
+    std::string path() const;  // names from the root, joined by "/"
+};
+
+}  // namespace quorane

@@ -1,0 +1,453 @@
+#include "runtime/player.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/animator.h"
+#include "platform/audio.h"
+#include "platform/log.h"
+
+namespace quorane {
+namespace {
+
+constexpr double kTimeEpsilon = 1e-7;
+constexpr float kTapSlop = 24;  // canvas pixels a finger may move and still tap
+
+void forEach(Element& e, const std::function<void(Element&)>& fn) {
+    fn(e);
+    for (auto& c : e.children) forEach(*c, fn);
+}
+
+}  // namespace
+
+Player::Player(platform::Services& services, const BehaviourRegistry& registry, SceneLibrary& library)
+    : services_(services), registry_(registry), library_(library) {}
+
+Player::~Player() {
+    for (auto& r : running_)
+        if (r->handle) r->handle.destroy();
+    running_.clear();
+    delayed_.clear();
+    std::vector<Behaviour*> all = behaviours();
+    for (Behaviour* b : all) b->onDestroy();
+    sceneRoot_.reset();
+    persistent_.clear();
+}
+
+// ---- Scene set-up and switching ----------------------------------------------------------------------
+
+Result<void> Player::launch(const std::string& firstScene) {
+    pendingLoad_ = firstScene;
+    applyPendingLoad();
+    if (!sceneRoot_) return Error{problems_.empty() ? "the first scene did not load" : problems_.back()};
+    layout();
+    return {};
+}
+
+void Player::loadScene(const std::string& name) { pendingLoad_ = name; }
+
+void Player::applyPendingLoad() {
+    // Destruction stays deferred while objects wake: an object may destroy itself in its awake step.
+    const bool wasInFrame = inFrame_;
+    inFrame_ = true;
+    while (pendingLoad_) {
+        const std::string name = *pendingLoad_;
+        pendingLoad_.reset();
+        auto instance = library_.instantiate(name, registry_, services_.audio);
+        if (!instance) {
+            problems_.push_back(instance.error());
+            if (services_.log) services_.log->line("Erro: " + instance.error());
+            break;
+        }
+        // Every object of the old scene goes, except those marked to survive.
+        if (sceneRoot_) {
+            std::vector<Behaviour*> old;
+            collectBehaviours(*sceneRoot_, old);
+            for (Behaviour* b : old) stopBehaviour(*b);
+            for (Behaviour* b : old) b->onDestroy();
+            sweepDestroyed();
+            sceneRoot_.reset();
+        }
+        controller_ = nullptr;
+        sceneName_ = name;
+        sceneRoot_ = std::move(instance->root);
+        for (auto& p : instance->problems) problems_.push_back("scene \"" + name + "\": " + p);
+        forEach(*sceneRoot_, [this](Element& e) { e.serial = ++serial_; });
+        for (auto& p : instance->behaviours) {
+            p.behaviour->element_ = p.element;
+            p.behaviour->scenes_ = this;
+            p.behaviour->player_ = this;
+            bindBehaviour(*p.behaviour, *sceneRoot_, p.values, problems_);
+            if (!controller_ && instance->controllerClass == p.behaviour->className()) controller_ = p.behaviour;
+        }
+        if (!instance->controllerClass.empty() && !controller_)
+            problems_.push_back("scene \"" + name + "\": no behaviour of the controller class \"" +
+                                instance->controllerClass + "\"");
+        forEach(*sceneRoot_, [](Element& e) {
+            if (e.animator) e.animator->snap();
+        });
+        // Objects wake in document order, then start, before the new scene is first drawn; their first
+        // frame step comes with the next frame.
+        for (auto& p : instance->behaviours)
+            if (!p.element->destroyed) p.behaviour->awake();
+        for (auto& p : instance->behaviours) {
+            if (p.element->destroyed || p.behaviour->started_) continue;
+            p.behaviour->started_ = true;
+            p.behaviour->start();
+        }
+        sweepDestroyed();
+        layout();
+    }
+    inFrame_ = wasInFrame;
+}
+
+void Player::collectBehaviours(Element& e, std::vector<Behaviour*>& out) const {
+    if (e.destroyed) return;
+    for (auto& b : e.behaviours) out.push_back(b.get());
+    for (auto& c : e.children) collectBehaviours(*c, out);
+}
+
+std::vector<Behaviour*> Player::behaviours() const {
+    std::vector<Behaviour*> out;
+    for (auto& p : persistent_) collectBehaviours(*p, out);
+    if (sceneRoot_) collectBehaviours(*sceneRoot_, out);
+    return out;
+}
+
+std::vector<Element*> Player::findWithTag(const std::string& tag) const {
+    std::vector<Element*> out;
+    auto visit = [&](Element& root) {
+        forEach(root, [&](Element& e) {
+            if (!e.destroyed && e.hasTag(tag)) out.push_back(&e);
+        });
+    };
+    for (auto& p : persistent_) visit(*p);
+    if (sceneRoot_) visit(*sceneRoot_);
+    return out;
+}
+
+Element* Player::findElement(const std::string& name) const {
+    if (sceneRoot_)
+        if (Element* e = sceneRoot_->find(name)) return e;
+    for (auto& p : persistent_)
+        if (Element* e = p->find(name)) return e;
+    return nullptr;
+}
+
+void Player::stopBehaviour(Behaviour& b) {
+    for (auto& r : running_)
+        if (r->owner == &b) r->done = true;  // the frame is freed at the sweep, never while it runs
+    for (auto& d : delayed_)
+        if (d.owner == &b) d.cancelled = true;
+}
+
+void Player::destroy(Element& element) {
+    if (element.destroyed) return;
+    forEach(element, [this](Element& e) {
+        e.destroyed = true;
+        for (auto& b : e.behaviours) stopBehaviour(*b);
+    });
+    forEach(element, [](Element& e) {
+        for (auto& b : e.behaviours) b->onDestroy();
+    });
+    if (pressed_ && pressed_->destroyed) pressed_ = nullptr;
+    if (dragging_ && dragging_->destroyed) dragging_ = nullptr;
+    if (!inFrame_) sweepDestroyed();
+}
+
+void Player::sweepDestroyed() {
+    // Finished or orphaned sequences first: their frames may refer to the elements about to go.
+    for (auto it = running_.begin(); it != running_.end();) {
+        if ((*it)->done) {
+            if ((*it)->handle) (*it)->handle.destroy();
+            it = running_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](const Delayed& d) { return d.cancelled; }),
+                   delayed_.end());
+    std::function<void(Element&)> prune = [&](Element& e) {
+        e.children.erase(std::remove_if(e.children.begin(), e.children.end(),
+                                        [](const std::unique_ptr<Element>& c) { return c->destroyed; }),
+                         e.children.end());
+        for (auto& c : e.children) prune(*c);
+    };
+    if (sceneRoot_) prune(*sceneRoot_);
+    persistent_.erase(std::remove_if(persistent_.begin(), persistent_.end(),
+                                     [](const std::unique_ptr<Element>& e) { return e->destroyed; }),
+                      persistent_.end());
+    for (auto& p : persistent_) prune(*p);
+}
+
+void Player::dontDestroyOnLoad(Element& element) {
+    for (auto& p : persistent_)
+        if (p.get() == &element) return;
+    if (!element.parent) return;
+    persistent_.push_back(element.parent->remove(&element));
+}
+
+Element& Player::instantiate(const Element& templ, Element& parent, const std::string& name) {
+    std::unique_ptr<Element> copy = templ.cloneTree();
+    if (!name.empty()) copy->name = name;
+    forEach(*copy, [this](Element& e) {
+        e.serial = ++serial_;
+        if (e.animator) e.animator->snap();
+    });
+    Element& added = parent.add(std::move(copy));
+    return added;
+}
+
+void Player::clearChildren(Element& parent) {
+    const bool wasInFrame = inFrame_;
+    inFrame_ = true;  // keep the children in place while they are marked
+    for (auto& c : parent.children) destroy(*c);
+    inFrame_ = wasInFrame;
+    if (!inFrame_) sweepDestroyed();
+}
+
+Touch Player::touch(int index) const {
+    if (index < 0 || index >= int(touches_.size())) return {};
+    return touches_[std::size_t(index)];
+}
+
+// ---- The frame ---------------------------------------------------------------------------------------
+
+void Player::frame(float dt, std::vector<Touch> touches) {
+    inFrame_ = true;
+    deltaTime_ = dt;
+    time_ += dt;
+    ++frameCount_;
+    touches_ = std::move(touches);
+    layout();
+    dispatchTouches();
+
+    // Behaviours created since the last frame start before anyone's step.
+    for (Behaviour* b : behaviours()) {
+        if (!b->started_ && !b->element().destroyed) {
+            b->started_ = true;
+            b->start();
+        }
+    }
+    for (Behaviour* b : behaviours())
+        if (b->started_ && !b->element().destroyed && b->element().visible()) b->update(dt);
+
+    // Sequences whose wait is over. Sequences started during this pass already ran their first steps.
+    const std::size_t count = running_.size();
+    for (std::size_t i = 0; i < count && i < running_.size(); ++i) {
+        Running& r = *running_[i];
+        if (r.done) continue;
+        Sequence::promise_type& p = r.handle.promise();
+        bool ready = false;
+        switch (p.wait.kind) {
+            case SequenceWait::Kind::Seconds: ready = time_ + kTimeEpsilon >= r.resumeAt; break;
+            case SequenceWait::Kind::Frame: ready = true; break;
+            case SequenceWait::Kind::Until: ready = p.wait.until && p.wait.until(); break;
+            case SequenceWait::Kind::None: ready = true; break;
+        }
+        if (ready) resume(r);
+    }
+
+    // Delayed calls that are due, earliest first.
+    for (;;) {
+        Delayed* next = nullptr;
+        for (auto& d : delayed_)
+            if (!d.cancelled && d.at <= time_ + kTimeEpsilon && (!next || d.at < next->at)) next = &d;
+        if (!next) break;
+        next->cancelled = true;
+        std::function<void()> fn = std::move(next->fn);
+        fn();
+    }
+
+    auto stepAll = [&](Element& root) { stepAnimators(root, dt); };
+    if (sceneRoot_) stepAll(*sceneRoot_);
+    for (auto& p : persistent_) stepAll(*p);
+
+    sweepDestroyed();
+    inFrame_ = false;
+    applyPendingLoad();
+    sweepDestroyed();
+    layout();
+    previousTouches_ = touches_;
+}
+
+void Player::stepAnimators(Element& e, float dt) {
+    if (e.animator) e.animator->step(dt);
+    for (auto& c : e.children) stepAnimators(*c, dt);
+}
+
+void Player::setApplicationPaused(bool paused) {
+    for (Behaviour* b : behaviours()) b->onApplicationPause(paused);
+}
+
+bool Player::anyAnimating(const Element& e) const {
+    if (e.animator && e.animator->animating()) return true;
+    for (auto& c : e.children)
+        if (anyAnimating(*c)) return true;
+    return false;
+}
+
+bool Player::busy() const {
+    if (pendingLoad_) return true;
+    for (auto& d : delayed_)
+        if (!d.cancelled) return true;
+    for (auto& r : running_)
+        if (!r->done) return true;
+    if (sceneRoot_ && anyAnimating(*sceneRoot_)) return true;
+    return false;
+}
+
+// ---- Sequences and delayed calls ---------------------------------------------------------------------
+
+void Player::startSequence(Behaviour& owner, Sequence sequence) {
+    Sequence::Handle h = sequence.release();
+    if (!h) return;
+    auto r = std::make_unique<Running>();
+    r->owner = &owner;
+    r->handle = h;
+    Running& ref = *r;
+    running_.push_back(std::move(r));
+    resume(ref);
+}
+
+void Player::resume(Running& r) {
+    Sequence::Handle h = r.handle;
+    h.promise().wait = {};
+    h.resume();
+    if (h.done()) {
+        r.done = true;
+        return;
+    }
+    const SequenceWait& w = h.promise().wait;
+    if (w.kind == SequenceWait::Kind::Seconds) r.resumeAt = time_ + w.seconds;
+}
+
+void Player::invoke(Behaviour& owner, const std::string& name, double seconds, std::function<void()> fn) {
+    delayed_.push_back({&owner, name, time_ + std::max(0.0, seconds), std::move(fn), ++nextDelayedId_, false});
+}
+
+void Player::cancelInvoke(Behaviour& owner, const std::string& name) {
+    for (auto& d : delayed_)
+        if (d.owner == &owner && d.name == name) d.cancelled = true;
+}
+
+bool Player::isInvoking(const Behaviour& owner, const std::string& name) const {
+    for (auto& d : delayed_)
+        if (!d.cancelled && d.owner == &owner && d.name == name) return true;
+    return false;
+}
+
+// ---- Controls ----------------------------------------------------------------------------------------
+
+void Player::tapElement(Element& element) {
+    if (!element.interactable || element.destroyed) return;
+    if (element.onTap.empty()) return;
+    const Binding& b = element.onTap;
+    std::vector<Arg> args = b.args;
+    for (Arg& a : args) {
+        if (a.kind != Arg::Kind::Element) continue;
+        if (a.string.empty()) a.element = &element;  // @self
+        else a.element = findElement(a.string);
+    }
+    Behaviour* target = nullptr;
+    if (b.target.empty()) {
+        target = controller_;
+    } else {
+        for (Behaviour* beh : behaviours())
+            if (b.target == beh->className()) target = target ? target : beh;
+    }
+    if (!target || !target->callOperation(b.op, args)) {
+        const std::string msg = "control \"" + element.name + "\": no operation " +
+                                (b.target.empty() ? std::string() : b.target + ".") + b.op;
+        problems_.push_back(msg);
+        if (services_.log) services_.log->line(msg);
+    }
+}
+
+void Player::changeInput(Element& element, const std::string& text) {
+    std::string t = text;
+    if (element.characterLimit > 0) {
+        // Cut at a character boundary (UTF-8).
+        std::size_t chars = 0, i = 0;
+        for (; i < t.size(); ++i)
+            if ((static_cast<unsigned char>(t[i]) & 0xC0) != 0x80 && ++chars > std::size_t(element.characterLimit)) break;
+        t.resize(i);
+    }
+    element.setText(t);
+    if (element.onChange.empty()) return;
+    Binding b = element.onChange;
+    b.args.push_back(Arg::str(t));
+    Element saved;
+    saved.onTap = b;
+    saved.name = element.name;
+    saved.interactable = true;
+    tapElement(saved);
+}
+
+void Player::endEditInput(Element& element) {
+    if (element.onEndEdit.empty()) return;
+    Element saved;
+    saved.onTap = element.onEndEdit;
+    saved.onTap.args.push_back(Arg::str(element.text));
+    saved.name = element.name;
+    tapElement(saved);
+}
+
+Element* Player::hitTest(float x, float y) const {
+    Element* found = nullptr;
+    std::function<void(Element&, bool)> visit = [&](Element& e, bool clipped) {
+        if (!e.active || e.destroyed || e.animAlpha * e.alpha <= 0.01f) return;
+        if (clipped) return;
+        if (e.blocksTouches && e.rect.contains(x, y)) found = &e;
+        for (auto& c : e.children) visit(*c, e.scrollable && !e.rect.contains(x, y));
+    };
+    if (sceneRoot_) visit(*sceneRoot_, false);
+    return found;
+}
+
+Element* Player::coveredBy(const Element& element) const {
+    const float cx = element.rect.x + element.rect.w / 2, cy = element.rect.y + element.rect.h / 2;
+    Element* top = hitTest(cx, cy);
+    if (!top) return nullptr;
+    // Covered when the topmost catcher is neither the control nor inside it.
+    for (const Element* e = top; e; e = e->parent)
+        if (e == &element) return nullptr;
+    for (const Element* e = &element; e; e = e->parent)
+        if (e == top) return nullptr;  // a catcher that holds the control (a panel behind a button)
+    return top;
+}
+
+void Player::dispatchTouches() {
+    for (const Touch& t : touches_) {
+        if (t.fingerId != 0) continue;
+        if (t.phase == TouchPhase::Began) {
+            pressed_ = nullptr;
+            dragging_ = nullptr;
+            dragDistance_ = 0;
+            dragLastY_ = t.y;
+            for (Element* e = hitTest(t.x, t.y); e; e = e->parent) {
+                if (!pressed_ && (e->isButton || e->isInput)) pressed_ = e;
+                if (e->scrollable) {
+                    dragging_ = e;
+                    break;
+                }
+            }
+        } else if (t.phase == TouchPhase::Moved) {
+            const float dy = t.y - dragLastY_;
+            dragLastY_ = t.y;
+            dragDistance_ += std::fabs(dy);
+            if (dragging_) dragging_->scrollY -= dy;
+            if (dragDistance_ > kTapSlop) pressed_ = nullptr;
+        } else if (t.phase == TouchPhase::Ended) {
+            Element* under = hitTest(t.x, t.y);
+            bool inside = false;
+            for (Element* e = under; e; e = e->parent)
+                if (e == pressed_) inside = true;
+            if (pressed_ && inside && pressed_->isButton) tapElement(*pressed_);
+            pressed_ = nullptr;
+            dragging_ = nullptr;
+        }
+    }
+}
+
+}  // namespace quorane

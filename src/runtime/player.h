@@ -1,0 +1,125 @@
+#pragma once
+// The player: runs scenes, their behaviours, sequences, delayed calls and animators, one frame at a time.
+// It is platform-independent; a backend feeds it frame times and touches and draws its element tree.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scenes.h"
+#include "platform/services.h"
+#include "runtime/layout.h"
+#include "runtime/scene_loader.h"
+
+namespace quorane {
+
+class Player final : public Scenes {
+public:
+    Player(platform::Services& services, const BehaviourRegistry& registry, SceneLibrary& library);
+    ~Player() override;
+
+    // Scenes
+    platform::Services& services() override { return services_; }
+    void loadScene(const std::string& name) override;
+    std::string sceneName() const override { return sceneName_; }
+    std::vector<Behaviour*> behaviours() const override;
+    std::vector<Element*> findWithTag(const std::string& tag) const override;
+    Element* findElement(const std::string& name) const override;
+    void destroy(Element& element) override;
+    void dontDestroyOnLoad(Element& element) override;
+    void setTargetFrameRate(int fps) override { targetFrameRate_ = fps; }
+    Element& instantiate(const Element& templ, Element& parent, const std::string& name = {}) override;
+    void clearChildren(Element& parent) override;
+    int touchCount() const override { return int(touches_.size()); }
+    Touch touch(int index) const override;
+    double time() const override { return time_; }
+    float deltaTime() const override { return deltaTime_; }
+    long frameCount() const override { return frameCount_; }
+
+    // Driving side (backends and the script driver).
+    // Loads the first scene at once (its objects wake) — the app's launch.
+    Result<void> launch(const std::string& firstScene);
+    // One frame: touches, starts, per-frame steps, sequences, delayed calls, animators, the pending scene load.
+    void frame(float dt, std::vector<Touch> touches = {});
+    void setApplicationPaused(bool paused);
+    // A tap on a control, as the touch dispatcher or the script driver finds it.
+    void tapElement(Element& element);
+    void changeInput(Element& element, const std::string& text);
+    void endEditInput(Element& element);
+
+    int targetFrameRate() const { return targetFrameRate_; }
+    Element* sceneRoot() const { return sceneRoot_.get(); }
+    const std::vector<std::unique_ptr<Element>>& persistentRoots() const { return persistent_; }
+    Behaviour* controller() const { return controller_; }
+    // Errors met while loading or binding scenes, and by controls bound to missing operations.
+    const std::vector<std::string>& problems() const { return problems_; }
+    void setTextMeasurer(TextMeasurer m) { textMeasurer_ = std::move(m); }
+    // Lays out the element tree into canvas rectangles (done every frame; call after changes to read rects).
+    void layout();
+    // The topmost visible element that catches touches at a canvas point (null when none).
+    Element* hitTest(float x, float y) const;
+    // Whether a visible element that catches touches covers the centre of `element` from above.
+    Element* coveredBy(const Element& element) const;
+    // True while animations run or sequences wait on time: the backend may sleep otherwise.
+    bool busy() const;
+
+    // Scheduler, for behaviours.
+    void startSequence(Behaviour& owner, Sequence sequence);
+    void invoke(Behaviour& owner, const std::string& name, double seconds, std::function<void()> fn);
+    void cancelInvoke(Behaviour& owner, const std::string& name);
+    bool isInvoking(const Behaviour& owner, const std::string& name) const;
+
+private:
+    struct Running {
+        Behaviour* owner;
+        Sequence::Handle handle;
+        double resumeAt = 0;
+        bool done = false;
+    };
+    struct Delayed {
+        Behaviour* owner;
+        std::string name;
+        double at;
+        std::function<void()> fn;
+        long id;
+        bool cancelled = false;
+    };
+
+    void resume(Running& r);
+    void applyPendingLoad();
+    void sweepDestroyed();
+    void stopBehaviour(Behaviour& b);
+    void wake(Element& root);
+    void collectBehaviours(Element& e, std::vector<Behaviour*>& out) const;
+    void stepAnimators(Element& e, float dt);
+    void dispatchTouches();
+    bool anyAnimating(const Element& e) const;
+
+    platform::Services& services_;
+    const BehaviourRegistry& registry_;
+    SceneLibrary& library_;
+    std::unique_ptr<Element> sceneRoot_;
+    std::vector<std::unique_ptr<Element>> persistent_;
+    std::string sceneName_;
+    Behaviour* controller_ = nullptr;
+    std::optional<std::string> pendingLoad_;
+    std::vector<std::unique_ptr<Running>> running_;
+    std::vector<Delayed> delayed_;
+    long nextDelayedId_ = 0;
+    std::vector<Touch> touches_;
+    std::vector<Touch> previousTouches_;
+    Element* pressed_ = nullptr;  // the control a touch began on
+    Element* dragging_ = nullptr; // the scroll container being dragged
+    float dragLastY_ = 0;
+    float dragDistance_ = 0;
+    double time_ = 0;
+    float deltaTime_ = 0;
+    long frameCount_ = 0;
+    int targetFrameRate_ = 60;
+    bool inFrame_ = false;
+    std::vector<std::string> problems_;
+    int serial_ = 0;
+    TextMeasurer textMeasurer_ = estimateTextHeight();
+};
+
+}  // namespace quorane

@@ -1,0 +1,569 @@
+#include "runtime/scene_loader.h"
+
+#include <pugixml.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "platform/animator.h"
+#include "platform/audio.h"
+
+namespace quorane {
+namespace {
+
+std::vector<std::string> words(const std::string& s) {
+    std::vector<std::string> out;
+    std::istringstream in(s);
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+bool toBool(const std::string& v) { return v == "true" || v == "1" || v == "yes" || v == "on"; }
+float toFloat(const std::string& v) { return std::strtof(v.c_str(), nullptr); }
+
+// Parses a control's binding: "[Class.]Operation(arg, arg)". Arguments: numbers, true/false, @self (the
+// control itself), @Name (an element of the scene, resolved when the call runs) or text (quotes optional).
+Binding parseBinding(const std::string& text) {
+    Binding b;
+    std::string head = text;
+    std::string argText;
+    const auto open = text.find('(');
+    if (open != std::string::npos) {
+        head = text.substr(0, open);
+        const auto close = text.rfind(')');
+        argText = text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+    }
+    const auto dot = head.find('.');
+    if (dot != std::string::npos) {
+        b.target = head.substr(0, dot);
+        b.op = head.substr(dot + 1);
+    } else {
+        b.op = head;
+    }
+    while (!b.op.empty() && b.op.back() == ' ') b.op.pop_back();
+    if (open == std::string::npos) return b;
+    std::vector<std::string> parts;
+    std::string cur;
+    bool quoted = false;
+    bool any = false;
+    for (char c : argText) {
+        if (c == '\'' || c == '"') {
+            quoted = !quoted;
+            any = true;
+            continue;
+        }
+        if (c == ',' && !quoted) {
+            parts.push_back(cur);
+            cur.clear();
+            continue;
+        }
+        cur += c;
+        any = true;
+    }
+    if (any) parts.push_back(cur);
+    for (std::string p : parts) {
+        const auto first = p.find_first_not_of(' ');
+        const auto last = p.find_last_not_of(' ');
+        p = first == std::string::npos ? std::string() : p.substr(first, last - first + 1);
+        char* end = nullptr;
+        const double num = std::strtod(p.c_str(), &end);
+        if (p == "@self") {
+            b.passSelf = true;
+            b.args.push_back(Arg::elem(nullptr));
+        } else if (!p.empty() && p[0] == '@') {
+            Arg a = Arg::str(p.substr(1));
+            a.kind = Arg::Kind::Element;  // resolved by name at call time
+            b.args.push_back(a);
+        } else if (p == "true" || p == "false") {
+            b.args.push_back(Arg::flag(p == "true"));
+        } else if (!p.empty() && end && *end == '\0') {
+            b.args.push_back(Arg::num(num));
+        } else {
+            b.args.push_back(Arg::str(p));
+        }
+    }
+    return b;
+}
+
+HAlign parseHAlign(const std::string& v) {
+    if (v == "center") return HAlign::Center;
+    if (v == "right") return HAlign::Right;
+    return HAlign::Left;
+}
+
+VAlign parseVAlign(const std::string& v) {
+    if (v == "top") return VAlign::Top;
+    if (v == "bottom") return VAlign::Bottom;
+    return VAlign::Middle;
+}
+
+void parseAnchor(Element& e, const std::string& v) {
+    static const std::map<std::string, std::pair<float, float>> named = {
+        {"top-left", {0, 0}},    {"top", {0.5f, 0}},     {"top-right", {1, 0}},  {"left", {0, 0.5f}},
+        {"center", {0.5f, 0.5f}}, {"right", {1, 0.5f}},  {"bottom-left", {0, 1}}, {"bottom", {0.5f, 1}},
+        {"bottom-right", {1, 1}}};
+    if (auto it = named.find(v); it != named.end()) {
+        e.anchorX = it->second.first;
+        e.anchorY = it->second.second;
+        return;
+    }
+    auto w = words(v);
+    if (w.size() == 2) e.anchorX = toFloat(w[0]), e.anchorY = toFloat(w[1]);
+}
+
+class Builder {
+public:
+    // `includes` are shared files (themes) whose styles and templates come before the scene's own.
+    Builder(const pugi::xml_document& doc, const std::vector<const pugi::xml_document*>& includes,
+            const BehaviourRegistry& registry, platform::Audio* audio)
+        : registry_(registry), audio_(audio) {
+        for (const pugi::xml_document* inc : includes) collect(inc->first_child());
+        collect(doc.child("scene"));
+    }
+
+    void collect(pugi::xml_node holder) {
+        for (pugi::xml_node s : holder.children("style")) styles_[s.attribute("name").value()] = s;
+        for (pugi::xml_node t : holder.children("template")) templates_[t.attribute("name").value()] = t;
+    }
+
+    SceneInstance build(const pugi::xml_document& doc) {
+        SceneInstance out;
+        const pugi::xml_node scene = doc.child("scene");
+        out.controllerClass = scene.attribute("controller").value();
+        auto root = std::make_unique<Element>();
+        root->name = scene.attribute("name").value();
+        root->w = 1080;
+        root->h = 1920;
+        root->stretchW = root->stretchH = true;
+        applyAttributes(*root, scene, {});
+        for (pugi::xml_node child : scene.children()) buildChild(*root, child, out, {});
+        out.root = std::move(root);
+        out.problems = std::move(problems_);
+        out.behaviours = std::move(pending_);
+        return out;
+    }
+
+private:
+    // Attributes of an element: styles first, then the template's own, then the element's.
+    void applyAttributes(Element& e, pugi::xml_node node, const std::map<std::string, std::string>& overrides) {
+        std::map<std::string, std::string> attrs;
+        std::function<void(pugi::xml_node)> collectStyles = [&](pugi::xml_node n) {
+            for (const std::string& s : words(n.attribute("style").value())) {
+                auto it = styles_.find(s);
+                if (it == styles_.end()) {
+                    problems_.push_back("unknown style \"" + s + "\"");
+                    continue;
+                }
+                collectStyles(it->second);
+                for (pugi::xml_attribute a : it->second.attributes())
+                    if (std::string(a.name()) != "name" && std::string(a.name()) != "style") attrs[a.name()] = a.value();
+            }
+        };
+        collectStyles(node);
+        for (pugi::xml_attribute a : node.attributes())
+            if (std::string(a.name()) != "style") attrs[a.name()] = a.value();
+        for (auto& [k, v] : overrides) attrs[k] = v;
+        for (auto& [k, v] : attrs) set(e, k, v);
+    }
+
+    void set(Element& e, const std::string& k, const std::string& v) {
+        if (k == "name") e.name = v;
+        else if (k == "tag") e.tags = words(v);
+        else if (k == "active") e.active = toBool(v);
+        else if (k == "x") e.x = toFloat(v);
+        else if (k == "y") e.y = toFloat(v);
+        else if (k == "w") e.w = toFloat(v);
+        else if (k == "h") { if (v == "auto") e.autoHeight = true; else e.h = toFloat(v); }
+        else if (k == "stretch") {
+            e.stretchW = v == "both" || v == "w" || v == "true";
+            e.stretchH = v == "both" || v == "h" || v == "true";
+        } else if (k == "margin") {
+            auto w = words(v);
+            if (w.size() == 1) e.marginL = e.marginT = e.marginR = e.marginB = toFloat(w[0]);
+            if (w.size() == 2) e.marginT = e.marginB = toFloat(w[0]), e.marginL = e.marginR = toFloat(w[1]);
+            if (w.size() == 4)
+                e.marginT = toFloat(w[0]), e.marginR = toFloat(w[1]), e.marginB = toFloat(w[2]), e.marginL = toFloat(w[3]);
+        } else if (k == "anchor") parseAnchor(e, v);
+        else if (k == "layout") e.layout = v == "column" ? Layout::Column : v == "row" ? Layout::Row : v == "grid" ? Layout::Grid : Layout::None;
+        else if (k == "spacing") e.spacing = toFloat(v);
+        else if (k == "padding") e.padding = toFloat(v);
+        else if (k == "fit") e.fitContent = toBool(v);
+        else if (k == "scroll") e.scrollable = toBool(v);
+        else if (k == "color") e.color = color(v);
+        else if (k == "radius") e.radius = toFloat(v);
+        else if (k == "border") {
+            auto w = words(v);
+            if (!w.empty()) e.borderWidth = toFloat(w[0]);
+            if (w.size() > 1) e.borderColor = color(w[1]);
+        } else if (k == "sprite") e.sprite = v;
+        else if (k == "aspect") e.preserveAspect = toBool(v);
+        else if (k == "fill-method") {
+            e.hasFill = true;
+            e.fillMethod = v == "radial" ? FillMethod::Radial : v == "vertical" ? FillMethod::Vertical : FillMethod::Horizontal;
+        } else if (k == "fill") { e.fill = toFloat(v); e.hasFill = true; if (e.fillMethod == FillMethod::None) e.fillMethod = FillMethod::Horizontal; }
+        else if (k == "progress") { e.isProgress = true; e.value = toFloat(v); }
+        else if (k == "bar-color") e.barColor = color(v);
+        else if (k == "scale") { auto w = words(v); e.scaleX = e.scaleY = e.scaleZ = w.empty() ? 1 : toFloat(w[0]); }
+        else if (k == "alpha") e.alpha = toFloat(v);
+        else if (k == "shadow") e.shadow = toBool(v);
+        else if (k == "text") e.setText(v);
+        else if (k == "font-size") e.fontSize = toFloat(v);
+        else if (k == "text-color") e.textColor = color(v);
+        else if (k == "bold") e.bold = toBool(v);
+        else if (k == "italic") e.italic = toBool(v);
+        else if (k == "wrap") e.wrap = toBool(v);
+        else if (k == "align") e.hAlign = parseHAlign(v);
+        else if (k == "valign") e.vAlign = parseVAlign(v);
+        else if (k == "font") e.font = v;
+        else if (k == "interactable") e.interactable = toBool(v);
+        else if (k == "button") { e.isButton = toBool(v); e.blocksTouches = e.isButton || e.blocksTouches; }
+        else if (k == "on-tap") { e.onTap = parseBinding(v); e.isButton = true; e.blocksTouches = true; }
+        else if (k == "block") e.blocksTouches = toBool(v);
+        else if (k == "input") { e.isInput = toBool(v); e.blocksTouches = true; if (!e.hasText) e.setText(""); }
+        else if (k == "multiline") e.multiline = toBool(v);
+        else if (k == "placeholder") e.placeholder = v;
+        else if (k == "limit") e.characterLimit = std::atoi(v.c_str());
+        else if (k == "on-change") e.onChange = parseBinding(v);
+        else if (k == "on-end-edit") e.onEndEdit = parseBinding(v);
+        else if (k == "template" || k == "controller") {}
+        else problems_.push_back("element \"" + e.name + "\": unknown attribute \"" + k + "\"");
+    }
+
+    Color color(const std::string& v) {
+        bool ok = false;
+        Color c = Color::parse(v, &ok);
+        if (!ok) problems_.push_back("bad colour \"" + v + "\"");
+        return c;
+    }
+
+    void buildChild(Element& parent, pugi::xml_node node, SceneInstance& out,
+                    std::map<std::string, std::string> overrides) {
+        const std::string tag = node.name();
+        if (tag == "el") {
+            auto e = std::make_unique<Element>();
+            applyAttributes(*e, node, overrides);
+            Element& added = parent.add(std::move(e));
+            fill(added, node, out);
+        } else if (tag == "use") {
+            auto it = templates_.find(node.attribute("template").value());
+            if (it == templates_.end()) {
+                problems_.push_back(std::string("unknown template \"") + node.attribute("template").value() + "\"");
+                return;
+            }
+            std::map<std::string, std::string> attrs;
+            for (pugi::xml_attribute a : node.attributes())
+                if (std::string(a.name()) != "template") attrs[a.name()] = a.value();
+            // The template holds one element; the use's attributes override its own, and the use's
+            // children are added after the template's.
+            pugi::xml_node body = it->second.child("el");
+            auto e = std::make_unique<Element>();
+            applyAttributes(*e, body, attrs);
+            Element& added = parent.add(std::move(e));
+            fill(added, body, out);
+            fill(added, node, out);
+        } else if (tag == "animator") {
+            buildAnimator(parent, node);
+        } else if (tag == "audio") {
+            if (audio_) parent.audio = audio_->createPlayer(parent.name);
+        } else if (tag == "behaviour") {
+            const std::string cls = node.attribute("class").value();
+            auto b = registry_.make(cls);
+            if (!b) {
+                problems_.push_back("unknown behaviour class \"" + cls + "\" on \"" + parent.name + "\"");
+                return;
+            }
+            PendingBehaviour p{&parent, b.get(), values(node)};
+            parent.behaviours.push_back(std::move(b));
+            pending_.push_back(std::move(p));
+        } else if (tag == "style" || tag == "template" || tag == "include" || node.type() != pugi::node_element) {
+        } else {
+            problems_.push_back("unknown tag <" + tag + ">");
+        }
+    }
+
+    void fill(Element& e, pugi::xml_node node, SceneInstance& out) {
+        for (pugi::xml_node child : node.children()) buildChild(e, child, out, {});
+    }
+
+    static SetupValues values(pugi::xml_node node) {
+        SetupValues v;
+        for (pugi::xml_node s : node.children("set")) {
+            const std::string field = s.attribute("field").value();
+            if (s.attribute("json")) {
+                v.json[field] = nlohmann::json::parse(s.attribute("json").value(), nullptr, false);
+            } else if (s.child("item")) {
+                auto& list = v.lists[field];
+                for (pugi::xml_node item : s.children("item")) list.push_back(item.text().get());
+            } else if (s.attribute("list")) {
+                auto& list = v.lists[field];
+                std::string all = s.attribute("list").value();
+                std::size_t start = 0;
+                for (;;) {
+                    const auto bar = all.find('|', start);
+                    list.push_back(all.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+                    if (bar == std::string::npos) break;
+                    start = bar + 1;
+                }
+            } else {
+                v.scalars[field] = s.attribute("value") ? s.attribute("value").value() : s.text().get();
+            }
+        }
+        return v;
+    }
+
+    void buildAnimator(Element& e, pugi::xml_node node) {
+        e.animator = std::make_unique<Animator>(e);
+        for (pugi::xml_node p : node.children()) {
+            const std::string kind = p.name();
+            ParamLooks looks;
+            looks.name = p.attribute("name").value();
+            looks.duration = p.attribute("duration") ? p.attribute("duration").as_float() : 0.25f;
+            if (kind == "bool") {
+                looks.kind = ParamLooks::Kind::Bool;
+                looks.whenTrue = lookList(p.child("true"));
+                looks.whenFalse = lookList(p.child("false"));
+                const bool initial = p.attribute("value").as_bool(false);
+                looks.autoplay = p.attribute("autoplay").as_bool(false);
+                looks.duration = p.attribute("duration") ? p.attribute("duration").as_float() : 0.25f;
+                e.animator->declare(looks);
+                e.animator->initBool(looks.name, initial);
+            } else if (kind == "int") {
+                looks.kind = ParamLooks::Kind::Int;
+                looks.childrenOf = p.attribute("children-of").value();
+                e.animator->declare(looks);
+                e.animator->initInt(looks.name, p.attribute("value").as_int(0));
+            } else if (kind == "trigger") {
+                looks.kind = ParamLooks::Kind::Trigger;
+                looks.whenTrue = lookList(p.child("on"));
+                looks.whenFalse = lookList(p.child("off"));
+                looks.hold = p.attribute("hold").as_float(2.0f);
+                e.animator->declare(looks);
+            } else if (p.type() == pugi::node_element) {
+                problems_.push_back("animator of \"" + e.name + "\": unknown parameter kind <" + kind + ">");
+            }
+        }
+    }
+
+    // A state's looks: its own attributes apply to the animator's element; <look target="X" .../> children to
+    // named elements under it.
+    static std::vector<Look> lookList(pugi::xml_node state) {
+        std::vector<Look> out;
+        if (!state) return out;
+        auto one = [](pugi::xml_node n, std::string target) {
+            Look l;
+            l.target = std::move(target);
+            if (n.attribute("active")) l.setsActive = true, l.active = n.attribute("active").as_bool();
+            if (n.attribute("alpha")) l.setsAlpha = true, l.alpha = n.attribute("alpha").as_float();
+            if (n.attribute("from-alpha")) l.setsFromAlpha = true, l.fromAlpha = n.attribute("from-alpha").as_float();
+            if (n.attribute("from-scale")) l.setsFromScale = true, l.fromScale = n.attribute("from-scale").as_float();
+            if (n.attribute("dx") || n.attribute("dy"))
+                l.setsOffset = true, l.dx = n.attribute("dx").as_float(), l.dy = n.attribute("dy").as_float();
+            if (n.attribute("scale")) l.setsScale = true, l.scale = n.attribute("scale").as_float();
+            return l;
+        };
+        bool own = false;
+        for (pugi::xml_attribute a : state.attributes()) own = own || std::string(a.name()) != "target";
+        if (own) out.push_back(one(state, state.attribute("target").value()));
+        for (pugi::xml_node look : state.children("look")) out.push_back(one(look, look.attribute("target").value()));
+        return out;
+    }
+
+    const BehaviourRegistry& registry_;
+    platform::Audio* audio_;
+    std::map<std::string, pugi::xml_node> styles_;
+    std::map<std::string, pugi::xml_node> templates_;
+    std::vector<std::string> problems_;
+    std::vector<PendingBehaviour> pending_;
+};
+
+void collectByName(Element& e, const std::string& name, std::vector<Element*>& out) {
+    if (e.name == name && !e.destroyed) out.push_back(&e);
+    for (auto& c : e.children) collectByName(*c, name, out);
+}
+
+class Binder final : public Reflect {
+public:
+    Binder(Element& root, const SetupValues& v, std::vector<std::string>& problems, const std::string& cls)
+        : root_(root), v_(v), problems_(problems), cls_(cls) {}
+
+    void field(const char* name, Element*& ref) override {
+        std::vector<Element*> found;
+        collectByName(root_, name, found);
+        if (found.empty()) missing(name);
+        else ref = found.front();
+    }
+    void field(const char* name, std::vector<Element*>& refs) override {
+        refs.clear();
+        collectByName(root_, name, refs);
+        if (refs.empty()) missing(name);
+    }
+    void field(const char* name, int& v) override {
+        if (auto s = scalar(name)) v = std::atoi(s->c_str());
+    }
+    void field(const char* name, float& v) override {
+        if (auto s = scalar(name)) v = toFloat(*s);
+    }
+    void field(const char* name, bool& v) override {
+        if (auto s = scalar(name)) v = toBool(*s);
+    }
+    void field(const char* name, std::string& v) override {
+        if (auto s = scalar(name)) v = *s;
+    }
+    void field(const char* name, std::vector<std::string>& v) override {
+        if (auto it = v_.lists.find(name); it != v_.lists.end()) v = it->second;
+    }
+    void field(const char* name, std::vector<int>& v) override {
+        if (auto it = v_.lists.find(name); it != v_.lists.end()) {
+            v.clear();
+            for (auto& s : it->second) v.push_back(std::atoi(s.c_str()));
+        }
+    }
+    void field(const char* name, Color& v) override {
+        if (auto s = scalar(name)) v = Color::parse(*s);
+    }
+    void field(const char* name, nlohmann::json& v) override {
+        if (auto it = v_.json.find(name); it != v_.json.end()) {
+            if (it->second.is_discarded()) problems_.push_back(cls_ + "." + name + ": set-up JSON does not parse");
+            else v = it->second;
+        }
+    }
+    void state(const char*, std::function<nlohmann::json()>) override {}
+    void op(const char*, Operation) override {}
+
+private:
+    const std::string* scalar(const char* name) {
+        auto it = v_.scalars.find(name);
+        return it == v_.scalars.end() ? nullptr : &it->second;
+    }
+    void missing(const char* name) {
+        problems_.push_back("scene \"" + root_.name + "\": " + cls_ + "." + name + " has no element named \"" + name +
+                            "\"");
+    }
+    Element& root_;
+    const SetupValues& v_;
+    std::vector<std::string>& problems_;
+    std::string cls_;
+};
+
+nlohmann::json colorJson(const Color& c) { return nlohmann::json::array({c.r, c.g, c.b, c.a}); }
+
+class Collector final : public Reflect {
+public:
+    explicit Collector(Reflection& r) : r_(r) {}
+    void field(const char* name, Element*& ref) override {
+        r_.elements[name] = ref;
+        add(name, [&ref] { return ref ? nlohmann::json(ref->name) : nlohmann::json(nullptr); });
+    }
+    void field(const char* name, std::vector<Element*>& refs) override {
+        r_.elementLists[name] = refs;
+        add(name, [&refs] {
+            auto a = nlohmann::json::array();
+            for (Element* e : refs) a.push_back(e ? nlohmann::json(e->name) : nlohmann::json(nullptr));
+            return a;
+        });
+    }
+    void field(const char* name, int& v) override { add(name, [&v] { return nlohmann::json(v); }); }
+    void field(const char* name, float& v) override { add(name, [&v] { return nlohmann::json(v); }); }
+    void field(const char* name, bool& v) override { add(name, [&v] { return nlohmann::json(v); }); }
+    void field(const char* name, std::string& v) override { add(name, [&v] { return nlohmann::json(v); }); }
+    void field(const char* name, std::vector<std::string>& v) override { add(name, [&v] { return nlohmann::json(v); }); }
+    void field(const char* name, std::vector<int>& v) override { add(name, [&v] { return nlohmann::json(v); }); }
+    void field(const char* name, Color& v) override { add(name, [&v] { return colorJson(v); }); }
+    void field(const char* name, nlohmann::json& v) override { add(name, [&v] { return v; }); }
+    void state(const char* name, std::function<nlohmann::json()> get) override { add(name, std::move(get)); }
+    void op(const char* name, Operation fn) override { r_.operations[name] = std::move(fn); }
+
+private:
+    void add(const char* name, std::function<nlohmann::json()> get) {
+        if (!r_.fields.count(name)) r_.order.push_back(name);
+        r_.fields[name] = std::move(get);
+    }
+    Reflection& r_;
+};
+
+}  // namespace
+
+SceneLibrary::SceneLibrary(std::vector<std::string> dirs) : dirs_(std::move(dirs)) {}
+SceneLibrary::~SceneLibrary() = default;
+
+bool SceneLibrary::has(const std::string& name) const {
+    for (auto& d : dirs_)
+        if (std::filesystem::is_regular_file(d + "/" + name + ".xml")) return true;
+    return false;
+}
+
+std::vector<std::string> SceneLibrary::names() const {
+    std::set<std::string> out;
+    for (auto& d : dirs_) {
+        std::error_code ec;
+        for (auto& entry : std::filesystem::directory_iterator(d, ec))
+            if (entry.path().extension() == ".xml" && entry.path().stem().string()[0] != '_')
+                out.insert(entry.path().stem().string());
+    }
+    return {out.begin(), out.end()};
+}
+
+const pugi::xml_document* SceneLibrary::document(const std::string& name, std::string& error) {
+    if (auto it = cache_.find(name); it != cache_.end()) return it->second.get();
+    for (auto& d : dirs_) {
+        const std::string path = d + "/" + name + ".xml";
+        if (!std::filesystem::is_regular_file(path)) continue;
+        auto doc = std::make_unique<pugi::xml_document>();
+        pugi::xml_parse_result r = doc->load_file(path.c_str());
+        if (!r) {
+            error = "scene file " + path + ": " + r.description() + " at byte " + std::to_string(r.offset);
+            return nullptr;
+        }
+        if (!doc->child("scene") && !doc->child("theme")) {
+            error = "scene file " + path + ": no <scene> or <theme> element";
+            return nullptr;
+        }
+        return cache_.emplace(name, std::move(doc)).first->second.get();
+    }
+    error = "no scene named \"" + name + "\"";
+    return nullptr;
+}
+
+Result<SceneInstance> SceneLibrary::instantiate(const std::string& name, const BehaviourRegistry& registry,
+                                                platform::Audio* audio) {
+    std::string error;
+    const pugi::xml_document* doc = document(name, error);
+    if (!doc) return Error{error};
+    std::vector<const pugi::xml_document*> includes;
+    for (pugi::xml_node inc : doc->child("scene").children("include")) {
+        const pugi::xml_document* shared = document(inc.attribute("src").value(), error);
+        if (!shared) return Error{"scene \"" + name + "\" includes " + error};
+        includes.push_back(shared);
+    }
+    Builder b(*doc, includes, registry, audio);
+    SceneInstance s = b.build(*doc);
+    if (s.root->name.empty()) s.root->name = name;
+    return s;
+}
+
+Result<SceneInstance> SceneLibrary::instantiateText(const std::string& text, const BehaviourRegistry& registry,
+                                                    platform::Audio* audio) {
+    pugi::xml_document doc;
+    pugi::xml_parse_result r = doc.load_string(text.c_str());
+    if (!r) return Error{std::string("scene text: ") + r.description()};
+    Builder b(doc, {}, registry, audio);
+    return b.build(doc);
+}
+
+void bindBehaviour(Behaviour& behaviour, Element& root, const SetupValues& values, std::vector<std::string>& problems) {
+    Binder binder(root, values, problems, behaviour.className());
+    behaviour.describe(binder);
+}
+
+Reflection reflect(Behaviour& behaviour) {
+    Reflection r;
+    Collector c(r);
+    behaviour.describe(c);
+    return r;
+}
+
+}  // namespace quorane
