@@ -1,0 +1,782 @@
+#include "scripture/bible_import.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/xml.h"
+#include "scripture/scripture.h"
+
+namespace quorane::bible {
+
+using platform::XmlDocument;
+using platform::XmlNode;
+
+namespace {
+
+struct BookInfo {
+    const char* osis;
+    const char* usfm;
+    int chapters;
+};
+
+constexpr BookInfo kBooks[kBookCount] = {
+    {"Gen", "GEN", 50},    {"Exod", "EXO", 40},   {"Lev", "LEV", 27},    {"Num", "NUM", 36},   {"Deut", "DEU", 34},
+    {"Josh", "JOS", 24},   {"Judg", "JDG", 21},   {"Ruth", "RUT", 4},    {"1Sam", "1SA", 31},  {"2Sam", "2SA", 24},
+    {"1Kgs", "1KI", 22},   {"2Kgs", "2KI", 25},   {"1Chr", "1CH", 29},   {"2Chr", "2CH", 36},  {"Ezra", "EZR", 10},
+    {"Neh", "NEH", 13},    {"Esth", "EST", 10},   {"Job", "JOB", 42},    {"Ps", "PSA", 150},   {"Prov", "PRO", 31},
+    {"Eccl", "ECC", 12},   {"Song", "SNG", 8},    {"Isa", "ISA", 66},    {"Jer", "JER", 52},   {"Lam", "LAM", 5},
+    {"Ezek", "EZK", 48},   {"Dan", "DAN", 12},    {"Hos", "HOS", 14},    {"Joel", "JOL", 3},   {"Amos", "AMO", 9},
+    {"Obad", "OBA", 1},    {"Jonah", "JON", 4},   {"Mic", "MIC", 7},     {"Nah", "NAM", 3},    {"Hab", "HAB", 3},
+    {"Zeph", "ZEP", 3},    {"Hag", "HAG", 2},     {"Zech", "ZEC", 14},   {"Mal", "MAL", 4},    {"Matt", "MAT", 28},
+    {"Mark", "MRK", 16},   {"Luke", "LUK", 24},   {"John", "JHN", 21},   {"Acts", "ACT", 28},  {"Rom", "ROM", 16},
+    {"1Cor", "1CO", 16},   {"2Cor", "2CO", 13},   {"Gal", "GAL", 6},     {"Eph", "EPH", 6},    {"Phil", "PHP", 4},
+    {"Col", "COL", 4},     {"1Thess", "1TH", 5},  {"2Thess", "2TH", 3},  {"1Tim", "1TI", 6},   {"2Tim", "2TI", 4},
+    {"Titus", "TIT", 3},   {"Phlm", "PHM", 1},    {"Heb", "HEB", 13},    {"Jas", "JAS", 5},    {"1Pet", "1PE", 5},
+    {"2Pet", "2PE", 3},    {"1John", "1JN", 5},   {"2John", "2JN", 1},   {"3John", "3JN", 1},  {"Jude", "JUD", 1},
+    {"Rev", "REV", 22},
+};
+
+// Numbers beyond these are not real chapter or verse numbers (the longest book has 150 chapters, the
+// longest chapter 176 verses); they are left out so a faulty file cannot make the converter allocate
+// without bound.
+constexpr int kMaxChapter = 500;
+constexpr int kMaxVerse = 500;
+constexpr std::size_t kMaxFileBytes = 256u * 1024u * 1024u;
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+int bookFromOsis(std::string_view name) {
+    for (int i = 0; i < kBookCount; ++i)
+        if (equalsIgnoreCase(name, kBooks[i].osis)) return i + 1;
+    return 0;
+}
+
+int bookFromUsfm(std::string_view code) {
+    for (int i = 0; i < kBookCount; ++i)
+        if (equalsIgnoreCase(code, kBooks[i].usfm)) return i + 1;
+    return 0;
+}
+
+// The leading decimal number of a text ("12", "12a", " 3-4" -> 12, 12, 3); nullopt without digits.
+std::optional<int> leadingNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    long long value = 0;
+    std::size_t digits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        value = value * 10 + (text[i] - '0');
+        if (value > 1000000) return std::nullopt;
+        ++i;
+        ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+// "3-5" -> 5; a plain number gives itself.
+int rangeEnd(std::string_view text, int start) {
+    const auto dash = text.find('-');
+    if (dash == std::string_view::npos) return start;
+    const auto end = leadingNumber(text.substr(dash + 1));
+    return end && *end > start && *end - start < 50 ? *end : start;
+}
+
+// Collapses runs of white space into one space and trims the ends; drops control characters XML 1.0
+// does not allow.
+std::string cleanText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool space = false;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            space = true;
+            continue;
+        }
+        if (u < 0x20) continue;
+        // No space before closing punctuation: words set apart in the source (translators' additions) get
+        // spaces around them, which must not land before a comma.
+        const bool closing = c == ',' || c == '.' || c == ';' || c == ':' || c == '!' || c == '?' || c == ')';
+        if (space && !out.empty() && !closing) out += ' ';
+        space = false;
+        out += c;
+    }
+    return out;
+}
+
+// Depth-first walk in document order. `enter(element)` says whether to visit the element's content;
+// `leave(element)` follows the content of each element entered; `text(node)` sees every text node reached.
+template <typename Enter, typename Leave, typename Text>
+void walk(XmlNode top, Enter&& enter, Leave&& leave, Text&& text) {
+    XmlNode n = top.firstChild();
+    while (n) {
+        bool descend = false;
+        if (n.isText()) {
+            text(n);
+        } else if (n.isElement()) {
+            descend = enter(n);
+        }
+        if (descend) {
+            if (XmlNode child = n.firstChild()) {
+                n = child;
+                continue;
+            }
+            leave(n);
+        }
+        // Next node: a sibling, or the sibling of the nearest ancestor that has one.
+        while (true) {
+            if (XmlNode next = n.nextSibling()) {
+                n = next;
+                break;
+            }
+            n = n.parent();
+            if (!n || n == top) {
+                n = XmlNode();
+                break;
+            }
+            leave(n);
+        }
+    }
+}
+
+// Collects verses into the 66 books.
+class Collector {
+public:
+    explicit Collector(ImportedBible& bible) : bible_(bible) {}
+
+    // The verse's text, created empty when new; nullptr when the numbers are out of bounds (counted as dropped).
+    std::string* verse(int book, int chapter, int verse) {
+        if (book < 1 || book > kBookCount) return nullptr;
+        if (chapter < 1 || chapter > kMaxChapter || verse < 1 || verse > kMaxVerse) {
+            ++bible_.droppedVerses;
+            return nullptr;
+        }
+        auto& chapters = bible_.books[book - 1].chapters;
+        if (static_cast<int>(chapters.size()) < chapter) chapters.resize(chapter);
+        auto& verses = chapters[chapter - 1];
+        if (static_cast<int>(verses.size()) < verse) verses.resize(verse);
+        auto& slot = verses[verse - 1];
+        if (!slot) slot.emplace();
+        return &*slot;
+    }
+
+    void append(int book, int chapter, int verseNumber, std::string_view text) {
+        if (std::string* v = verse(book, chapter, verseNumber)) {
+            if (!v->empty() && !text.empty()) *v += ' ';
+            *v += text;
+        }
+    }
+
+    // Marks the numbers after `first` up to `last` as present (a verse range written as one verse).
+    void bridge(int book, int chapter, int first, int last) {
+        for (int v = first + 1; v <= last; ++v) verse(book, chapter, v);
+    }
+
+    ImportedBible& bible() { return bible_; }
+
+private:
+    ImportedBible& bible_;
+};
+
+// Text of an element without the parts that `skip` names (notes and the like), with a space where a block
+// element begins.
+template <typename Skip>
+std::string textWithout(XmlNode node, Skip&& skip, bool (*isBlock)(std::string_view)) {
+    std::string raw;
+    walk(
+        node,
+        [&](XmlNode e) {
+            const std::string name = e.localName();
+            if (skip(e, name)) return false;
+            if (isBlock(name)) raw += ' ';
+            return true;
+        },
+        [&](XmlNode) {}, [&](XmlNode t) { raw += t.textValue(); });
+    return cleanText(raw);
+}
+
+// ---- Zefania XML ----
+
+bool zefaniaBlock(std::string_view name) { return equalsIgnoreCase(name, "BR"); }
+
+void readZefania(XmlNode root, Collector& out) {
+    ImportedBible& bible = out.bible();
+    for (XmlNode info = root.firstChild(); info; info = info.nextSibling()) {
+        if (!info.isElement() || !equalsIgnoreCase(info.localName(), "INFORMATION")) continue;
+        for (XmlNode t = info.firstChild(); t; t = t.nextSibling())
+            if (t.isElement() && equalsIgnoreCase(t.localName(), "title")) bible.title = cleanText(t.innerText());
+    }
+    if (bible.title.empty()) bible.title = root.attribute("biblename");
+
+    const auto skip = [](XmlNode, const std::string& name) {
+        return equalsIgnoreCase(name, "NOTE") || equalsIgnoreCase(name, "XREF") || equalsIgnoreCase(name, "MEDIA");
+    };
+    int position = 0;
+    for (XmlNode book = root.firstChild(); book; book = book.nextSibling()) {
+        if (!book.isElement() || !equalsIgnoreCase(book.localName(), "BIBLEBOOK")) continue;
+        ++position;
+        const int number = leadingNumber(book.attribute("bnumber")).value_or(position);
+        if (number < 1 || number > kBookCount) {
+            ++bible.skippedBooks;
+            continue;
+        }
+        int chapterPosition = 0;
+        for (XmlNode chapter = book.firstChild(); chapter; chapter = chapter.nextSibling()) {
+            if (!chapter.isElement() || !equalsIgnoreCase(chapter.localName(), "CHAPTER")) continue;
+            const int c = leadingNumber(chapter.attribute("cnumber")).value_or(chapterPosition + 1);
+            chapterPosition = c;
+            int versePosition = 0;
+            // Verses may sit directly in the chapter or inside grouping elements; never inside notes.
+            walk(
+                chapter,
+                [&](XmlNode e) {
+                    const std::string name = e.localName();
+                    if (skip(e, name)) return false;
+                    if (!equalsIgnoreCase(name, "VERS")) return true;
+                    const std::string id = e.attribute("vnumber");
+                    const int v = leadingNumber(id).value_or(versePosition + 1);
+                    versePosition = v;
+                    if (v == 0) {
+                        ++bible.droppedVerses;
+                        return false;
+                    }
+                    out.append(number, c, v, textWithout(e, skip, zefaniaBlock));
+                    out.bridge(number, c, v, rangeEnd(id, v));
+                    return false;
+                },
+                [](XmlNode) {}, [](XmlNode) {});
+        }
+    }
+}
+
+// ---- OSIS ----
+
+bool osisBlock(std::string_view name) {
+    return name == "l" || name == "lb" || name == "lg" || name == "p" || name == "div" || name == "item" ||
+           name == "list" || name == "br";
+}
+
+struct OsisRef {
+    int book = 0, chapter = 0, verse = 0;
+};
+
+// "Gen.1.1", "Bible.KJV:Gen.1.1", "Gen.1.1!a"; the first of several space-separated references.
+std::vector<OsisRef> osisRefs(std::string_view ids, std::set<std::string>& unknownBooks) {
+    std::vector<OsisRef> refs;
+    std::size_t start = 0;
+    while (start < ids.size()) {
+        std::size_t end = ids.find(' ', start);
+        if (end == std::string_view::npos) end = ids.size();
+        std::string_view id = ids.substr(start, end - start);
+        start = end + 1;
+        if (id.empty()) continue;
+        if (const auto colon = id.rfind(':'); colon != std::string_view::npos) id = id.substr(colon + 1);
+        if (const auto bang = id.find('!'); bang != std::string_view::npos) id = id.substr(0, bang);
+        const auto dot1 = id.find('.');
+        const auto dot2 = dot1 == std::string_view::npos ? dot1 : id.find('.', dot1 + 1);
+        if (dot2 == std::string_view::npos) continue;
+        OsisRef r;
+        r.book = bookFromOsis(id.substr(0, dot1));
+        if (r.book == 0) {
+            unknownBooks.emplace(id.substr(0, dot1));
+            continue;
+        }
+        r.chapter = leadingNumber(id.substr(dot1 + 1, dot2 - dot1 - 1)).value_or(0);
+        r.verse = leadingNumber(id.substr(dot2 + 1)).value_or(-1);
+        refs.push_back(r);
+    }
+    return refs;
+}
+
+void readOsis(XmlNode root, Collector& out) {
+    ImportedBible& bible = out.bible();
+    std::optional<OsisRef> current;
+    std::set<std::string> unknownBooks;
+    std::string raw;
+
+    const auto flush = [&] {
+        if (current) out.append(current->book, current->chapter, current->verse, cleanText(raw));
+        raw.clear();
+    };
+    const auto start = [&](const std::string& ids) {
+        flush();
+        current.reset();
+        auto refs = osisRefs(ids, unknownBooks);
+        if (refs.empty()) return;
+        const OsisRef first = refs.front();
+        if (first.chapter < 1 || first.verse < 1) {
+            ++bible.droppedVerses;
+            return;
+        }
+        current = first;
+        out.verse(first.book, first.chapter, first.verse);
+        for (std::size_t i = 1; i < refs.size(); ++i)
+            if (refs[i].book == first.book && refs[i].chapter == first.chapter && refs[i].verse > first.verse)
+                out.bridge(first.book, first.chapter, refs[i].verse - 1, refs[i].verse);
+    };
+
+    walk(
+        root,
+        [&](XmlNode e) {
+            const std::string name = e.localName();
+            if (name == "header") {
+                for (XmlNode w : e.children())
+                    for (XmlNode t : w.children())
+                        if (t.localName() == "title" && bible.title.empty()) bible.title = cleanText(t.innerText());
+                return false;
+            }
+            if (name == "note") return false;
+            if (name == "title" && e.attribute("canonical") != "true") return false;
+            if (name == "div" && e.attribute("type") == "book" && !e.hasAttribute("eID") && !e.hasAttribute("sID")) {
+                const std::string id = e.attribute("osisID");
+                if (!id.empty() && bookFromOsis(id) == 0) {
+                    // A book outside the 66: its verses are left out with it.
+                    unknownBooks.insert(id);
+                    return false;
+                }
+            }
+            if (name == "verse") {
+                if (e.hasAttribute("eID")) {
+                    flush();
+                    current.reset();
+                    return false;
+                }
+                if (e.hasAttribute("sID")) {
+                    start(e.attribute("osisID", e.attribute("sID")));
+                    return false;
+                }
+                start(e.attribute("osisID"));
+                return true;
+            }
+            // A word the translators added stands apart from its neighbours, which some sources run into it.
+            if ((osisBlock(name) || name == "transChange") && current) raw += ' ';
+            return true;
+        },
+        [&](XmlNode e) {
+            if (e.localName() == "transChange" && current) raw += ' ';
+            if (e.localName() == "verse" && !e.hasAttribute("sID") && !e.hasAttribute("eID")) {
+                flush();
+                current.reset();
+            }
+        },
+        [&](XmlNode t) {
+            if (current) raw += t.textValue();
+        });
+    flush();
+    bible.skippedBooks += static_cast<int>(unknownBooks.size());
+}
+
+// ---- USFX ----
+
+bool usfxSkipped(std::string_view name) {
+    static constexpr const char* kSkipped[] = {"f", "fe", "ef", "x", "ex", "h", "toc", "id", "ide", "rem", "s",
+                                               "ms", "mt", "mte", "cl", "cp", "ca", "va", "vp", "fig", "periph",
+                                               "d", "sts", "generated", "cat", "es", "esb", "imt", "is", "ip",
+                                               "iot", "io", "ie", "ili", "ipr", "iq", "im", "ib", "ipi", "r", "sr", "mr"};
+    for (const char* s : kSkipped)
+        if (name == s) return true;
+    return false;
+}
+
+bool usfxBlock(std::string_view name) {
+    return name == "p" || name == "q" || name == "l" || name == "li" || name == "b" || name == "lb" ||
+           name == "qc" || name == "qr" || name == "pi" || name == "m" || name == "table" || name == "tr" ||
+           name == "tc" || name == "th";
+}
+
+void readUsfx(XmlNode root, Collector& out) {
+    ImportedBible& bible = out.bible();
+    int book = 0, chapter = 0, verse = 0;
+    bool inVerse = false;
+    std::string raw;
+    const auto flush = [&] {
+        if (inVerse) out.append(book, chapter, verse, cleanText(raw));
+        raw.clear();
+    };
+    walk(
+        root,
+        [&](XmlNode e) {
+            const std::string name = e.localName();
+            if (name == "book") {
+                flush();
+                inVerse = false;
+                book = bookFromUsfm(e.attribute("id"));
+                chapter = 0;
+                if (book == 0) {
+                    ++bible.skippedBooks;
+                    return false;
+                }
+                return true;
+            }
+            if (name == "c") {
+                flush();
+                inVerse = false;
+                chapter = leadingNumber(e.attribute("id")).value_or(0);
+                return false;
+            }
+            if (name == "v") {
+                flush();
+                const std::string id = e.attribute("id");
+                const auto v = leadingNumber(id);
+                inVerse = false;
+                if (!v || *v == 0 || chapter == 0) {
+                    ++bible.droppedVerses;
+                    return false;
+                }
+                verse = *v;
+                inVerse = out.verse(book, chapter, verse) != nullptr;
+                if (inVerse) out.bridge(book, chapter, verse, rangeEnd(id, verse));
+                return false;
+            }
+            if (name == "ve") {
+                flush();
+                inVerse = false;
+                return false;
+            }
+            if (usfxSkipped(name)) return false;
+            if (usfxBlock(name) && inVerse) raw += ' ';
+            return true;
+        },
+        [&](XmlNode e) {
+            if (e.localName() == "book") {
+                flush();
+                inVerse = false;
+                book = 0;
+            }
+        },
+        [&](XmlNode t) {
+            if (inVerse) raw += t.textValue();
+        });
+    flush();
+}
+
+// ---- the app's own form ----
+
+void readResource(XmlNode root, Collector& out) {
+    int b = 0;
+    for (XmlNode book = root.firstChild(); book; book = book.nextSibling()) {
+        if (!book.is("book")) continue;
+        if (++b > kBookCount) {
+            ++out.bible().skippedBooks;
+            continue;
+        }
+        int c = 0;
+        for (XmlNode chapter = book.firstChild(); chapter; chapter = chapter.nextSibling()) {
+            if (!chapter.is("chapter")) continue;
+            ++c;
+            int v = 0;
+            for (XmlNode verse = chapter.firstChild(); verse; verse = verse.nextSibling())
+                if (verse.is("verse")) out.append(b, c, ++v, cleanText(verse.innerText()));
+        }
+    }
+    out.bible().title = root.attribute("title");
+}
+
+void appendEscaped(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+}
+
+}  // namespace
+
+const char* osisName(int book) { return book >= 1 && book <= kBookCount ? kBooks[book - 1].osis : ""; }
+int usualChapterCount(int book) { return book >= 1 && book <= kBookCount ? kBooks[book - 1].chapters : 0; }
+
+Result<ImportedBible> read(std::string text) {
+    auto doc = XmlDocument::parse(std::move(text));
+    if (!doc) return Error{"not a readable XML file: " + doc.error()};
+    const XmlNode root = doc->root();
+    const std::string name = root.localName();
+    ImportedBible bible;
+    Collector out(bible);
+    if (equalsIgnoreCase(name, "XMLBIBLE")) {
+        bible.format = "Zefania XML";
+        readZefania(root, out);
+    } else if (name == "osis") {
+        bible.format = "OSIS";
+        readOsis(root, out);
+    } else if (name == "usfx") {
+        bible.format = "USFX";
+        readUsfx(root, out);
+    } else if (name == "bible") {
+        bible.format = "Quorane";
+        readResource(root, out);
+    } else {
+        return Error{"unknown format: the root element is <" + root.name() +
+                     ">; Zefania XML (<XMLBIBLE>), OSIS (<osis>) and USFX (<usfx>) are understood"};
+    }
+    // An empty verse at a chapter's end holds no position for a later verse; a lookup of it finds nothing.
+    for (int b = 1; b <= kBookCount; ++b) {
+        auto& chapters = bible.books[b - 1].chapters;
+        for (std::size_t c = 0; c < chapters.size(); ++c) {
+            auto& verses = chapters[c];
+            while (!verses.empty() && (!verses.back() || verses.back()->empty())) {
+                bible.trimmedVerses.push_back(std::string(osisName(b)) + " " + std::to_string(c + 1) + ":" +
+                                              std::to_string(verses.size()));
+                verses.pop_back();
+            }
+        }
+    }
+    return bible;
+}
+
+Result<ImportSummary> check(const ImportedBible& bible) {
+    ImportSummary s;
+    std::vector<std::string> missing, faults, emptyRefs;
+    for (int b = 1; b <= kBookCount; ++b) {
+        const ImportedBook& book = bible.books[b - 1];
+        int versesWithText = 0;
+        std::vector<int> emptyChapters;
+        for (std::size_t c = 0; c < book.chapters.size(); ++c) {
+            int withText = 0;
+            for (std::size_t v = 0; v < book.chapters[c].size(); ++v) {
+                const auto& verse = book.chapters[c][v];
+                if (verse && !verse->empty()) {
+                    ++withText;
+                } else {
+                    ++s.emptyVerses;
+                    emptyRefs.push_back(std::string(osisName(b)) + " " + std::to_string(c + 1) + ":" +
+                                        std::to_string(v + 1));
+                }
+            }
+            if (withText == 0) emptyChapters.push_back(static_cast<int>(c) + 1);
+            versesWithText += withText;
+            s.verses += withText;
+        }
+        if (versesWithText == 0) {
+            missing.push_back(osisName(b));
+            continue;
+        }
+        ++s.books;
+        s.chapters += static_cast<int>(book.chapters.size());
+        const int count = static_cast<int>(book.chapters.size());
+        const int usual = usualChapterCount(b);
+        if (!emptyChapters.empty()) {
+            std::string list;
+            for (std::size_t i = 0; i < emptyChapters.size() && i < 5; ++i)
+                list += (i ? ", " : "") + std::to_string(emptyChapters[i]);
+            if (emptyChapters.size() > 5) list += ", …";
+            faults.push_back(std::string(osisName(b)) + " has no text in chapter(s) " + list);
+        } else if (count < usual - 1 || count > usual + 1) {
+            faults.push_back(std::string(osisName(b)) + " has " + std::to_string(count) + " chapters (expected " +
+                             std::to_string(usual) + ")");
+        } else if (count != usual) {
+            s.notes.push_back(std::string(osisName(b)) + " has " + std::to_string(count) + " chapters (usually " +
+                              std::to_string(usual) + ")");
+        }
+    }
+    if (!missing.empty()) {
+        std::string list;
+        for (std::size_t i = 0; i < missing.size() && i < 10; ++i) list += (i ? ", " : "") + missing[i];
+        if (missing.size() > 10) list += ", …";
+        return Error{"not a whole 66-book Bible: " + std::to_string(missing.size()) +
+                     (missing.size() == 1 ? " book is missing (" : " books are missing (") + list + ")"};
+    }
+    if (!faults.empty()) {
+        std::string list;
+        for (std::size_t i = 0; i < faults.size() && i < 5; ++i) list += (i ? "; " : "") + faults[i];
+        if (faults.size() > 5) list += "; …";
+        return Error{"not a whole Bible: " + list};
+    }
+    if (s.emptyVerses > 0) {
+        std::string list;
+        for (std::size_t i = 0; i < emptyRefs.size() && i < 10; ++i) list += (i ? ", " : "") + emptyRefs[i];
+        if (emptyRefs.size() > 10) list += ", …";
+        s.notes.push_back("verses without text in the source, kept as empty verses so later verses keep their "
+                          "numbers: " + std::to_string(s.emptyVerses) + " (" + list + ")");
+    }
+    if (!bible.trimmedVerses.empty()) {
+        std::string list;
+        for (std::size_t i = 0; i < bible.trimmedVerses.size() && i < 10; ++i)
+            list += (i ? ", " : "") + bible.trimmedVerses[i];
+        if (bible.trimmedVerses.size() > 10) list += ", …";
+        s.notes.push_back("empty verses at chapter ends, left out: " + std::to_string(bible.trimmedVerses.size()) +
+                          " (" + list + ")");
+    }
+    if (bible.skippedBooks > 0)
+        s.notes.push_back("books outside the 66, left out: " + std::to_string(bible.skippedBooks));
+    if (bible.droppedVerses > 0)
+        s.notes.push_back("verses numbered 0 or beyond any chapter's length (headings, introductions), left out: " +
+                          std::to_string(bible.droppedVerses));
+    return s;
+}
+
+std::string toResourceXml(const ImportedBible& bible) {
+    std::string out;
+    out.reserve(6u * 1024u * 1024u);
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<bible";
+    if (!bible.title.empty()) {
+        out += " title=\"";
+        appendEscaped(out, bible.title);
+        out += '"';
+    }
+    out += ">\n";
+    for (int b = 1; b <= kBookCount; ++b) {
+        out += "<book id=\"";
+        out += osisName(b);
+        out += "\">\n";
+        for (const auto& chapter : bible.books[b - 1].chapters) {
+            out += "<chapter>\n";
+            for (const auto& verse : chapter) {
+                if (verse && !verse->empty()) {
+                    out += "<verse>";
+                    appendEscaped(out, *verse);
+                    out += "</verse>\n";
+                } else {
+                    out += "<verse/>\n";
+                }
+            }
+            out += "</chapter>\n";
+        }
+        out += "</book>\n";
+    }
+    out += "</bible>\n";
+    return out;
+}
+
+std::vector<std::string> reportLines(const ImportedBible& bible, const ImportSummary& summary) {
+    std::vector<std::string> lines;
+    std::string head = "Format: " + bible.format;
+    if (!bible.title.empty()) head += " — " + bible.title;
+    lines.push_back(head);
+    lines.push_back(std::to_string(summary.books) + " books, " + std::to_string(summary.chapters) + " chapters, " +
+                    std::to_string(summary.verses) + " verses");
+    for (const std::string& n : summary.notes) lines.push_back("Note: " + n);
+    return lines;
+}
+
+Result<void> writeFileAtomically(const std::string& path, const std::string& bytes) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path target(path);
+    if (target.has_parent_path()) {
+        fs::create_directories(target.parent_path(), ec);
+        if (ec) return Error{"cannot create the folder " + target.parent_path().string() + ": " + ec.message()};
+    }
+    const std::string temp = path + ".tmp-" + std::to_string(::getpid());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return Error{"cannot create " + temp + ": " + std::strerror(errno)};
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const std::string reason = std::strerror(errno);
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return Error{"cannot write " + temp + ": " + reason};
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const std::string reason = std::strerror(errno);
+        ::unlink(temp.c_str());
+        return Error{"cannot write " + temp + ": " + reason};
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        ::unlink(temp.c_str());
+        return Error{"cannot install " + path + ": " + reason};
+    }
+    return {};
+}
+
+namespace {
+
+Result<std::string> readFile(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return Error{"cannot read " + path + ": " + ec.message()};
+    if (size > kMaxFileBytes) return Error{path + " is too large for a Bible (" + std::to_string(size) + " bytes)"};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Error{"cannot open " + path};
+    std::string text;
+    text.resize(static_cast<std::size_t>(size));
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!in) return Error{"cannot read " + path};
+    return text;
+}
+
+// Reads, converts and checks a Bible file; prints the report.
+Result<std::string> convertFile(const std::string& path) {
+    auto text = readFile(path);
+    if (!text) return Error{text.error()};
+    auto bible = read(std::move(*text));
+    if (!bible) return Error{path + ": " + bible.error()};
+    auto summary = check(*bible);
+    if (!summary) return Error{path + ": " + summary.error()};
+    for (const std::string& line : reportLines(*bible, *summary)) std::cout << line << "\n";
+    return toResourceXml(*bible);
+}
+
+void usage() {
+    std::cerr << "usage:\n"
+                 "  quorane bible import FILE     install a Bible (Zefania XML, OSIS or USFX) for this user\n"
+                 "  quorane bible convert IN OUT  convert a Bible into the resource text/bible.xml\n";
+}
+
+}  // namespace
+
+}  // namespace quorane::bible
+
+namespace quorane {
+
+int runBibleCommand(const std::vector<std::string>& args, const std::string& userResourcesDir) {
+    if (args.size() == 2 && args[0] == "import") {
+        if (userResourcesDir.empty()) {
+            std::cerr << "quorane bible: no folder for the user's resources\n";
+            return 1;
+        }
+        auto xml = bible::convertFile(args[1]);
+        if (!xml) {
+            std::cerr << "quorane bible: refused: " << xml.error() << "\n";
+            return 1;
+        }
+        const std::string target = userResourcesDir + "/" + scripture::kBiblePath;
+        if (auto done = bible::writeFileAtomically(target, *xml); !done) {
+            std::cerr << "quorane bible: " << done.error() << "\n";
+            return 1;
+        }
+        std::cout << "Installed " << target << "; the app reads it instead of the built-in Bible from its next start.\n";
+        return 0;
+    }
+    if (args.size() == 3 && args[0] == "convert") {
+        auto xml = bible::convertFile(args[1]);
+        if (!xml) {
+            std::cerr << "quorane bible: refused: " << xml.error() << "\n";
+            return 1;
+        }
+        if (auto done = bible::writeFileAtomically(args[2], *xml); !done) {
+            std::cerr << "quorane bible: " << done.error() << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    bible::usage();
+    return 2;
+}
+
+}  // namespace quorane

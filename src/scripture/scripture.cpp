@@ -1,0 +1,291 @@
+#include "scripture/scripture.h"
+
+#include <limits>
+
+namespace quorane {
+
+using platform::XmlDocument;
+using platform::XmlNode;
+
+std::vector<std::string> splitEntry(std::string_view text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t bar = text.find('|', start);
+        if (bar == std::string_view::npos) {
+            parts.emplace_back(text.substr(start));
+            return parts;
+        }
+        parts.emplace_back(text.substr(start, bar - start));
+        start = bar + 1;
+    }
+}
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string partOr(const std::vector<std::string>& parts, std::size_t i) {
+    return i < parts.size() ? parts[i] : std::string();
+}
+
+}  // namespace
+
+std::optional<int> parseDecimal(std::string_view text) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && isSpace(text[begin])) ++begin;
+    while (end > begin && isSpace(text[end - 1])) --end;
+    if (begin == end) return std::nullopt;
+    long long value = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > std::numeric_limits<int>::max()) return std::nullopt;
+    }
+    return static_cast<int>(value);
+}
+
+Result<std::vector<std::string>> queryEntries(const XmlDocument& doc, const std::string& xpath) {
+    auto nodes = doc.select(xpath);
+    if (!nodes) return Error{nodes.error()};
+    std::vector<std::string> out;
+    out.reserve(nodes->size());
+    for (const XmlNode& n : *nodes) out.push_back(n.innerText());
+    return out;
+}
+
+// ---- BibleText ----
+
+BibleText::BibleText(XmlDocument doc) : doc_(std::move(doc)) {
+    // The index answers exactly like the query when the document holds a single "bible" element; with
+    // several, the union the query selects is left to the query itself.
+    auto bibles = doc_.select("//bible");
+    if (!bibles || bibles->size() != 1) return;
+    const XmlNode bible = bibles->front();
+    bookChapters_.push_back(0);
+    chapterVerses_.push_back(0);
+    for (XmlNode book = bible.firstChild(); book; book = book.nextSibling()) {
+        if (!book.is("book")) continue;
+        for (XmlNode chapter = book.firstChild(); chapter; chapter = chapter.nextSibling()) {
+            if (!chapter.is("chapter")) continue;
+            for (XmlNode v = chapter.firstChild(); v; v = v.nextSibling())
+                if (v.is("verse")) verses_.push_back(v);
+            chapterVerses_.push_back(static_cast<std::uint32_t>(verses_.size()));
+        }
+        bookChapters_.push_back(static_cast<std::uint32_t>(chapterVerses_.size() - 1));
+    }
+    indexed_ = true;
+}
+
+int BibleText::bookCount() const {
+    if (indexed_) return static_cast<int>(bookChapters_.size()) - 1;
+    auto n = doc_.evaluateString("count(//bible/book)");
+    return n ? parseDecimal(*n).value_or(0) : 0;
+}
+
+int BibleText::chapterCount(int book) const {
+    if (indexed_) {
+        if (book < 1 || book >= static_cast<int>(bookChapters_.size())) return 0;
+        return static_cast<int>(bookChapters_[book] - bookChapters_[book - 1]);
+    }
+    if (book < 1) return 0;
+    auto n = doc_.evaluateString("count((//bible/book[" + std::to_string(book) + "])[1]/chapter)");
+    return n ? parseDecimal(*n).value_or(0) : 0;
+}
+
+int BibleText::verseCount(int book, int chapter) const {
+    if (indexed_) {
+        const int chapters = chapterCount(book);
+        if (chapter < 1 || chapter > chapters) return 0;
+        const std::uint32_t c = bookChapters_[book - 1] + static_cast<std::uint32_t>(chapter - 1);
+        return static_cast<int>(chapterVerses_[c + 1] - chapterVerses_[c]);
+    }
+    if (book < 1 || chapter < 1) return 0;
+    auto n = doc_.evaluateString("count((//bible/book[" + std::to_string(book) + "]/chapter[" +
+                                 std::to_string(chapter) + "])[1]/verse)");
+    return n ? parseDecimal(*n).value_or(0) : 0;
+}
+
+std::optional<std::string> BibleText::verse(int book, int chapter, int verse) const {
+    if (indexed_) {
+        const int verses = verseCount(book, chapter);
+        if (verse < 1 || verse > verses) return std::nullopt;
+        const std::uint32_t c = bookChapters_[book - 1] + static_cast<std::uint32_t>(chapter - 1);
+        return verses_[chapterVerses_[c] + static_cast<std::uint32_t>(verse - 1)].innerText();
+    }
+    auto nodes = doc_.select("//bible/book[" + std::to_string(book) + "]/chapter[" + std::to_string(chapter) +
+                             "]/verse[" + std::to_string(verse) + "]");
+    if (!nodes || nodes->empty()) return std::nullopt;
+    return nodes->front().innerText();
+}
+
+// ---- Scripture ----
+
+Scripture::Scripture(const platform::Resources& resources, platform::Log& log, ScripturePaths paths)
+    : resources_(resources), log_(log), paths_(std::move(paths)) {}
+
+const std::vector<std::string>& Scripture::entries(const std::string& path, const char* query,
+                                                   std::optional<std::vector<std::string>>& slot) {
+    if (slot) return *slot;
+    slot.emplace();
+    auto text = resources_.text(path);
+    if (!text) {
+        log_.line("Escrituras: recurso ausente \"" + path + "\"");
+        return *slot;
+    }
+    auto doc = XmlDocument::parse(std::move(*text));
+    if (!doc) {
+        log_.line("Escrituras: \"" + path + "\": " + doc.error());
+        return *slot;
+    }
+    auto found = queryEntries(*doc, query);
+    if (!found) {
+        log_.line("Escrituras: \"" + path + "\": " + found.error());
+        return *slot;
+    }
+    if (found->empty()) log_.line("Escrituras: \"" + path + "\" não tem entradas \"" + query + "\"");
+    *slot = std::move(*found);
+    return *slot;
+}
+
+const BibleText* Scripture::bible() {
+    if (!bibleLoaded_) {
+        bibleLoaded_ = true;
+        auto text = resources_.read(paths_.bible);
+        if (!text) {
+            log_.line("Escrituras: recurso ausente \"" + paths_.bible + "\"");
+        } else if (auto doc = XmlDocument::parse(std::move(*text)); !doc) {
+            log_.line("Escrituras: \"" + paths_.bible + "\": " + doc.error());
+        } else {
+            bible_.emplace(std::move(*doc));
+        }
+    }
+    return bible_ ? &*bible_ : nullptr;
+}
+
+std::string Scripture::dailyAdvice(int idDia) {
+    const auto& advice = entries(paths_.advice, scripture::kAdviceQuery, advice_);
+    if (idDia < 0 || static_cast<std::size_t>(idDia) >= advice.size()) {
+        log_.line("Escrituras: não há conselho para o dia " + std::to_string(idDia) + " (a lista tem " +
+                  std::to_string(advice.size()) + " entradas)");
+        return scripture::kAdviceMissing;
+    }
+    return advice[static_cast<std::size_t>(idDia)];
+}
+
+const std::vector<std::string>& Scripture::books() {
+    if (!books_) {
+        books_.emplace();
+        for (const std::string& entry : entries(paths_.books, scripture::kBooksQuery, bookEntries_))
+            books_->push_back(entry.substr(0, entry.find('|')));
+    }
+    return *books_;
+}
+
+int Scripture::bookNumber(std::string_view name) {
+    const auto& names = books();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+std::optional<std::string> Scripture::findVerse(int book, int chapter, int verse) {
+    const BibleText* b = bible();
+    if (!b) return std::nullopt;
+    return b->verse(book, chapter, verse);
+}
+
+std::string Scripture::verse(int book, int chapter, int verse) {
+    if (auto text = findVerse(book, chapter, verse)) return std::move(*text);
+    log_.line("Escrituras: versículo não encontrado: livro " + std::to_string(book) + ", capítulo " +
+              std::to_string(chapter) + ", versículo " + std::to_string(verse));
+    return scripture::kVerseMissing;
+}
+
+VerseOfTheDay Scripture::verseOfTheDay(int idDia) {
+    VerseOfTheDay out;
+    const auto& refs = entries(paths_.references, scripture::kReferencesQuery, references_);
+    if (idDia < 0 || static_cast<std::size_t>(idDia) >= refs.size()) {
+        log_.line("Escrituras: não há versículo para o dia " + std::to_string(idDia) + " (a lista tem " +
+                  std::to_string(refs.size()) + " entradas)");
+        out.VersiculoDia = scripture::kVerseOfTheDayMissing;
+        return out;
+    }
+    const std::vector<std::string> parts = splitEntry(refs[static_cast<std::size_t>(idDia)]);
+    const std::string p0 = partOr(parts, 0), p1 = partOr(parts, 1), p2 = partOr(parts, 2);
+    out.Livro = bookNumber(p0);
+    const auto chapter = parseDecimal(p1);
+    const auto verseNumber = parseDecimal(p2);
+    out.Capitulo = chapter.value_or(0);
+    out.Verse = verseNumber.value_or(0);
+
+    std::string text;
+    if (out.Livro == 0) {
+        log_.line("Escrituras: o livro \"" + p0 + "\" do versículo do dia " + std::to_string(idDia) +
+                  " não está na lista de livros");
+        text = scripture::kVerseMissing;
+    } else if (!chapter || !verseNumber) {
+        log_.line("Escrituras: referência do dia " + std::to_string(idDia) + " com capítulo ou versículo inválido: \"" +
+                  refs[static_cast<std::size_t>(idDia)] + "\"");
+        text = scripture::kVerseMissing;
+    } else {
+        text = verse(out.Livro, out.Capitulo, out.Verse);
+    }
+    out.VersiculoDia = text + "\n\n<b><size=22>" + p0 + " " + p1 + ":" + p2 + "</size></b>";
+    return out;
+}
+
+DailyTexts Scripture::daily(int idDia) {
+    DailyTexts out;
+    out.bilhete = dailyAdvice(idDia);
+    out.books = books();
+    VerseOfTheDay v = verseOfTheDay(idDia);
+    out.Livro = v.Livro;
+    out.Capitulo = v.Capitulo;
+    out.Verse = v.Verse;
+    out.VersiculoDia = std::move(v.VersiculoDia);
+    return out;
+}
+
+const std::vector<Passage>& Scripture::readingPlan() {
+    if (!plan_) {
+        plan_.emplace();
+        for (const std::string& entry : entries(paths_.readingPlan, scripture::kReadingPlanQuery, planEntries_)) {
+            const std::vector<std::string> parts = splitEntry(entry);
+            plan_->push_back(Passage{partOr(parts, 0), partOr(parts, 1), partOr(parts, 2), partOr(parts, 3),
+                                     partOr(parts, 4)});
+        }
+    }
+    return *plan_;
+}
+
+std::vector<std::string> Scripture::passageVerses(const Passage& passage) {
+    const int book = bookNumber(passage.book);
+    const auto chapter = parseDecimal(passage.chapter);
+    const auto first = parseDecimal(passage.first);
+    const auto last = parseDecimal(passage.last);
+    if (book == 0 || !chapter || !first || !last || *first > *last) {
+        log_.line("Escrituras: passagem ilegível: \"" + passage.reference() + "\"" +
+                  (book == 0 ? " (livro fora da lista)" : ""));
+        return {scripture::kVerseMissing};
+    }
+    std::vector<std::string> out;
+    for (int v = *first; v <= *last; ++v) {
+        auto text = findVerse(book, *chapter, v);
+        if (!text) {
+            log_.line("Escrituras: a passagem \"" + passage.reference() + "\" vai além da Bíblia no versículo " +
+                      std::to_string(v));
+            out.emplace_back(scripture::kVerseMissing);
+            break;
+        }
+        out.push_back(std::move(*text));
+    }
+    return out;
+}
+
+const std::vector<std::string>& Scripture::prayerPurposes() {
+    return entries(paths_.purposes, scripture::kPurposesQuery, purposes_);
+}
+
+}  // namespace quorane

@@ -1,0 +1,56 @@
+// The XML-with-XPath layer: parsing with a located error, selection in document order, inner text.
+#include <gtest/gtest.h>
+
+#include "platform/xml.h"
+
+namespace quorane {
+namespace {
+
+using platform::XmlDocument;
+
+TEST(Xml, ParseErrorNamesLineAndColumn) {
+    auto doc = XmlDocument::parse(std::string_view("<a>\n  <b></a>"));
+    ASSERT_FALSE(doc);
+    EXPECT_NE(doc.error().find("line 2"), std::string::npos) << doc.error();
+    EXPECT_NE(doc.error().find("does not match"), std::string::npos) << doc.error();
+
+    auto empty = XmlDocument::parse(std::string_view(""));
+    ASSERT_FALSE(empty);
+    EXPECT_NE(empty.error().find("no root element"), std::string::npos) << empty.error();
+}
+
+TEST(Xml, InnerTextJoinsAllTextInside) {
+    // Whitespace between elements is text too; CDATA counts; comments do not.
+    auto doc = XmlDocument::parse(std::string_view("<r><a>x<b>y<![CDATA[<z>]]></b> <!-- no --><c/>w&amp;</a></r>"));
+    ASSERT_TRUE(doc) << doc.error();
+    auto nodes = doc->select("//a");
+    ASSERT_TRUE(nodes);
+    ASSERT_EQ(nodes->size(), 1u);
+    EXPECT_EQ(nodes->front().innerText(), "xy<z> w&");
+    EXPECT_EQ(doc->evaluateString("string(//a)").value(), "xy<z> w&");
+}
+
+TEST(Xml, SelectsInDocumentOrderAndRefusesBadXPath) {
+    auto doc = XmlDocument::parse(std::string("<r><x>1</x><g><x>2</x></g><x>3</x></r>"));
+    ASSERT_TRUE(doc);
+    auto nodes = doc->select("//g/x | //r/x");
+    ASSERT_TRUE(nodes);
+    std::string order;
+    for (auto& n : *nodes) order += n.innerText();
+    EXPECT_EQ(order, "123");
+
+    auto bad = doc->select("//x[");
+    ASSERT_FALSE(bad);
+    EXPECT_NE(bad.error().find("//x["), std::string::npos);
+    EXPECT_FALSE(doc->select("count(//x)"));  // a number is not a node set
+}
+
+TEST(Xml, DeclaredEncodingIsConvertedToUtf8) {
+    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>G\xEAnesis</a>";
+    auto doc = XmlDocument::parse(std::string_view(latin1));
+    ASSERT_TRUE(doc) << doc.error();
+    EXPECT_EQ(doc->root().innerText(), "G\xC3\xAAnesis");
+}
+
+}  // namespace
+}  // namespace quorane
