@@ -1,0 +1,30 @@
+#pragma once
+// The desktop backend's entry points: the windowed app, and offscreen drawing for screenshots.
+#include <string>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace quorane {
+class Player;
+class BehaviourRegistry;
+}
+
+namespace quorane::backend {
+
+class SimDevice;
+
+struct DesktopOptions {
+    std::string dataDir;                       // empty: the XDG default
+    std::vector<std::string> resourceOverlay;  // --resources
+    std::vector<std::string> sceneOverlay;     // --scenes
+    int width = 450, height = 800;
+};
+
+// Opens the window and runs the app until it quits. Returns the process exit status.
+int runDesktopApp(const DesktopOptions& options, const BehaviourRegistry& registry);
+
+// Draws the player's current frame offscreen into a PNG file of the 1080 x 1920 canvas.
+Result<void> renderScreenshot(Player& player, SimDevice& device, const std::string& path);
+
+}  // namespace quorane::backend

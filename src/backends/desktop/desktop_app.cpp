@@ -1,0 +1,569 @@
+// The windowed app: an SDL window showing the 1080 x 1920 canvas letterboxed, the frame loop, and input
+// (mouse and touch as touches, the wheel, text fields).
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "app/app.h"
+#include "backends/common/paths.h"
+#include "backends/desktop/desktop.h"
+#include "backends/desktop/desktop_services.h"
+#include "backends/desktop/fonts.h"
+#include "backends/desktop/renderer.h"
+#include "backends/desktop/text_input.h"
+#include "core/records/nrbf_serializer.h"
+#include "platform/resources.h"
+#include "runtime/player.h"
+
+namespace quorane::backend {
+namespace {
+
+constexpr float kTapSlop = 24;          // canvas pixels a finger may move and still tap a field
+constexpr float kWheelStep = 120;       // canvas pixels scrolled by one wheel notch
+constexpr Uint32 kIdleWaitMs = 100;     // how long an idle window sleeps between frames
+constexpr Uint32 kCaretBlinkMs = 530;
+constexpr float kMaxFrameTime = 0.1f;
+
+bool envSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// Whether `target` is still an element of the tree (compares addresses only: safe for freed elements).
+bool inTree(const Element& root, const Element* target) {
+    if (&root == target) return true;
+    for (const auto& c : root.children)
+        if (inTree(*c, target)) return true;
+    return false;
+}
+
+// The innermost visible scroll container under a canvas point.
+Element* scrollerAt(Element& e, float x, float y) {
+    if (!e.active || e.destroyed) return nullptr;
+    if (e.scrollable && !e.rect.contains(x, y)) return nullptr;  // its content is clipped away there
+    Element* found = e.scrollable ? &e : nullptr;
+    for (auto& c : e.children)
+        if (Element* inner = scrollerAt(*c, x, y)) found = inner;
+    return found;
+}
+
+class DesktopApp {
+public:
+    DesktopApp(const DesktopOptions& options, const BehaviourRegistry& registry)
+        : options_(options), registry_(registry) {}
+    ~DesktopApp();
+    int run();
+
+private:
+    bool openWindow();
+    void handle(const SDL_Event& ev);
+    void windowEvent(const SDL_WindowEvent& ev);
+    void key(const SDL_KeyboardEvent& ev);
+    void typed(const std::string& text);
+    std::vector<Touch> takeTouches();
+    void watchFieldTaps(const std::vector<Touch>& touches);
+    void focus(Element* field);
+    void unfocus(bool notify);
+    bool focusAlive();
+    void edit(const TextEdit& result);
+    void setPaused();
+    void draw();
+    void present();
+    bool toCanvas(float wx, float wy, float& cx, float& cy) const;
+    SDL_Rect letterbox(int w, int h) const;
+    DrawOptions drawOptions() const;
+
+    const DesktopOptions& options_;
+    const BehaviourRegistry& registry_;
+    std::unique_ptr<DesktopServices> services_;
+    NrbfSerializer serializer_;
+    std::unique_ptr<SceneLibrary> scenes_;
+    std::unique_ptr<Player> player_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    SDL_Texture* canvas_ = nullptr;
+    std::unique_ptr<Fonts> fonts_;
+    std::unique_ptr<Renderer> renderer_;
+
+    // Touches waiting for a frame, and the fingers that are down (by the player's finger id).
+    std::deque<Touch> pending_;
+    std::map<int, Touch> down_;
+    std::map<SDL_FingerID, int> fingers_;
+    bool mouseDown_ = false;
+    bool input_ = false;  // something happened since the last frame
+
+    // The text field being edited.
+    Element* focused_ = nullptr;
+    int focusedSerial_ = 0;
+    std::size_t caret_ = 0;
+    Uint32 blinkStart_ = 0;
+    Element* fieldPress_ = nullptr;  // a field a finger went down on
+    float pressX_ = 0, pressY_ = 0;
+
+    bool quit_ = false;
+    bool redraw_ = true, represent_ = false;
+    std::uint64_t fingerprint_ = 0;
+    bool focusedWindow_ = true, minimized_ = false, paused_ = false;
+};
+
+DesktopApp::~DesktopApp() {
+    // The app goes first (its objects may still use the services as they end), then what draws.
+    player_.reset();
+    scenes_.reset();
+    renderer_.reset();
+    fonts_.reset();
+    if (canvas_) SDL_DestroyTexture(canvas_);
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (window_) SDL_DestroyWindow(window_);
+    services_.reset();
+}
+
+bool DesktopApp::openWindow() {
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    const int w = options_.width > 0 ? options_.width : 450, h = options_.height > 0 ? options_.height : 800;
+    window_ = SDL_CreateWindow("Quorane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        std::cerr << "quorane: cannot open a window: " << SDL_GetError() << "\n";
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 180, 320);
+    sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (!sdl_) {
+        std::cerr << "quorane: cannot draw in the window: " << SDL_GetError() << "\n";
+        return false;
+    }
+    canvas_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, int(kCanvasWidth),
+                                int(kCanvasHeight));
+    if (!canvas_) {
+        std::cerr << "quorane: cannot make the canvas: " << SDL_GetError() << "\n";
+        return false;
+    }
+    SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+    // Typed text arrives only while a field is being edited.
+    SDL_StopTextInput();
+    return true;
+}
+
+int DesktopApp::run() {
+    if (auto ok = initSdl(false); !ok) {
+        std::cerr << "quorane: cannot open the display: " << ok.error() << "\n";
+        return 1;
+    }
+    if (!openWindow()) return 1;
+
+    services_ = std::make_unique<DesktopServices>(options_);
+    platform::Services& services = services_->services();
+    if (!services.serializer) services.serializer = &serializer_;
+
+    if (services.resources)
+        if (auto path = services.resources->locate("img/icon", {".png"}))
+            if (SDL_Surface* icon = IMG_Load(path->c_str())) {
+                SDL_SetWindowIcon(window_, icon);
+                SDL_FreeSurface(icon);
+            }
+
+    fonts_ = std::make_unique<Fonts>();
+    if (!fonts_->usable()) std::cerr << "quorane: " << fonts_->problem() << "\n";
+    renderer_ = std::make_unique<Renderer>(sdl_, *fonts_, 1.f);
+    renderer_->setResources(services.resources);
+
+    std::vector<std::string> dirs = options_.sceneOverlay;
+    dirs.push_back(scenesDir());
+    scenes_ = std::make_unique<SceneLibrary>(dirs);
+    player_ = std::make_unique<Player>(services, registry_, *scenes_);
+    // Texts with an automatic height are measured with the fonts they are drawn in.
+    if (fonts_->usable()) player_->setTextMeasurer(fonts_->measurer());
+    if (auto launched = player_->launch(kFirstScene); !launched) {
+        std::cerr << "quorane: the app did not start: " << launched.error() << "\n";
+        return 1;
+    }
+
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double ticks = double(SDL_GetPerformanceFrequency());
+    while (!quit_) {
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
+        for (SDL_Event ev; SDL_PollEvent(&ev);) handle(ev);
+        if (quit_) break;
+
+        const float dt = std::clamp(float(double(frameStart - last) / ticks), 0.f, kMaxFrameTime);
+        last = frameStart;
+        services_->pump();
+        std::vector<Touch> touches = takeTouches();
+        watchFieldTaps(touches);
+        const bool hadInput = input_ || !touches.empty();
+        input_ = false;
+        player_->frame(dt, std::move(touches));
+        if (services_->quitRequested()) break;
+        if (focused_ && !focusAlive()) unfocus(false);
+        else if (focused_) caret_ = clampCaret(focused_->text, caret_);
+
+        const std::uint64_t fp = player_->sceneRoot() ? drawFingerprint(*player_->sceneRoot(), drawOptions()) : 0;
+        const bool changed = fp != fingerprint_;
+        if (changed || redraw_) {
+            fingerprint_ = fp;
+            draw();
+            present();
+        } else if (represent_) {
+            present();
+        }
+
+        // Sleep: until the next frame while something moves, else until an event (or a short while, so that
+        // the screens' own steps and clocks still run).
+        const bool active = player_->busy() || changed || hadInput || !pending_.empty() || !down_.empty();
+        Uint32 wait = kIdleWaitMs;
+        if (active) {
+            const int fps = std::clamp(player_->targetFrameRate() > 0 ? player_->targetFrameRate() : 60, 1, 300);
+            const double spent = double(SDL_GetPerformanceCounter() - frameStart) / ticks;
+            wait = Uint32(std::max(0.0, (1.0 / fps - spent) * 1000.0));
+        } else if (focused_) {
+            const Uint32 phase = (SDL_GetTicks() - blinkStart_) % kCaretBlinkMs;
+            wait = std::min(wait, kCaretBlinkMs - phase + 1);
+        }
+        SDL_Event ev;
+        if (wait > 0 ? SDL_WaitEventTimeout(&ev, int(wait)) : SDL_PollEvent(&ev)) handle(ev);
+    }
+    return 0;
+}
+
+DrawOptions DesktopApp::drawOptions() const {
+    DrawOptions o;
+    if (focused_) {
+        o.focused = focused_;
+        o.caret = caret_;
+        o.caretVisible = ((SDL_GetTicks() - blinkStart_) / kCaretBlinkMs) % 2 == 0;
+    }
+    return o;
+}
+
+SDL_Rect DesktopApp::letterbox(int w, int h) const {
+    const float k = std::min(float(w) / kCanvasWidth, float(h) / kCanvasHeight);
+    const int cw = std::max(1, int(std::lround(kCanvasWidth * k))), ch = std::max(1, int(std::lround(kCanvasHeight * k)));
+    return {(w - cw) / 2, (h - ch) / 2, cw, ch};
+}
+
+bool DesktopApp::toCanvas(float wx, float wy, float& cx, float& cy) const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const SDL_Rect box = letterbox(w, h);
+    cx = (wx - float(box.x)) * kCanvasWidth / float(box.w);
+    cy = (wy - float(box.y)) * kCanvasHeight / float(box.h);
+    return cx >= 0 && cy >= 0 && cx < kCanvasWidth && cy < kCanvasHeight;
+}
+
+void DesktopApp::draw() {
+    redraw_ = false;
+    SDL_SetRenderTarget(sdl_, canvas_);
+    if (player_->sceneRoot()) renderer_->draw(*player_->sceneRoot(), drawOptions());
+    SDL_SetRenderTarget(sdl_, nullptr);
+    represent_ = true;
+}
+
+void DesktopApp::present() {
+    represent_ = false;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl_, &w, &h);
+    SDL_SetRenderDrawColor(sdl_, 16, 16, 20, 255);
+    SDL_RenderClear(sdl_);
+    const SDL_Rect box = letterbox(w, h);
+    SDL_RenderCopy(sdl_, canvas_, nullptr, &box);
+    SDL_RenderPresent(sdl_);
+}
+
+// ---- Events ------------------------------------------------------------------------------------------
+
+void DesktopApp::handle(const SDL_Event& ev) {
+    switch (ev.type) {
+        case SDL_QUIT: quit_ = true; break;
+        case SDL_WINDOWEVENT: windowEvent(ev.window); break;
+        case SDL_RENDER_TARGETS_RESET: redraw_ = true; break;
+        case SDL_RENDER_DEVICE_RESET:
+            renderer_->dropTextures();
+            redraw_ = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN: {
+            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
+            float x, y;
+            if (!toCanvas(float(ev.button.x), float(ev.button.y), x, y) || down_.count(0)) break;
+            mouseDown_ = true;
+            pending_.push_back({0, TouchPhase::Began, x, y});
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            if (ev.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+            float x, y;
+            toCanvas(float(ev.motion.x), float(ev.motion.y), x, y);
+            pending_.push_back({0, TouchPhase::Moved, x, y});
+            break;
+        }
+        case SDL_MOUSEBUTTONUP: {
+            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+            float x, y;
+            toCanvas(float(ev.button.x), float(ev.button.y), x, y);
+            mouseDown_ = false;
+            pending_.push_back({0, TouchPhase::Ended, x, y});
+            break;
+        }
+        case SDL_FINGERDOWN: {
+            if (fingers_.count(ev.tfinger.fingerId)) break;
+            std::set<int> taken;
+            for (auto& [f, id] : fingers_) taken.insert(id);
+            if (mouseDown_) taken.insert(0);
+            int id = 0;
+            while (taken.count(id)) ++id;
+            fingers_[ev.tfinger.fingerId] = id;
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window_, &w, &h);
+            float x, y;
+            toCanvas(ev.tfinger.x * float(w), ev.tfinger.y * float(h), x, y);
+            pending_.push_back({id, TouchPhase::Began, x, y});
+            break;
+        }
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            auto it = fingers_.find(ev.tfinger.fingerId);
+            if (it == fingers_.end()) break;
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window_, &w, &h);
+            float x, y;
+            toCanvas(ev.tfinger.x * float(w), ev.tfinger.y * float(h), x, y);
+            pending_.push_back({it->second, ev.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved, x, y});
+            if (ev.type == SDL_FINGERUP) fingers_.erase(it);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            float x, y;
+            if (!player_->sceneRoot() || !toCanvas(float(mx), float(my), x, y)) break;
+            if (Element* s = scrollerAt(*player_->sceneRoot(), x, y)) {
+                float dy = ev.wheel.preciseY;
+                if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
+                s->scrollY -= dy * kWheelStep;
+                player_->layout();  // keeps the offset within the content
+                input_ = true;
+            }
+            break;
+        }
+        case SDL_TEXTINPUT:
+            if (focused_) typed(ev.text.text);
+            break;
+        case SDL_KEYDOWN: key(ev.key); break;
+        default: break;
+    }
+}
+
+void DesktopApp::windowEvent(const SDL_WindowEvent& ev) {
+    switch (ev.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SHOWN: represent_ = true; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focusedWindow_ = true; setPaused(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: focusedWindow_ = false; setPaused(); break;
+        case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; setPaused(); break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            minimized_ = false;
+            represent_ = true;
+            setPaused();
+            break;
+        default: break;
+    }
+}
+
+void DesktopApp::setPaused() {
+    const bool paused = !focusedWindow_ || minimized_;
+    if (paused == paused_) return;
+    paused_ = paused;
+    player_->setApplicationPaused(paused);
+    services_->setFocus(!paused);
+    input_ = true;
+}
+
+// ---- Touches -----------------------------------------------------------------------------------------
+
+// The touches of the next frame: at most one change per finger (a press and a release in the same frame
+// become two frames), consecutive moves merged, and every other finger that is down as stationary.
+std::vector<Touch> DesktopApp::takeTouches() {
+    std::vector<Touch> out;
+    std::set<int> changed;
+    while (!pending_.empty()) {
+        const Touch t = pending_.front();
+        if (changed.count(t.fingerId)) {
+            auto same = std::find_if(out.begin(), out.end(), [&](const Touch& o) { return o.fingerId == t.fingerId; });
+            if (t.phase == TouchPhase::Moved && same != out.end() && same->phase == TouchPhase::Moved) {
+                *same = t;
+                down_[t.fingerId] = t;
+                pending_.pop_front();
+                continue;
+            }
+            break;
+        }
+        changed.insert(t.fingerId);
+        out.push_back(t);
+        pending_.pop_front();
+        if (t.phase == TouchPhase::Ended) down_.erase(t.fingerId);
+        else down_[t.fingerId] = t;
+    }
+    for (auto& [id, t] : down_)
+        if (!changed.count(id)) out.push_back({id, TouchPhase::Stationary, t.x, t.y});
+    std::sort(out.begin(), out.end(), [](const Touch& a, const Touch& b) { return a.fingerId < b.fingerId; });
+    return out;
+}
+
+// A tap on a text field starts editing it; a touch anywhere else ends the edit.
+void DesktopApp::watchFieldTaps(const std::vector<Touch>& touches) {
+    if (fieldPress_ && (!player_->sceneRoot() || !inTree(*player_->sceneRoot(), fieldPress_))) fieldPress_ = nullptr;
+    for (const Touch& t : touches) {
+        if (t.fingerId != 0) continue;
+        if (t.phase == TouchPhase::Began) {
+            Element* field = nullptr;
+            for (Element* e = player_->hitTest(t.x, t.y); e; e = e->parent)
+                if (e->isInput && e->interactable) {
+                    field = e;
+                    break;
+                }
+            if (focused_ && field != focused_ && focusAlive()) unfocus(true);
+            fieldPress_ = field;
+            pressX_ = t.x;
+            pressY_ = t.y;
+        } else if (t.phase == TouchPhase::Moved) {
+            if (std::hypot(t.x - pressX_, t.y - pressY_) > kTapSlop) fieldPress_ = nullptr;
+        } else if (t.phase == TouchPhase::Ended) {
+            if (fieldPress_) {
+                bool inside = false;
+                for (Element* e = player_->hitTest(t.x, t.y); e; e = e->parent) inside = inside || e == fieldPress_;
+                if (inside) focus(fieldPress_);
+            }
+            fieldPress_ = nullptr;
+        }
+    }
+}
+
+// ---- Text fields -------------------------------------------------------------------------------------
+
+bool DesktopApp::focusAlive() {
+    return focused_ && player_->sceneRoot() && inTree(*player_->sceneRoot(), focused_) &&
+           focused_->serial == focusedSerial_ && !focused_->destroyed && focused_->visible();
+}
+
+void DesktopApp::focus(Element* field) {
+    if (field == focused_) return;
+    if (focused_ && focusAlive()) unfocus(true);
+    focused_ = field;
+    focusedSerial_ = field->serial;
+    caret_ = field->text.size();
+    blinkStart_ = SDL_GetTicks();
+    // Where the input method shows its candidates.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const SDL_Rect box = letterbox(w, h);
+    const float k = float(box.w) / kCanvasWidth;
+    SDL_Rect r{box.x + int(field->rect.x * k), box.y + int(field->rect.y * k), int(field->rect.w * k),
+               int(field->rect.h * k)};
+    SDL_SetTextInputRect(&r);
+    SDL_StartTextInput();
+}
+
+void DesktopApp::unfocus(bool notify) {
+    Element* field = focused_;
+    focused_ = nullptr;
+    SDL_StopTextInput();
+    if (notify && field && player_->sceneRoot() && inTree(*player_->sceneRoot(), field)) player_->endEditInput(*field);
+}
+
+void DesktopApp::edit(const TextEdit& result) {
+    if (!focusAlive()) {
+        unfocus(false);
+        return;
+    }
+    Element* field = focused_;
+    player_->changeInput(*field, result.text);
+    // The change handler may have removed the field.
+    if (!focusAlive()) {
+        unfocus(false);
+        return;
+    }
+    caret_ = caretAfterChange(field->text, result.caret);
+    blinkStart_ = SDL_GetTicks();
+    input_ = true;
+}
+
+void DesktopApp::typed(const std::string& text) {
+    if (!focusAlive()) return;
+    edit(insertText({focused_->text, caret_}, text, focused_->multiline));
+}
+
+void DesktopApp::key(const SDL_KeyboardEvent& ev) {
+    if (!focused_) return;
+    if (!focusAlive()) {
+        unfocus(false);
+        return;
+    }
+    const std::string& text = focused_->text;
+    const bool ctrl = (ev.keysym.mod & KMOD_CTRL) != 0;
+    auto moved = [&](std::size_t to) {
+        caret_ = to;
+        blinkStart_ = SDL_GetTicks();
+        input_ = true;
+    };
+    switch (ev.keysym.sym) {
+        case SDLK_BACKSPACE: edit(deleteBackward({text, caret_})); break;
+        case SDLK_DELETE: edit(deleteForward({text, caret_})); break;
+        case SDLK_LEFT: moved(previousCharacter(text, caret_)); break;
+        case SDLK_RIGHT: moved(nextCharacter(text, caret_)); break;
+        case SDLK_HOME: {
+            const auto nl = caret_ == 0 ? std::string::npos : text.rfind('\n', caret_ - 1);
+            moved(focused_->multiline && nl != std::string::npos ? nl + 1 : 0);
+            break;
+        }
+        case SDLK_END: {
+            const auto nl = text.find('\n', caret_);
+            moved(focused_->multiline && nl != std::string::npos ? nl : text.size());
+            break;
+        }
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            if (focused_->multiline) edit(insertText({text, caret_}, "\n", true));
+            else unfocus(true);
+            break;
+        case SDLK_ESCAPE: unfocus(true); break;
+        case SDLK_v:
+            if (ctrl && SDL_HasClipboardText()) {
+                char* clip = SDL_GetClipboardText();
+                const std::string pasted = clip ? clip : "";
+                SDL_free(clip);
+                edit(insertText({text, caret_}, pasted, focused_->multiline));
+            }
+            break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+int runDesktopApp(const DesktopOptions& options, const BehaviourRegistry& registry) {
+    if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY") && !envSet("SDL_VIDEODRIVER")) {
+        std::cerr << "quorane: no display found (DISPLAY/WAYLAND_DISPLAY unset); use `quorane script` for headless "
+                     "runs\n";
+        return 1;
+    }
+    DesktopApp app(options, registry);
+    return app.run();
+}
+
+}  // namespace quorane::backend

@@ -1,0 +1,134 @@
+#include "backends/desktop/desktop_services.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "backends/common/file_resources.h"
+#include "backends/common/file_settings.h"
+#include "backends/common/icu_culture.h"
+#include "backends/common/paths.h"
+#include "backends/common/posix_files.h"
+#include "backends/common/stb_pictures.h"
+#include "backends/desktop/android_desktop.h"
+#include "backends/desktop/audio_sdl.h"
+#include "backends/desktop/http_curl.h"
+#include "backends/desktop/notify_desktop.h"
+#include "backends/desktop/picker_desktop.h"
+#include "backends/desktop/system_desktop.h"
+#include "core/records/nrbf_serializer.h"
+
+namespace quorane::backend {
+namespace {
+
+// The user's culture from the locale ("pt_BR.UTF-8" -> "pt-BR"); "pt-BR" when there is none.
+std::string userCulture() {
+    for (const char* var : {"LC_ALL", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (!v || !*v) continue;
+        std::string name = v;
+        name = name.substr(0, name.find_first_of(".@"));
+        if (name.empty() || name == "C" || name == "POSIX") continue;
+        for (char& c : name)
+            if (c == '_') c = '-';
+        return name;
+    }
+    return "pt-BR";
+}
+
+std::string dataDirOf(const DesktopOptions& options) {
+    return options.dataDir.empty() ? defaultDataDir() : options.dataDir;
+}
+
+std::vector<std::string> resourceDirsOf(const DesktopOptions& options) {
+    std::vector<std::string> dirs = options.resourceOverlay;
+    dirs.push_back(userResourcesDir());
+    for (const std::string& d : builtinResourceDirs()) dirs.push_back(d);
+    return dirs;
+}
+
+std::string createdDir(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
+
+}  // namespace
+
+// Members are declared in the order they depend on each other: what is destroyed last comes first.
+struct DesktopServices::Impl {
+    explicit Impl(const DesktopOptions& options)
+        : dataDir(createdDir(dataDirOf(options))),
+          log(dataDir + "/quorane.log"),
+          files(dataDir),
+          settings(files, log, settingsFile()),
+          resources(resourceDirsOf(options)),
+          culture(userCulture()),
+          audio(resources, log),
+          http(),
+          notifications(files, resources, clock, log, processes, {}),
+          permissions(log, [this] { return notifications.serverAvailable(); }),
+          push(log),
+          system(log, processes,
+                 [this](const std::string& title, const std::string& text) { notifications.showNow(title, text); }),
+          picker(processes, queue, log),
+          fileHandling(queue, pictures, files, log),
+          android(queue, system, picker, notifications, audio, log) {
+        s.files = &files;
+        s.settings = &settings;
+        s.log = &log;
+        s.resources = &resources;
+        s.clock = &clock;
+        s.random = &random;
+        s.audio = &audio;
+        s.http = &http;
+        s.notifications = &notifications;
+        s.push = &push;
+        s.permissions = &permissions;
+        s.android = &android;
+        s.filePicker = &picker;
+        s.fileHandling = &fileHandling;
+        s.system = &system;
+        s.culture = &culture;
+        s.pictures = &pictures;
+        s.serializer = &serializer;
+    }
+
+    std::string dataDir;
+    DesktopLog log;
+    MainQueue queue;
+    LocalClock clock;
+    DesktopRandom random;
+    PosixFiles files;
+    FileSettings settings;
+    FileResources resources;
+    IcuCulture culture;
+    StbPictures pictures;
+    NrbfSerializer serializer;
+    ProcessRunner processes;
+    SdlAudio audio;
+    CurlHttp http;
+    DesktopNotifications notifications;
+    DesktopPermissions permissions;
+    DesktopPush push;
+    DesktopSystem system;
+    DesktopPicker picker;
+    DesktopFileHandling fileHandling;
+    DesktopAndroid android;
+    platform::Services s;
+};
+
+DesktopServices::DesktopServices(const DesktopOptions& options) : impl_(std::make_unique<Impl>(options)) {}
+DesktopServices::~DesktopServices() = default;
+
+platform::Services& DesktopServices::services() { return impl_->s; }
+
+void DesktopServices::pump() {
+    impl_->queue.drain();
+    impl_->notifications.pump();
+}
+
+void DesktopServices::setFocus(bool focused) { impl_->android.setFocus(focused); }
+
+bool DesktopServices::quitRequested() const { return impl_->system.quitRequested(); }
+
+}  // namespace quorane::backend

@@ -1,0 +1,36 @@
+#pragma once
+// The platform services of the Linux desktop: files, settings, resources, culture, pictures, audio (SDL2_mixer),
+// HTTP (libcurl), notifications (libnotify), file picker (zenity), system, and the emulated Android classes.
+// Built once by the windowed app (or by screenshot mode); pump() runs on the main thread once per frame.
+#include <memory>
+
+#include "backends/desktop/desktop.h"
+#include "platform/services.h"
+
+namespace quorane::backend {
+
+class DesktopServices {
+public:
+    explicit DesktopServices(const DesktopOptions& options);
+    ~DesktopServices();
+    DesktopServices(const DesktopServices&) = delete;
+    DesktopServices& operator=(const DesktopServices&) = delete;
+
+    platform::Services& services();
+
+    // Once per frame, on the main thread: delivers answers that arrived from worker threads (picker, bridge
+    // and picture-save callbacks) and shows notifications whose fire time has come.
+    void pump();
+
+    // Window focus gained/lost (or minimised): background music pauses and resumes.
+    void setFocus(bool focused);
+
+    // True once the app asked to quit (System::quit).
+    bool quitRequested() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quorane::backend

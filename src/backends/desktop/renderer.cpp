@@ -1,0 +1,994 @@
+#include "backends/desktop/renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/resources.h"
+#include "platform/touch.h"
+
+namespace quorane::backend {
+namespace {
+
+// Soft shadow of a panel, in canvas pixels: how far it blurs and how far it falls below.
+constexpr float kShadowBlur = 16;
+constexpr float kShadowDrop = 7;
+constexpr float kShadowAlpha = 0.30f;
+// Pictures larger than this are shrunk when loaded.
+constexpr int kMaxTexture = 2048;
+// Text blocks taller than this are split into several textures.
+constexpr int kMaxChunk = 4096;
+
+Uint8 byte(float v) { return Uint8(std::clamp(v * 255.f + 0.5f, 0.f, 255.f)); }
+
+bool intersects(const SDL_Rect& a, const SDL_Rect* clip) { return !clip || SDL_HasIntersection(&a, clip); }
+
+SDL_Surface* newSurface(int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, SDL_PIXELFORMAT_ARGB8888);
+    if (s) SDL_memset(s->pixels, 0, std::size_t(s->pitch) * std::size_t(s->h));
+    return s;
+}
+
+Uint32* row(SDL_Surface* s, int y) { return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch); }
+
+// A white surface whose alpha is the coverage `alpha(x, y)` at each pixel centre; `black` for shadows.
+template <typename F>
+SDL_Surface* coverage(int w, int h, F alpha, bool black = false) {
+    SDL_Surface* s = newSurface(w, h);
+    if (!s) return nullptr;
+    const Uint32 rgb = black ? 0x000000u : 0xFFFFFFu;
+    for (int y = 0; y < h; ++y) {
+        Uint32* p = row(s, y);
+        for (int x = 0; x < w; ++x) {
+            const float a = std::clamp(alpha(float(x) + 0.5f, float(y) + 0.5f), 0.f, 1.f);
+            p[x] = (Uint32(byte(a)) << 24) | rgb;
+        }
+    }
+    return s;
+}
+
+// Signed distance from a point to a rounded box centred at (cx, cy) with half extents hx, hy, corner r.
+float roundedBoxDistance(float px, float py, float cx, float cy, float hx, float hy, float r) {
+    const float qx = std::fabs(px - cx) - (hx - r), qy = std::fabs(py - cy) - (hy - r);
+    const float ox = std::max(qx, 0.f), oy = std::max(qy, 0.f);
+    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.f) - r;
+}
+
+// Draws `src` over `dst` at (ox, oy) (both ARGB8888), with the usual "over" blending of straight alpha.
+void blendOnto(SDL_Surface* dst, SDL_Surface* src, int ox, int oy) {
+    for (int y = 0; y < src->h; ++y) {
+        const int dy = oy + y;
+        if (dy < 0 || dy >= dst->h) continue;
+        const Uint32* sp = row(src, y);
+        Uint32* dp = row(dst, dy);
+        for (int x = 0; x < src->w; ++x) {
+            const int dx = ox + x;
+            if (dx < 0 || dx >= dst->w) continue;
+            const Uint32 s = sp[x];
+            const Uint32 sa = s >> 24;
+            if (sa == 0) continue;
+            const Uint32 d = dp[dx];
+            const Uint32 da = d >> 24;
+            if (da == 0 || sa == 255) {
+                dp[dx] = s;
+                continue;
+            }
+            const Uint32 keep = da * (255 - sa) / 255;
+            const Uint32 oa = sa + keep;
+            auto mix = [&](int shift) {
+                const Uint32 sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+                return ((sc * sa + dc * keep) / oa) << shift;
+            };
+            dp[dx] = (oa << 24) | mix(16) | mix(8) | mix(0);
+        }
+    }
+}
+
+// Shrinks a surface to fit within maxW x maxH, halving step by step so that the result stays smooth.
+SDL_Surface* shrink(SDL_Surface* s, int maxW, int maxH) {
+    if (!s) return nullptr;
+    if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(s);
+        s = c;
+        if (!s) return nullptr;
+    }
+    maxW = std::max(1, maxW);
+    maxH = std::max(1, maxH);
+    while (s->w > maxW || s->h > maxH) {
+        const float k = std::max(0.5f, std::min(float(maxW) / float(s->w), float(maxH) / float(s->h)));
+        const int w = std::max(1, int(std::lround(float(s->w) * k))), h = std::max(1, int(std::lround(float(s->h) * k)));
+        SDL_Surface* d = newSurface(w, h);
+        if (!d || SDL_SoftStretchLinear(s, nullptr, d, nullptr) != 0) {
+            if (d) SDL_FreeSurface(d);
+            break;
+        }
+        SDL_FreeSurface(s);
+        s = d;
+    }
+    return s;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+}  // namespace
+
+// The mapping from canvas pixels to output pixels: a scale and a shift on each axis.
+struct Renderer::Xf {
+    float sx = 1, sy = 1, tx = 0, ty = 0;
+    float x(float v) const { return sx * v + tx; }
+    float y(float v) const { return sy * v + ty; }
+    SDL_Rect pixels(const Rect& r) const {
+        const int x0 = int(std::lround(x(r.x))), y0 = int(std::lround(y(r.y)));
+        const int x1 = int(std::lround(x(r.x + r.w))), y1 = int(std::lround(y(r.y + r.h)));
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+};
+
+Renderer::Renderer(SDL_Renderer* sdl, Fonts& fonts, float scale) : sdl_(sdl), fonts_(fonts), scale_(scale) {}
+
+Renderer::~Renderer() { dropTextures(); }
+
+void Renderer::setResources(const platform::Resources* resources) {
+    if (resources == resources_) return;
+    resources_ = resources;
+    for (auto& [k, t] : sprites_)
+        if (t.texture) SDL_DestroyTexture(t.texture);
+    sprites_.clear();
+    missing_.clear();
+}
+
+void Renderer::dropTextures() {
+    auto drop = [](auto& map) {
+        for (auto& [k, t] : map)
+            if (t.texture) SDL_DestroyTexture(t.texture);
+        map.clear();
+    };
+    drop(shapes_);
+    drop(roundRects_);
+    drop(sprites_);
+    drop(icons_);
+    for (auto& [k, p] : pictures_)
+        if (p.tex.texture) SDL_DestroyTexture(p.tex.texture);
+    pictures_.clear();
+    for (auto& [k, t] : texts_)
+        for (auto& c : t.chunks)
+            if (c.texture) SDL_DestroyTexture(c.texture);
+    texts_.clear();
+    dropLayers();
+}
+
+Renderer::Tex Renderer::fromSurface(SDL_Surface* s, bool linear) {
+    Tex t;
+    if (!s) return t;
+    t.texture = SDL_CreateTextureFromSurface(sdl_, s);
+    if (t.texture) {
+        SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t.texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        t.w = s->w;
+        t.h = s->h;
+    }
+    SDL_FreeSurface(s);
+    return t;
+}
+
+// ---- Shapes ------------------------------------------------------------------------------------------
+
+const Renderer::Tex* Renderer::circle(int radius) {
+    const auto key = std::make_tuple(0, radius, 0);
+    if (auto it = shapes_.find(key); it != shapes_.end()) return &it->second;
+    const float r = float(radius);
+    Tex t = fromSurface(coverage(2 * radius, 2 * radius,
+                                 [r](float x, float y) { return r - std::hypot(x - r, y - r) + 0.5f; }),
+                        false);
+    return &(shapes_[key] = t);
+}
+
+const Renderer::Tex* Renderer::ring(int radius, int width) {
+    const auto key = std::make_tuple(1, radius, width);
+    if (auto it = shapes_.find(key); it != shapes_.end()) return &it->second;
+    const float r = float(radius), inner = float(radius - width);
+    Tex t = fromSurface(coverage(2 * radius, 2 * radius,
+                                 [r, inner](float x, float y) {
+                                     const float d = std::hypot(x - r, y - r);
+                                     return std::clamp(r - d + 0.5f, 0.f, 1.f) - std::clamp(inner - d + 0.5f, 0.f, 1.f);
+                                 }),
+                        false);
+    return &(shapes_[key] = t);
+}
+
+// A blurred rounded box: corners of (radius + 2 blur) pixels around a 2-pixel middle that stretches.
+const Renderer::Tex* Renderer::shadow(int radius, int blur) {
+    const auto key = std::make_tuple(2, radius, blur);
+    if (auto it = shapes_.find(key); it != shapes_.end()) return &it->second;
+    const int corner = radius + 2 * blur;
+    const int size = 2 * corner + 2;
+    const float c = float(size) / 2, half = float(radius) + 1, r = float(radius);
+    const float sigma = std::max(1.f, float(blur) / 2);
+    Tex t = fromSurface(coverage(size, size,
+                                 [=](float x, float y) {
+                                     const float d = roundedBoxDistance(x, y, c, c, half, half, r);
+                                     return 0.5f * std::erfc(d / (sigma * 1.41421356f));
+                                 },
+                                 true),
+                        false);
+    return &(shapes_[key] = t);
+}
+
+const Renderer::Tex* Renderer::roundRect(int w, int h, int radius) {
+    const auto key = std::make_tuple(w, h, radius);
+    if (auto it = roundRects_.find(key); it != roundRects_.end()) return &it->second;
+    const float cx = float(w) / 2, cy = float(h) / 2, r = float(radius);
+    Tex t = fromSurface(coverage(w, h,
+                                 [=](float x, float y) { return 0.5f - roundedBoxDistance(x, y, cx, cy, cx, cy, r); }),
+                        true);
+    return &(roundRects_[key] = t);
+}
+
+void Renderer::fillRounded(const SDL_Rect& r, int radius, const Color& c, float alpha) {
+    if (r.w <= 0 || r.h <= 0 || c.a * alpha <= 0.002f) return;
+    const int R = std::min({radius, r.w / 2, r.h / 2});
+    if (R <= 0) {
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(sdl_, byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha));
+        SDL_RenderFillRect(sdl_, &r);
+        return;
+    }
+    const Tex* t = circle(R);
+    if (!t->texture) return;
+    SDL_SetTextureColorMod(t->texture, byte(c.r), byte(c.g), byte(c.b));
+    SDL_SetTextureAlphaMod(t->texture, byte(c.a * alpha));
+    const SDL_Rect src[4] = {{0, 0, R, R}, {R, 0, R, R}, {0, R, R, R}, {R, R, R, R}};
+    const SDL_Rect dst[4] = {{r.x, r.y, R, R},
+                             {r.x + r.w - R, r.y, R, R},
+                             {r.x, r.y + r.h - R, R, R},
+                             {r.x + r.w - R, r.y + r.h - R, R, R}};
+    for (int i = 0; i < 4; ++i) SDL_RenderCopy(sdl_, t->texture, &src[i], &dst[i]);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl_, byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha));
+    SDL_Rect rects[3];
+    int n = 0;
+    if (r.w - 2 * R > 0) rects[n++] = {r.x + R, r.y, r.w - 2 * R, r.h};
+    if (r.h - 2 * R > 0) {
+        rects[n++] = {r.x, r.y + R, R, r.h - 2 * R};
+        rects[n++] = {r.x + r.w - R, r.y + R, R, r.h - 2 * R};
+    }
+    if (n) SDL_RenderFillRects(sdl_, rects, n);
+}
+
+void Renderer::strokeRounded(const SDL_Rect& r, int radius, int width, const Color& c, float alpha) {
+    if (r.w <= 0 || r.h <= 0 || c.a * alpha <= 0.002f) return;
+    width = std::min(width, std::min(r.w, r.h) / 2);
+    if (width <= 0) return;
+    int R = std::min({radius, r.w / 2, r.h / 2});
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl_, byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha));
+    if (R <= 0) {
+        const SDL_Rect edges[4] = {{r.x, r.y, r.w, width},
+                                   {r.x, r.y + r.h - width, r.w, width},
+                                   {r.x, r.y + width, width, r.h - 2 * width},
+                                   {r.x + r.w - width, r.y + width, width, r.h - 2 * width}};
+        SDL_RenderFillRects(sdl_, edges, 4);
+        return;
+    }
+    R = std::max(R, width);
+    const Tex* t = ring(R, width);
+    if (!t->texture) return;
+    SDL_SetTextureColorMod(t->texture, byte(c.r), byte(c.g), byte(c.b));
+    SDL_SetTextureAlphaMod(t->texture, byte(c.a * alpha));
+    const SDL_Rect src[4] = {{0, 0, R, R}, {R, 0, R, R}, {0, R, R, R}, {R, R, R, R}};
+    const SDL_Rect dst[4] = {{r.x, r.y, R, R},
+                             {r.x + r.w - R, r.y, R, R},
+                             {r.x, r.y + r.h - R, R, R},
+                             {r.x + r.w - R, r.y + r.h - R, R, R}};
+    for (int i = 0; i < 4; ++i) SDL_RenderCopy(sdl_, t->texture, &src[i], &dst[i]);
+    SDL_Rect edges[4];
+    int n = 0;
+    if (r.w - 2 * R > 0) {
+        edges[n++] = {r.x + R, r.y, r.w - 2 * R, width};
+        edges[n++] = {r.x + R, r.y + r.h - width, r.w - 2 * R, width};
+    }
+    if (r.h - 2 * R > 0) {
+        edges[n++] = {r.x, r.y + R, width, r.h - 2 * R};
+        edges[n++] = {r.x + r.w - width, r.y + R, width, r.h - 2 * R};
+    }
+    if (n) SDL_RenderFillRects(sdl_, edges, n);
+}
+
+void Renderer::drawShadow(const SDL_Rect& r, int radius, float alpha) {
+    const int blur = std::max(2, int(std::lround(kShadowBlur * scale_)));
+    const int drop = int(std::lround(kShadowDrop * scale_));
+    const int R = std::max(0, std::min({radius, r.w / 2, r.h / 2}));
+    const Tex* t = shadow(R, blur);
+    if (!t->texture) return;
+    SDL_SetTextureColorMod(t->texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t->texture, byte(kShadowAlpha * alpha));
+    const int M = 2 * blur, C = R + M;
+    const SDL_Rect o{r.x - M, r.y - M + drop, r.w + 2 * M, r.h + 2 * M};
+    const int midW = o.w - 2 * C, midH = o.h - 2 * C;
+    const SDL_Rect src[9] = {{0, 0, C, C},     {C + 2, 0, C, C}, {0, C + 2, C, C}, {C + 2, C + 2, C, C}, {C, 0, 2, C},
+                             {C, C + 2, 2, C}, {0, C, C, 2},     {C + 2, C, C, 2}, {C, C, 2, 2}};
+    const SDL_Rect dst[9] = {{o.x, o.y, C, C},
+                             {o.x + o.w - C, o.y, C, C},
+                             {o.x, o.y + o.h - C, C, C},
+                             {o.x + o.w - C, o.y + o.h - C, C, C},
+                             {o.x + C, o.y, midW, C},
+                             {o.x + C, o.y + o.h - C, midW, C},
+                             {o.x, o.y + C, C, midH},
+                             {o.x + o.w - C, o.y + C, C, midH},
+                             {o.x + C, o.y + C, midW, midH}};
+    for (int i = 0; i < 9; ++i)
+        if (dst[i].w > 0 && dst[i].h > 0) SDL_RenderCopy(sdl_, t->texture, &src[i], &dst[i]);
+}
+
+void Renderer::setClip(const SDL_Rect* clip) { SDL_RenderSetClipRect(sdl_, clip); }
+
+// ---- Images ------------------------------------------------------------------------------------------
+
+const Renderer::Tex* Renderer::icon(const std::string& name, int px) {
+    px = std::clamp(px, 1, kMaxTexture);
+    const auto key = std::make_pair(name, px);
+    if (auto it = icons_.find(key); it != icons_.end()) return it->second.texture ? &it->second : nullptr;
+    Tex t;
+    const auto cp = fonts_.iconCodepoint(name);
+    TTF_Font* f = cp ? fonts_.font(FontFamily::Icons, false, false, px) : nullptr;
+    if (f && TTF_GlyphIsProvided32(f, Uint32(*cp))) {
+        SDL_Surface* s = TTF_RenderGlyph32_Blended(f, Uint32(*cp), SDL_Color{255, 255, 255, 255});
+        if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(s);
+            s = c;
+        }
+        t = fromSurface(s, true);
+    }
+    if (!t.texture) missing_.insert("icon:" + name);
+    icons_[key] = t;
+    return t.texture ? &icons_[key] : nullptr;
+}
+
+const Renderer::Tex* Renderer::sprite(const Element& e) {
+    const std::string& name = e.sprite;
+    if (name.rfind("icon:", 0) == 0) {
+        const float side = std::min(e.rect.w, e.rect.h) * scale_;
+        return icon(name.substr(5), int(std::lround(side)));
+    }
+    if (auto it = sprites_.find(name); it != sprites_.end()) return it->second.texture ? &it->second : nullptr;
+    Tex t;
+    if (resources_) {
+        if (auto path = resources_->locate(name, {".png", ".jpg", ".jpeg", ""}))
+            t = fromSurface(shrink(IMG_Load(path->c_str()), kMaxTexture, kMaxTexture), true);
+    }
+    if (!t.texture) missing_.insert(name);
+    sprites_[name] = t;
+    return t.texture ? &sprites_[name] : nullptr;
+}
+
+const Renderer::Tex* Renderer::picture(const platform::PictureHandle& p) {
+    if (!p || p->width <= 0 || p->height <= 0 ||
+        p->pixels.size() < std::size_t(p->width) * std::size_t(p->height))
+        return nullptr;
+    if (auto it = pictures_.find(p.get()); it != pictures_.end()) {
+        if (it->second.picture.lock() == p) return it->second.tex.texture ? &it->second.tex : nullptr;
+        if (it->second.tex.texture) SDL_DestroyTexture(it->second.tex.texture);
+        pictures_.erase(it);
+    }
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<platform::Rgba*>(p->pixels.data()), p->width,
+                                                           p->height, 32, p->width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* copy = view ? SDL_ConvertSurfaceFormat(view, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (view) SDL_FreeSurface(view);
+    PictureTex pt;
+    pt.picture = p;
+    pt.tex = fromSurface(shrink(copy, kMaxTexture, kMaxTexture), true);
+    auto& slot = pictures_[p.get()] = pt;
+    return slot.tex.texture ? &slot.tex : nullptr;
+}
+
+// Draws a texture over the rectangle, tinted, cut by a fill: the left part (horizontal), the bottom part
+// (vertical) or a sweep clockwise from the top (radial).
+void Renderer::drawImage(const Tex& t, float x, float y, float w, float h, const Color& c, float alpha,
+                         FillMethod method, float fill) {
+    if (!t.texture || w <= 0 || h <= 0 || c.a * alpha <= 0.002f) return;
+    fill = std::clamp(fill, 0.f, 1.f);
+    if (method != FillMethod::None && fill <= 0) return;
+    SDL_SetTextureColorMod(t.texture, byte(c.r), byte(c.g), byte(c.b));
+    SDL_SetTextureAlphaMod(t.texture, byte(c.a * alpha));
+    if (method == FillMethod::None || fill >= 0.9999f) {
+        const SDL_FRect dst{x, y, w, h};
+        SDL_RenderCopyF(sdl_, t.texture, nullptr, &dst);
+        return;
+    }
+    if (method == FillMethod::Horizontal) {
+        const SDL_Rect src{0, 0, std::max(1, int(std::lround(float(t.w) * fill))), t.h};
+        const SDL_FRect dst{x, y, w * fill, h};
+        SDL_RenderCopyF(sdl_, t.texture, &src, &dst);
+        return;
+    }
+    if (method == FillMethod::Vertical) {
+        const int sh = std::max(1, int(std::lround(float(t.h) * fill)));
+        const SDL_Rect src{0, t.h - sh, t.w, sh};
+        const SDL_FRect dst{x, y + h * (1 - fill), w, h * fill};
+        SDL_RenderCopyF(sdl_, t.texture, &src, &dst);
+        return;
+    }
+    // Radial: a fan from the centre. Between two consecutive angles the rim runs along one side of the
+    // rectangle, so each triangle covers its slice exactly; the corners are angles of their own.
+    const float hw = w / 2, hh = h / 2, cx = x + hw, cy = y + hh;
+    const float end = fill * 2 * float(M_PI);
+    const float corner = std::atan2(hw, hh);
+    std::vector<float> angles = {0};
+    for (float a : {corner, float(M_PI) - corner, float(M_PI) + corner, 2 * float(M_PI) - corner})
+        if (a < end) angles.push_back(a);
+    angles.push_back(end);
+    const SDL_Color col{byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha)};
+    SDL_SetTextureColorMod(t.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t.texture, 255);
+    std::vector<SDL_Vertex> v;
+    v.push_back({{cx, cy}, col, {0.5f, 0.5f}});
+    for (float a : angles) {
+        const float dx = std::sin(a), dy = -std::cos(a);
+        const float k = std::min(std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e9f,
+                                 std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e9f);
+        const float px = cx + dx * k, py = cy + dy * k;
+        v.push_back({{px, py}, col, {(px - x) / w, (py - y) / h}});
+    }
+    std::vector<int> idx;
+    for (std::size_t i = 1; i + 1 < v.size(); ++i) idx.insert(idx.end(), {0, int(i), int(i + 1)});
+    SDL_RenderGeometry(sdl_, t.texture, v.data(), int(v.size()), idx.data(), int(idx.size()));
+}
+
+void Renderer::fillPanel(const Element& e, const SDL_Rect& r, int radius, float alpha, const SDL_Rect* clip) {
+    if (!e.hasFill || e.fillMethod == FillMethod::None || e.fill >= 0.9999f) {
+        fillRounded(r, radius, e.color, alpha);
+        return;
+    }
+    const float f = std::clamp(e.fill, 0.f, 1.f);
+    if (f <= 0) return;
+    if (e.fillMethod == FillMethod::Radial) {
+        if (const Tex* t = roundRect(r.w, r.h, std::min({radius, r.w / 2, r.h / 2})))
+            drawImage(*t, float(r.x), float(r.y), float(r.w), float(r.h), e.color, alpha, FillMethod::Radial, f);
+        return;
+    }
+    SDL_Rect part = r;
+    if (e.fillMethod == FillMethod::Horizontal) {
+        part.w = int(std::lround(float(r.w) * f));
+    } else {
+        part.h = int(std::lround(float(r.h) * f));
+        part.y = r.y + r.h - part.h;
+    }
+    SDL_Rect cut;
+    if (!clip || SDL_IntersectRect(&part, clip, &cut)) {
+        setClip(clip ? &cut : &part);
+        fillRounded(r, radius, e.color, alpha);
+        setClip(clip);
+    }
+}
+
+// ---- Text --------------------------------------------------------------------------------------------
+
+Renderer::TextTex* Renderer::text(const std::string& shown, const TextStyle& st, const Color& color, bool own) {
+    std::string key;
+    key.reserve(shown.size() + 64);
+    key += std::to_string(int(st.family));
+    key += st.bold ? 'b' : '-';
+    key += st.italic ? 'i' : '-';
+    key += st.wrap ? 'w' : '-';
+    key += st.rich ? 'r' : '-';
+    key += char('0' + int(st.align));
+    key += std::to_string(int(std::lround(st.size * 4))) + "/" + std::to_string(int(std::lround(st.width)));
+    if (own) key += "/" + std::to_string(byte(color.r)) + "," + std::to_string(byte(color.g)) + "," +
+                    std::to_string(byte(color.b));
+    key += '|';
+    key += shown;
+    if (auto it = texts_.find(key); it != texts_.end()) {
+        it->second.lastUsed = frame_;
+        return &it->second;
+    }
+    TextTex tt;
+    tt.style = st;
+    tt.lastUsed = frame_;
+    tt.layout = fonts_.layout(shown, st);
+    const auto& lines = tt.layout.lines;
+    const SDL_Color white{255, 255, 255, 255};
+    const SDL_Color base{byte(color.r), byte(color.g), byte(color.b), 255};
+    for (std::size_t i = 0; i < lines.size();) {
+        const float top = lines[i].y;
+        std::size_t j = i + 1;
+        while (j < lines.size() && lines[j].y + lines[j].height - top <= float(kMaxChunk)) ++j;
+        bool any = false;
+        for (std::size_t k = i; k < j; ++k) any = any || !lines[k].segments.empty();
+        if (any) {
+            const int w = std::min(8192, int(std::ceil(tt.layout.width)) + 4);
+            const int h = int(std::ceil(lines[j - 1].y + lines[j - 1].height - top)) + 2;
+            SDL_Surface* surface = newSurface(w, h);
+            for (std::size_t k = i; surface && k < j; ++k) {
+                for (const TextSegment& seg : lines[k].segments) {
+                    if (!seg.font || seg.text.empty()) continue;
+                    SDL_Color fg = own ? base : white;
+                    if (own && seg.hasColor) fg = {byte(seg.color.r), byte(seg.color.g), byte(seg.color.b), 255};
+                    SDL_Surface* glyphs = TTF_RenderUTF8_Blended(seg.font, seg.text.c_str(), fg);
+                    if (!glyphs) continue;
+                    if (glyphs->format->format != SDL_PIXELFORMAT_ARGB8888) {
+                        SDL_Surface* c = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+                        SDL_FreeSurface(glyphs);
+                        glyphs = c;
+                        if (!glyphs) continue;
+                    }
+                    blendOnto(surface, glyphs, int(std::lround(seg.x)),
+                              int(std::lround(lines[k].baseline - seg.ascent - top)));
+                    SDL_FreeSurface(glyphs);
+                }
+            }
+            Tex t = fromSurface(surface, true);
+            if (t.texture) tt.chunks.push_back({t.texture, int(std::lround(top)), t.w, t.h});
+        }
+        i = j;
+    }
+    return &(texts_[key] = std::move(tt));
+}
+
+namespace {
+
+// Icon names in a text drawn with the icon font become their glyphs.
+std::string iconText(Fonts& fonts, const std::string& text) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ' || text[i] == '\n') {
+            out += text[i++];
+            continue;
+        }
+        std::size_t j = i;
+        while (j < text.size() && text[j] != ' ' && text[j] != '\n') ++j;
+        const std::string word = text.substr(i, j - i);
+        if (auto cp = fonts.iconCodepoint(word)) appendUtf8(out, *cp);
+        else out += word;
+        i = j;
+    }
+    return out;
+}
+
+}  // namespace
+
+void Renderer::drawText(const Element& e, const Xf& xf, float alpha, const SDL_Rect* clip) {
+    const bool focused = options_.focused == &e;
+    const bool placeholder = e.isInput && e.text.empty();
+    std::string shown = placeholder ? e.placeholder : e.text;
+    if ((shown.empty() && !focused) || !fonts_.usable()) return;
+    TextStyle st;
+    st.family = familyOf(e.font);
+    st.bold = e.bold;
+    st.italic = e.italic;
+    st.size = e.fontSize * scale_;
+    st.wrap = e.wrap && (!e.isInput || e.multiline);
+    st.width = std::max(1.f, (e.rect.w - 2 * e.padding) * scale_);
+    st.align = e.hAlign;
+    st.rich = !e.isInput;
+    st.scale = scale_;
+    if (st.family == FontFamily::Icons) shown = iconText(fonts_, shown);
+    Color color = e.textColor;
+    if (placeholder) color.a *= 0.45f;
+    const bool own = st.rich && shown.find("<color=") != std::string::npos;
+    TextTex* tt = shown.empty() ? nullptr : text(shown, st, color, own);
+
+    // The block in output pixels; animation scale stretches the texture.
+    const float kx = xf.sx / scale_, ky = xf.sy / scale_;
+    const float ix = xf.x(e.rect.x + e.padding), iy = xf.y(e.rect.y + e.padding);
+    const float iw = std::max(0.f, e.rect.w - 2 * e.padding) * xf.sx, ih = std::max(0.f, e.rect.h - 2 * e.padding) * xf.sy;
+    const float bw = (tt ? tt->layout.width : 0) * kx, bh = (tt ? tt->layout.height : 0) * ky;
+    const float hf = e.hAlign == HAlign::Center ? 0.5f : e.hAlign == HAlign::Right ? 1.f : 0.f;
+    const VAlign va = e.isInput && e.multiline ? VAlign::Top : e.vAlign;
+    const float vf = va == VAlign::Middle ? 0.5f : va == VAlign::Bottom ? 1.f : 0.f;
+    float bx = ix + (iw - bw) * hf, by = iy + (ih - bh) * vf;
+
+    Fonts::CaretSpot spot;
+    if (focused) {
+        if (placeholder || !tt) {
+            spot = fonts_.caret(TextLayout{}, "", 0, st);
+            spot.x = 0;
+            if (!tt) {
+                by = iy + (ih - spot.height * ky) * vf;
+                bx = ix + iw * hf;
+            }
+        } else {
+            spot = fonts_.caret(tt->layout, shown, std::min(options_.caret, e.text.size()), st);
+        }
+        // A field keeps its caret in view: long single lines slide left, tall texts slide up.
+        if (!placeholder && bw > iw && !st.wrap) {
+            bx = ix + std::clamp(iw - spot.x * kx - 6 * xf.sx, iw - bw, 0.f);
+        }
+        if (!placeholder && bh > ih && e.multiline) {
+            by = iy + std::clamp(ih - (spot.y + spot.height) * ky, ih - bh, 0.f);
+        }
+    }
+    if (kx == 1 && ky == 1) {
+        bx = std::round(bx);
+        by = std::round(by);
+    }
+
+    SDL_Rect fieldClip;
+    const SDL_Rect* useClip = clip;
+    if (e.isInput) {
+        const SDL_Rect er = xf.pixels(e.rect);
+        if (clip && !SDL_IntersectRect(&er, clip, &fieldClip)) return;
+        if (!clip) fieldClip = er;
+        useClip = &fieldClip;
+        setClip(useClip);
+    }
+    if (tt) {
+        for (const TextChunk& c : tt->chunks) {
+            const SDL_FRect dst{bx, by + float(c.y) * ky, float(c.w) * kx, float(c.h) * ky};
+            const SDL_Rect test{int(dst.x), int(dst.y), int(dst.w) + 1, int(dst.h) + 1};
+            if (!intersects(test, useClip)) continue;
+            if (own) SDL_SetTextureColorMod(c.texture, 255, 255, 255);
+            else SDL_SetTextureColorMod(c.texture, byte(color.r), byte(color.g), byte(color.b));
+            SDL_SetTextureAlphaMod(c.texture, byte(color.a * alpha));
+            SDL_RenderCopyF(sdl_, c.texture, nullptr, &dst);
+        }
+    }
+    if (focused && options_.caretVisible) {
+        const float cw = std::max(2.f, std::round(3 * xf.sx));
+        const SDL_FRect caret{bx + spot.x * kx - cw / 2, by + (spot.y + spot.height * 0.12f) * ky, cw,
+                              spot.height * 0.76f * ky};
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(sdl_, byte(e.textColor.r), byte(e.textColor.g), byte(e.textColor.b),
+                               byte(e.textColor.a * alpha));
+        SDL_RenderFillRectF(sdl_, &caret);
+    }
+    if (e.isInput) setClip(clip);
+}
+
+// ---- The tree ----------------------------------------------------------------------------------------
+
+void Renderer::drawOwn(const Element& e, const Xf& xf, float alpha, const SDL_Rect* clip) {
+    const SDL_Rect r = xf.pixels(e.rect);
+    const float s = std::min(xf.sx, xf.sy);
+    const int radius = int(std::lround(e.radius * s));
+    if (r.w > 0 && r.h > 0 && intersects(r, clip)) {
+        const bool solid = e.color.a > 0.002f || e.isProgress;
+        if (e.shadow && solid) drawShadow(r, radius, alpha * std::min(1.f, e.isProgress ? 1.f : e.color.a));
+        if (e.isProgress) {
+            fillRounded(r, radius, e.color, alpha);
+            const int w = int(std::lround(float(r.w) * std::clamp(e.value, 0.f, 1.f)));
+            if (w > 0) fillRounded(SDL_Rect{r.x, r.y, w, r.h}, radius, e.barColor, alpha);
+        } else if (e.picture || !e.sprite.empty()) {
+            const Tex* t = e.picture ? picture(e.picture) : sprite(e);
+            if (t) {
+                float x = xf.x(e.rect.x), y = xf.y(e.rect.y), w = e.rect.w * xf.sx, h = e.rect.h * xf.sy;
+                if (e.preserveAspect && t->w > 0 && t->h > 0) {
+                    const float k = std::min(w / float(t->w), h / float(t->h));
+                    const float fw = float(t->w) * k, fh = float(t->h) * k;
+                    x += (w - fw) / 2;
+                    y += (h - fh) / 2;
+                    w = fw;
+                    h = fh;
+                }
+                drawImage(*t, x, y, w, h, e.color, alpha, e.hasFill ? e.fillMethod : FillMethod::None, e.fill);
+            }
+        } else if (e.color.a > 0.002f) {
+            fillPanel(e, r, radius, alpha, clip);
+        }
+        if (e.borderWidth > 0 && e.borderColor.a > 0)
+            strokeRounded(r, radius, std::max(1, int(std::lround(e.borderWidth * s))), e.borderColor, alpha);
+    }
+    if (e.hasText || e.isInput) drawText(e, xf, alpha, clip);
+}
+
+void Renderer::drawElement(const Element& e, const Xf& parent, float alpha, const SDL_Rect* clip) {
+    if (!e.active || e.destroyed) return;
+    const float own = e.alpha * e.animAlpha;
+    const float a = alpha * own;
+    if (a <= 0.002f) return;
+    Xf xf = parent;
+    const float kx = e.scaleX * e.animScale, ky = e.scaleY * e.animScale;
+    if (kx != 1 || ky != 1) {
+        // Scale about the element's centre; its children scale with it.
+        const float cx = e.rect.x + e.rect.w / 2, cy = e.rect.y + e.rect.h / 2;
+        xf.tx = parent.sx * (cx - cx * kx) + parent.tx;
+        xf.ty = parent.sy * (cy - cy * ky) + parent.ty;
+        xf.sx = parent.sx * kx;
+        xf.sy = parent.sy * ky;
+    }
+    if (xf.sx <= 0.001f || xf.sy <= 0.001f) return;
+    if (own < 0.995f && !e.children.empty() && drawGroup(e, xf, alpha, own, clip)) return;
+    drawSubtree(e, xf, a, clip);
+}
+
+void Renderer::drawSubtree(const Element& e, const Xf& xf, float a, const SDL_Rect* clip) {
+    drawOwn(e, xf, a, clip);
+    if (e.children.empty()) return;
+    SDL_Rect inner;
+    const SDL_Rect* childClip = clip;
+    if (e.scrollable) {
+        const SDL_Rect r = xf.pixels(e.rect);
+        if (clip ? !SDL_IntersectRect(&r, clip, &inner) : (inner = r, r.w <= 0 || r.h <= 0)) return;
+        childClip = &inner;
+        setClip(childClip);
+    }
+    for (const auto& c : e.children) drawElement(*c, xf, a, childClip);
+    if (e.scrollable) setClip(clip);
+}
+
+// The pixels a subtree may touch (its rectangles, with room for shadows).
+void Renderer::bounds(const Element& e, const Xf& parent, SDL_Rect& out, bool& any) const {
+    if (!e.active || e.destroyed) return;
+    Xf xf = parent;
+    const float kx = e.scaleX * e.animScale, ky = e.scaleY * e.animScale;
+    if (kx != 1 || ky != 1) {
+        const float cx = e.rect.x + e.rect.w / 2, cy = e.rect.y + e.rect.h / 2;
+        xf.tx = parent.sx * (cx - cx * kx) + parent.tx;
+        xf.ty = parent.sy * (cy - cy * ky) + parent.ty;
+        xf.sx = parent.sx * kx;
+        xf.sy = parent.sy * ky;
+    }
+    SDL_Rect r = xf.pixels(e.rect);
+    if (e.shadow) {
+        const int m = int(std::ceil((2 * kShadowBlur + kShadowDrop) * scale_));
+        r = {r.x - m, r.y - m, r.w + 2 * m, r.h + 2 * m};
+    }
+    if (r.w > 0 && r.h > 0) {
+        if (any) SDL_UnionRect(&out, &r, &out);
+        else out = r;
+        any = true;
+    }
+    if (e.scrollable) return;  // its content stays inside it
+    for (const auto& c : e.children) bounds(*c, xf, out, any);
+}
+
+SDL_Texture* Renderer::layer(std::size_t depth) {
+    constexpr std::size_t kMaxDepth = 4;
+    if (depth >= kMaxDepth) return nullptr;
+    if (layers_.size() <= depth) layers_.resize(depth + 1, nullptr);
+    if (!layers_[depth]) {
+        int w = 0, h = 0;
+        if (SDL_QueryTexture(target_, nullptr, nullptr, &w, &h) != 0) return nullptr;
+        layers_[depth] = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    }
+    return layers_[depth];
+}
+
+// Draws a subtree as one group at `groupAlpha`: the layer starts as a copy of what lies beneath, the
+// subtree is drawn on it at full strength, and the layer then blends back over the same pixels. Where the
+// subtree draws nothing the copy blends over itself and nothing changes.
+bool Renderer::drawGroup(const Element& e, const Xf& xf, float alpha, float groupAlpha, const SDL_Rect* clip) {
+    if (!target_) return false;
+    SDL_Rect area{};
+    bool any = false;
+    bounds(e, xf, area, any);
+    if (!any) return true;
+    SDL_Rect region;
+    if (clip ? !SDL_IntersectRect(&area, clip, &region) : (region = area, false)) return true;
+    SDL_Texture* below = target_;
+    SDL_Texture* top = layer(depth_);
+    if (!top) return false;
+    if (SDL_SetRenderTarget(sdl_, top) != 0) return false;
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    SDL_SetTextureBlendMode(below, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(below, 255, 255, 255);
+    SDL_SetTextureAlphaMod(below, 255);
+    SDL_RenderCopy(sdl_, below, &region, &region);
+    target_ = top;
+    ++depth_;
+    setClip(&region);
+    drawSubtree(e, xf, alpha, &region);
+    --depth_;
+    target_ = below;
+    SDL_SetRenderTarget(sdl_, below);
+    setClip(clip);
+    SDL_SetTextureBlendMode(top, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(top, 255, 255, 255);
+    SDL_SetTextureAlphaMod(top, byte(groupAlpha));
+    SDL_RenderCopy(sdl_, top, &region, &region);
+    return true;
+}
+
+void Renderer::draw(const Element& root, const DrawOptions& options) {
+    ++frame_;
+    options_ = options;
+    target_ = SDL_GetRenderTarget(sdl_);
+    depth_ = 0;
+    // Layers follow the size of the target they sit on.
+    if (target_ && !layers_.empty() && layers_.front()) {
+        int w = 0, h = 0, lw = 0, lh = 0;
+        SDL_QueryTexture(target_, nullptr, nullptr, &w, &h);
+        SDL_QueryTexture(layers_.front(), nullptr, nullptr, &lw, &lh);
+        if (w != lw || h != lh) dropLayers();
+    }
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl_, 255, 255, 255, 255);
+    SDL_RenderClear(sdl_);
+    const SDL_Rect canvas{0, 0, int(std::lround(kCanvasWidth * scale_)), int(std::lround(kCanvasHeight * scale_))};
+    setClip(&canvas);
+    Xf xf{scale_, scale_, 0, 0};
+    drawElement(root, xf, 1, &canvas);
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    options_ = {};
+    evict();
+}
+
+void Renderer::dropLayers() {
+    for (SDL_Texture* t : layers_)
+        if (t) SDL_DestroyTexture(t);
+    layers_.clear();
+}
+
+void Renderer::evict() {
+    if (texts_.size() > 400) {
+        for (auto it = texts_.begin(); it != texts_.end();) {
+            if (it->second.lastUsed < frame_ - 60) {
+                for (auto& c : it->second.chunks)
+                    if (c.texture) SDL_DestroyTexture(c.texture);
+                it = texts_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        if (it->second.picture.expired()) {
+            if (it->second.tex.texture) SDL_DestroyTexture(it->second.tex.texture);
+            it = pictures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (roundRects_.size() > 64) {
+        for (auto& [k, t] : roundRects_)
+            if (t.texture) SDL_DestroyTexture(t.texture);
+        roundRects_.clear();
+    }
+}
+
+// ---- Fingerprint -------------------------------------------------------------------------------------
+
+namespace {
+
+struct Digest {
+    std::uint64_t h = 1469598103934665603ull;
+    void mix(std::uint64_t v) {
+        h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        h *= 1099511628211ull;
+    }
+    void mix(float f) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        mix(std::uint64_t(bits));
+    }
+    void mix(const Color& c) {
+        mix(c.r);
+        mix(c.g);
+        mix(c.b);
+        mix(c.a);
+    }
+    void mix(const std::string& s) { mix(std::uint64_t(std::hash<std::string>{}(s))); }
+};
+
+void digest(Digest& d, const Element& e) {
+    if (!e.active || e.destroyed) {
+        d.mix(std::uint64_t(0xDEAD));
+        return;
+    }
+    d.mix(e.rect.x);
+    d.mix(e.rect.y);
+    d.mix(e.rect.w);
+    d.mix(e.rect.h);
+    d.mix(e.alpha * e.animAlpha);
+    d.mix(e.scaleX * e.animScale);
+    d.mix(e.scaleY * e.animScale);
+    d.mix(e.color);
+    if (e.borderWidth > 0) {
+        d.mix(e.borderWidth);
+        d.mix(e.borderColor);
+    }
+    d.mix(e.radius);
+    if (!e.sprite.empty()) d.mix(e.sprite);
+    d.mix(std::uint64_t(reinterpret_cast<std::uintptr_t>(e.picture.get())));
+    if (e.hasFill) {
+        d.mix(e.fill);
+        d.mix(std::uint64_t(e.fillMethod));
+    }
+    if (e.isProgress) {
+        d.mix(e.value);
+        d.mix(e.barColor);
+    }
+    if (e.hasText || e.isInput) {
+        d.mix(e.text);
+        d.mix(e.textColor);
+        d.mix(e.fontSize);
+        if (e.isInput && e.text.empty()) d.mix(e.placeholder);
+    }
+    d.mix(std::uint64_t(e.shadow) | std::uint64_t(e.bold) << 1 | std::uint64_t(e.italic) << 2 |
+          std::uint64_t(e.hAlign) << 3 | std::uint64_t(e.vAlign) << 5);
+    d.mix(std::uint64_t(e.children.size()));
+    for (const auto& c : e.children) digest(d, *c);
+}
+
+}  // namespace
+
+std::uint64_t drawFingerprint(const Element& root, const DrawOptions& options) {
+    Digest d;
+    digest(d, root);
+    d.mix(std::uint64_t(reinterpret_cast<std::uintptr_t>(options.focused)));
+    d.mix(std::uint64_t(options.caret));
+    d.mix(std::uint64_t(options.caretVisible));
+    return d.h;
+}
+
+// ---- SDL and the offscreen canvas --------------------------------------------------------------------
+
+Result<void> initSdl(bool offscreen) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 && !offscreen)
+            return Error{std::string("SDL video: ") + SDL_GetError()};
+        // Offscreen drawing needs no video driver (a software renderer on a surface): carry on without one.
+    }
+    if (!TTF_WasInit() && TTF_Init() != 0) return Error{std::string("SDL_ttf: ") + TTF_GetError()};
+    static const int images = IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    (void)images;
+    return {};
+}
+
+Result<std::unique_ptr<OffscreenCanvas>> OffscreenCanvas::create() {
+    if (auto ok = initSdl(true); !ok) return Error{ok.error()};
+    std::unique_ptr<OffscreenCanvas> c(new OffscreenCanvas());
+    const int w = int(kCanvasWidth), h = int(kCanvasHeight);
+    c->surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    c->image_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!c->surface_ || !c->image_) return Error{std::string("offscreen surface: ") + SDL_GetError()};
+    c->sdl_ = SDL_CreateSoftwareRenderer(c->surface_);
+    if (!c->sdl_) return Error{std::string("software renderer: ") + SDL_GetError()};
+    c->canvas_ = SDL_CreateTexture(c->sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!c->canvas_) return Error{std::string("offscreen canvas: ") + SDL_GetError()};
+    c->fonts_ = std::make_unique<Fonts>();
+    c->renderer_ = std::make_unique<Renderer>(c->sdl_, *c->fonts_, 1.f);
+    return c;
+}
+
+OffscreenCanvas::~OffscreenCanvas() {
+    renderer_.reset();
+    fonts_.reset();
+    if (canvas_) SDL_DestroyTexture(canvas_);
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (surface_) SDL_FreeSurface(surface_);
+    if (image_) SDL_FreeSurface(image_);
+}
+
+void OffscreenCanvas::draw(const Element& root, const DrawOptions& options) {
+    SDL_SetRenderTarget(sdl_, canvas_);
+    renderer_->draw(root, options);
+    SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, image_->pixels, image_->pitch);
+    SDL_SetRenderTarget(sdl_, nullptr);
+}
+
+Result<void> OffscreenCanvas::savePng(const std::string& path) const {
+    // The canvas is opaque; the file holds RGB only.
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(image_, SDL_PIXELFORMAT_RGB24, 0);
+    if (!rgb) return Error{std::string("screenshot: ") + SDL_GetError()};
+    const int status = IMG_SavePNG(rgb, path.c_str());
+    SDL_FreeSurface(rgb);
+    if (status != 0) return Error{"screenshot: cannot write " + path + ": " + IMG_GetError()};
+    return {};
+}
+
+}  // namespace quorane::backend

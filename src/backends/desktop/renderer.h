@@ -1,0 +1,156 @@
+#pragma once
+// The desktop renderer: draws an element tree onto the 1080 x 1920 canvas through an SDL_Renderer (the
+// window's canvas texture, or a software renderer on a surface for screenshots). Panels with rounded corners,
+// borders and soft shadows; sprites, icons and raw pictures; fills and progress bars; scale, group alpha and
+// the clipping of scroll containers; text in lines with rich-text runs; the placeholder and caret of fields.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "backends/desktop/fonts.h"
+#include "platform/result.h"
+#include "platform/ui.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+struct SDL_Rect;
+
+namespace quorane::platform {
+class Resources;
+}
+
+namespace quorane::backend {
+
+struct DrawOptions {
+    const Element* focused = nullptr;  // the text field being edited
+    std::size_t caret = 0;             // byte offset of the caret in its text
+    bool caretVisible = false;         // the blink phase
+};
+
+class Renderer {
+public:
+    // `scale`: output pixels per canvas pixel (1 for the canvas texture and for screenshots).
+    Renderer(SDL_Renderer* sdl, Fonts& fonts, float scale = 1);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Where sprites ("img/flag_br") are found. Changing it forgets the sprites loaded so far.
+    void setResources(const platform::Resources* resources);
+
+    // Clears the current render target and draws the tree on it. When the target is a texture, an element
+    // with children and an alpha below 1 is drawn as a group: its subtree is composed opaque on a layer that
+    // then blends in at that alpha, so overlapping children do not show through each other.
+    void draw(const Element& root, const DrawOptions& options = {});
+
+    // Forgets every texture (the device lost them, or the renderer is about to go).
+    void dropTextures();
+
+    // Sprite names that named no picture, and icon names the icon font lacks.
+    const std::set<std::string>& missingSprites() const { return missing_; }
+    std::size_t cachedTextTextures() const { return texts_.size(); }
+
+private:
+    struct Xf;
+    struct Tex {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+    };
+    struct TextChunk {
+        SDL_Texture* texture = nullptr;
+        int y = 0, w = 0, h = 0;
+    };
+    struct TextTex {
+        std::vector<TextChunk> chunks;
+        TextLayout layout;
+        TextStyle style;
+        long lastUsed = 0;
+    };
+    struct PictureTex {
+        std::weak_ptr<const platform::Picture> picture;
+        Tex tex;
+    };
+
+    void drawElement(const Element& e, const Xf& parent, float alpha, const SDL_Rect* clip);
+    void drawSubtree(const Element& e, const Xf& xf, float alpha, const SDL_Rect* clip);
+    bool drawGroup(const Element& e, const Xf& xf, float alpha, float groupAlpha, const SDL_Rect* clip);
+    void bounds(const Element& e, const Xf& xf, SDL_Rect& out, bool& any) const;
+    SDL_Texture* layer(std::size_t depth);
+    void dropLayers();
+    void drawOwn(const Element& e, const Xf& xf, float alpha, const SDL_Rect* clip);
+    void drawText(const Element& e, const Xf& xf, float alpha, const SDL_Rect* clip);
+    void drawShadow(const SDL_Rect& r, int radius, float alpha);
+    void fillRounded(const SDL_Rect& r, int radius, const Color& c, float alpha);
+    void strokeRounded(const SDL_Rect& r, int radius, int width, const Color& c, float alpha);
+    void fillPanel(const Element& e, const SDL_Rect& r, int radius, float alpha, const SDL_Rect* clip);
+    void drawImage(const Tex& t, float x, float y, float w, float h, const Color& c, float alpha,
+                   FillMethod method, float fill);
+    void setClip(const SDL_Rect* clip);
+
+    const Tex* circle(int radius);
+    const Tex* ring(int radius, int width);
+    const Tex* shadow(int radius, int blur);
+    const Tex* roundRect(int w, int h, int radius);
+    const Tex* sprite(const Element& e);
+    const Tex* icon(const std::string& name, int px);
+    const Tex* picture(const platform::PictureHandle& p);
+    TextTex* text(const std::string& shown, const TextStyle& style, const Color& color, bool own);
+    Tex fromSurface(SDL_Surface* s, bool linear);
+    void evict();
+
+    SDL_Renderer* sdl_;
+    Fonts& fonts_;
+    float scale_;
+    const platform::Resources* resources_ = nullptr;
+    DrawOptions options_;
+    long frame_ = 0;
+    std::map<std::tuple<int, int, int>, Tex> shapes_;
+    std::map<std::tuple<int, int, int>, Tex> roundRects_;
+    std::map<std::string, Tex> sprites_;
+    std::map<std::pair<std::string, int>, Tex> icons_;
+    std::map<const platform::Picture*, PictureTex> pictures_;
+    std::unordered_map<std::string, TextTex> texts_;
+    std::set<std::string> missing_;
+    SDL_Texture* target_ = nullptr;     // what is being drawn on: the canvas texture or a layer
+    std::vector<SDL_Texture*> layers_;  // one per nesting depth of groups
+    std::size_t depth_ = 0;
+};
+
+// A digest of everything the renderer would draw from this tree: when it has not changed, neither has the
+// picture, and an idle window need not draw again.
+std::uint64_t drawFingerprint(const Element& root, const DrawOptions& options = {});
+
+// SDL, SDL_ttf and SDL_image, set up once for the process. With `offscreen`, and when no video driver is
+// up yet, SDL's offscreen video driver is used so that nothing needs a display.
+Result<void> initSdl(bool offscreen);
+
+// A software renderer drawing on a 1080 x 1920 canvas texture, read back into a surface: screenshots and
+// benchmarks.
+class OffscreenCanvas {
+public:
+    static Result<std::unique_ptr<OffscreenCanvas>> create();
+    ~OffscreenCanvas();
+    Renderer& renderer() { return *renderer_; }
+    Fonts& fonts() { return *fonts_; }
+    // Draws the tree and reads the canvas back into surface().
+    void draw(const Element& root, const DrawOptions& options = {});
+    SDL_Surface* surface() const { return image_; }
+    Result<void> savePng(const std::string& path) const;
+
+private:
+    OffscreenCanvas() = default;
+    SDL_Surface* surface_ = nullptr;  // what the software renderer presents to (never shown)
+    SDL_Surface* image_ = nullptr;    // the canvas read back after a draw
+    SDL_Renderer* sdl_ = nullptr;
+    SDL_Texture* canvas_ = nullptr;
+    std::unique_ptr<Fonts> fonts_;
+    std::unique_ptr<Renderer> renderer_;
+};
+
+}  // namespace quorane::backend

@@ -1,0 +1,421 @@
+#include "backends/desktop/system_desktop.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+extern char** environ;
+
+namespace quorane::backend {
+
+// ---- Main-thread queue and worker threads ------------------------------------------------------------
+
+void MainQueue::post(std::function<void()> fn) {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(fn));
+}
+
+void MainQueue::drain() {
+    std::deque<std::function<void()>> ready;
+    {
+        std::lock_guard lock(mutex_);
+        ready.swap(queue_);
+    }
+    for (auto& fn : ready) fn();
+}
+
+bool MainQueue::empty() const {
+    std::lock_guard lock(mutex_);
+    return queue_.empty();
+}
+
+void ThreadGroup::start(std::function<void()> job) {
+    reap();
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    std::thread t([job = std::move(job), finished] {
+        job();
+        finished->store(true, std::memory_order_release);
+    });
+    std::lock_guard lock(mutex_);
+    slots_.push_back({std::move(t), finished});
+}
+
+void ThreadGroup::reap() {
+    std::list<Slot> done;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = slots_.begin(); it != slots_.end();) {
+            auto next = std::next(it);
+            if (it->finished->load(std::memory_order_acquire)) done.splice(done.end(), slots_, it);
+            it = next;
+        }
+    }
+    for (auto& s : done) s.thread.join();
+}
+
+void ThreadGroup::joinAll() {
+    for (;;) {
+        std::list<Slot> all;
+        {
+            std::lock_guard lock(mutex_);
+            all.swap(slots_);
+        }
+        if (all.empty()) return;
+        for (auto& s : all) s.thread.join();
+    }
+}
+
+SerialWorker::SerialWorker() : thread_([this] { run(); }) {}
+
+SerialWorker::~SerialWorker() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void SerialWorker::post(std::function<void()> job) {
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+void SerialWorker::call(const std::function<void()>& job) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    post([&] {
+        job();
+        std::lock_guard lock(m);
+        done = true;
+        cv.notify_one();
+    });
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return done; });
+}
+
+void SerialWorker::run() {
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;  // stopping, and nothing left to do
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        job();
+    }
+}
+
+// ---- Child processes ---------------------------------------------------------------------------------
+
+std::optional<std::string> findExecutable(const std::string& name) {
+    if (name.empty()) return std::nullopt;
+    if (name.find('/') != std::string::npos) {
+        if (::access(name.c_str(), X_OK) == 0) return name;
+        return std::nullopt;
+    }
+    const char* env = std::getenv("PATH");
+    const std::string path = env && *env ? env : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find(':', start);
+        if (end == std::string::npos) end = path.size();
+        std::string dir = path.substr(start, end - start);
+        if (!dir.empty()) {
+            const std::string full = dir + "/" + name;
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(full, ec) && ::access(full.c_str(), X_OK) == 0) return full;
+        }
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+ProcessRunner::~ProcessRunner() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        for (int pid : running_) ::kill(pid, SIGTERM);
+    }
+    threads_.joinAll();
+}
+
+ProcessResult ProcessRunner::run(const std::vector<std::string>& argv, bool detached) {
+    ProcessResult result;
+    if (argv.empty()) {
+        result.error = "no program";
+        return result;
+    }
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        result.error = std::string("pipe: ") + std::strerror(errno);
+        return result;
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGCHLD);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    pid_t pid = -1;
+    int rc = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_ && !detached) {
+            rc = ECANCELED;
+        } else {
+            rc = ::posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+            if (rc == 0 && !detached) running_.insert(pid);
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    ::close(out[1]);
+    if (rc != 0) {
+        ::close(out[0]);
+        result.error = argv[0] + ": " + std::strerror(rc);
+        return result;
+    }
+    result.started = true;
+
+    constexpr std::size_t kMaxOutput = 1024 * 1024;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        if (result.output.size() < kMaxOutput)
+            result.output.append(buffer, std::min<std::size_t>(std::size_t(n), kMaxOutput - result.output.size()));
+    }
+    ::close(out[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    {
+        std::lock_guard lock(mutex_);
+        running_.erase(pid);
+    }
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+void ProcessRunner::runAsync(std::vector<std::string> argv, std::function<void(ProcessResult)> done, bool detached) {
+    threads_.start([this, argv = std::move(argv), done = std::move(done), detached] {
+        ProcessResult r = run(argv, detached);
+        if (done) done(std::move(r));
+    });
+}
+
+// ---- Log, clock, random ------------------------------------------------------------------------------
+
+DesktopLog::DesktopLog(std::string filePath, std::uintmax_t maxBytes, bool toStderr)
+    : path_(std::move(filePath)), maxBytes_(maxBytes), toStderr_(toStderr) {
+    if (path_.empty()) return;
+    std::error_code ec;
+    size_ = std::filesystem::exists(path_, ec) ? std::filesystem::file_size(path_, ec) : 0;
+    if (ec) size_ = 0;
+    file_.open(path_, std::ios::app | std::ios::binary);
+}
+
+void DesktopLog::line(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    if (toStderr_) std::fprintf(stderr, "quorane: %s\n", text.c_str());
+    if (!file_.is_open()) return;
+    if (size_ + text.size() + 1 > maxBytes_) {
+        file_.close();
+        std::error_code ec;
+        std::filesystem::rename(path_, path_ + ".1", ec);
+        file_.open(path_, std::ios::trunc | std::ios::binary);
+        size_ = 0;
+        if (!file_.is_open()) return;
+    }
+    file_ << text << '\n';
+    file_.flush();
+    size_ += text.size() + 1;
+}
+
+DateTime LocalClock::now() const {
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm tm{};
+    const std::time_t secs = ts.tv_sec;
+    ::localtime_r(&secs, &tm);
+    CivilTime c;
+    c.year = tm.tm_year + 1900;
+    c.month = tm.tm_mon + 1;
+    c.day = tm.tm_mday;
+    c.hour = tm.tm_hour;
+    c.minute = tm.tm_min;
+    c.second = std::min(tm.tm_sec, 59);  // a leap second reads as the last second of its minute
+    c.subTicks = ts.tv_nsec / 100;
+    return DateTime::fromCivil(c, DateTimeKind::Local);
+}
+
+int DesktopRandom::range(int min, int max) {
+    if (max <= min) return min;
+    std::uniform_int_distribution<int> d(min, max - 1);
+    return d(engine_);
+}
+
+// ---- Push, permissions, file handling ----------------------------------------------------------------
+
+void DesktopPush::initialize(const std::string& applicationId) {
+    log_.line("push service started (" + applicationId + ")");
+}
+
+namespace {
+constexpr const char* kNotificationPermission = "android.permission.POST_NOTIFICATIONS";
+}
+
+bool DesktopPermissions::has(const std::string& permission) const {
+    if (permission == kNotificationPermission) return notificationServer_ && notificationServer_();
+    return true;
+}
+
+void DesktopPermissions::request(const std::string& permission) {
+    if (has(permission))
+        log_.line("permission " + permission + " granted");
+    else
+        log_.line("permission " + permission + " not granted: no desktop notification service answers");
+}
+
+void DesktopFileHandling::requestStorageWritePermission() { log_.line("storage write permission granted"); }
+
+void DesktopFileHandling::savePicture(const platform::Picture& picture, const std::string& folder,
+                                      const std::string& name, std::function<void(Result<void>)> done) {
+    Result<void> result;
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\0') != std::string::npos) {
+        result = Error{"not a file name: " + name};
+    } else if (auto png = pictures_.encodePng(picture); !png) {
+        result = Error{png.error()};
+    } else {
+        Result<void> dir;
+        if (!folder.empty() && !files_.dirExists(folder)) dir = files_.createDir(folder);
+        if (!dir) {
+            result = dir;
+        } else {
+            const bool slash = !folder.empty() && folder.back() == '/';
+            result = files_.writeAll(folder + (slash || folder.empty() ? "" : "/") + name, *png);
+        }
+    }
+    if (!result) log_.line("cannot save picture " + name + ": " + result.error());
+    queue_.post([done = std::move(done), result] {
+        if (done) done(result);
+    });
+}
+
+// ---- System ------------------------------------------------------------------------------------------
+
+DesktopSystem::DesktopSystem(platform::Log& log, ProcessRunner& processes,
+                             std::function<void(const std::string&, const std::string&)> notify)
+    : log_(log), processes_(processes), notify_(std::move(notify)) {
+    // SDL keeps the display awake while it has a window; the app starts with the system's own display sleep,
+    // as a phone does, until a screen asks for "never".
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_EnableScreenSaver();
+}
+
+DesktopSystem::~DesktopSystem() {
+    if (haptic_) SDL_HapticClose(static_cast<SDL_Haptic*>(haptic_));
+    if (hapticInit_) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+}
+
+bool DesktopSystem::urlAllowed(const std::string& url) {
+    for (unsigned char c : url)
+        if (c < 0x20 || c == 0x7f) return false;
+    const auto colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    std::string scheme = url.substr(0, colon);
+    for (char& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (scheme == "mailto") return colon + 1 < url.size();
+    if (scheme == "http" || scheme == "https")
+        return url.compare(colon, 3, "://") == 0 && colon + 3 < url.size();
+    return false;
+}
+
+void DesktopSystem::openUrl(const std::string& url) {
+    if (!urlAllowed(url)) {
+        const auto colon = url.find(':');
+        log_.line("refused to open an address that is not http, https or mailto (" +
+                  (colon == std::string::npos ? std::string("no scheme") : url.substr(0, std::min<std::size_t>(colon, 20))) +
+                  ")");
+        return;
+    }
+    auto opener = findExecutable("xdg-open");
+    if (!opener) {
+        log_.line("cannot open " + url + ": xdg-open is not installed");
+        return;
+    }
+    platform::Log& log = log_;
+    processes_.runAsync({*opener, url}, [&log, url](ProcessResult r) {
+        if (!r.started) log.line("cannot open " + url + ": " + r.error);
+        else if (r.exitCode != 0) log.line("xdg-open could not open " + url + " (exit " + std::to_string(r.exitCode) + ")");
+    }, true);
+}
+
+void DesktopSystem::setSleepTimeout(int seconds) {
+    if (seconds == platform::kSleepNever)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
+}
+
+void DesktopSystem::vibrate() {
+    if (!hapticTried_) {
+        hapticTried_ = true;
+        hapticInit_ = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
+        if (hapticInit_ && SDL_NumHaptics() > 0) {
+            SDL_Haptic* h = SDL_HapticOpen(0);
+            if (h && SDL_HapticRumbleInit(h) == 0)
+                haptic_ = h;
+            else if (h)
+                SDL_HapticClose(h);
+        }
+    }
+    if (haptic_) SDL_HapticRumblePlay(static_cast<SDL_Haptic*>(haptic_), 0.6f, 400);
+}
+
+bool DesktopSystem::copyToClipboard(const std::string& text) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    return SDL_SetClipboardText(text.c_str()) == 0;
+}
+
+void DesktopSystem::shareText(const std::string& title, const std::string& text) {
+    if (!copyToClipboard(text)) log_.line("no clipboard: the shared text was not copied");
+    notify("Texto copiado", title);
+}
+
+}  // namespace quorane::backend

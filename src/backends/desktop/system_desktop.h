@@ -1,0 +1,221 @@
+#pragma once
+// Desktop system services and the small pieces the other desktop services share: the main-thread queue,
+// worker threads, child processes started without a shell, the log, the clock and random numbers.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/file_handling.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/permissions.h"
+#include "platform/pictures.h"
+#include "platform/push.h"
+#include "platform/random.h"
+#include "platform/system.h"
+
+namespace quorane::backend {
+
+// Work that worker threads hand to the main thread; run there, once per frame, by drain().
+class MainQueue {
+public:
+    void post(std::function<void()> fn);
+    // Runs what was posted so far (posts made while draining wait for the next drain).
+    void drain();
+    bool empty() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::deque<std::function<void()>> queue_;
+};
+
+// Threads started for one job each; joined when the group is destroyed.
+class ThreadGroup {
+public:
+    ThreadGroup() = default;
+    ThreadGroup(const ThreadGroup&) = delete;
+    ThreadGroup& operator=(const ThreadGroup&) = delete;
+    ~ThreadGroup() { joinAll(); }
+    void start(std::function<void()> job);
+    void joinAll();
+
+private:
+    struct Slot {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+    void reap();  // joins the threads whose job is over
+    std::mutex mutex_;
+    std::list<Slot> slots_;
+};
+
+// One thread that runs jobs in the order they were given.
+class SerialWorker {
+public:
+    SerialWorker();
+    ~SerialWorker();
+    SerialWorker(const SerialWorker&) = delete;
+    SerialWorker& operator=(const SerialWorker&) = delete;
+    void post(std::function<void()> job);
+    // Runs `job` on the worker and waits for it.
+    void call(const std::function<void()>& job);
+
+private:
+    void run();
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+// A program on PATH (an absolute path), or nothing.
+std::optional<std::string> findExecutable(const std::string& name);
+
+struct ProcessResult {
+    bool started = false;
+    int exitCode = -1;  // -1 when it did not exit normally
+    std::string output;  // standard output
+    std::string error;   // why it could not start
+};
+
+// Child processes started directly (posix_spawn, argv as given, never through a shell). Processes still
+// running when the runner is destroyed are asked to end (SIGTERM, by their id) and then waited for.
+class ProcessRunner {
+public:
+    ProcessRunner() = default;
+    ~ProcessRunner();
+    ProcessRunner(const ProcessRunner&) = delete;
+    ProcessRunner& operator=(const ProcessRunner&) = delete;
+
+    // Runs argv[0] (looked up on PATH) and waits for it; its standard output is kept up to 1 MiB. A program
+    // that must finish its work even when the app quits (an address handed to the desktop) is `detached`:
+    // it is not ended with the runner.
+    ProcessResult run(const std::vector<std::string>& argv, bool detached = false);
+    // Runs it on a worker thread; `done` is called on that thread.
+    void runAsync(std::vector<std::string> argv, std::function<void(ProcessResult)> done, bool detached = false);
+
+private:
+    std::mutex mutex_;
+    std::set<int> running_;
+    bool stopping_ = false;
+    ThreadGroup threads_;
+};
+
+// The log: every line to stderr with a "quorane: " prefix and appended to a file that is kept under a size
+// (when it grows past it, the old file becomes FILE.1). Safe to use from any thread.
+class DesktopLog final : public platform::Log {
+public:
+    explicit DesktopLog(std::string filePath, std::uintmax_t maxBytes = 1024 * 1024, bool toStderr = true);
+    void line(const std::string& text) override;
+
+private:
+    std::mutex mutex_;
+    std::string path_;
+    std::uintmax_t maxBytes_;
+    bool toStderr_;
+    std::ofstream file_;
+    std::uintmax_t size_ = 0;
+};
+
+// The real local time of the machine.
+class LocalClock final : public platform::Clock {
+public:
+    DateTime now() const override;
+};
+
+class DesktopRandom final : public platform::Random {
+public:
+    DesktopRandom() : engine_(std::random_device{}()) {}
+    int range(int min, int max) override;
+
+private:
+    std::mt19937 engine_;
+};
+
+class DesktopPush final : public platform::Push {
+public:
+    explicit DesktopPush(platform::Log& log) : log_(log) {}
+    void initialize(const std::string& applicationId) override;
+
+private:
+    platform::Log& log_;
+};
+
+// Runtime permissions: notifications are allowed when a notification server answers; storage is always
+// writable on the desktop.
+class DesktopPermissions final : public platform::Permissions {
+public:
+    DesktopPermissions(platform::Log& log, std::function<bool()> notificationServer)
+        : log_(log), notificationServer_(std::move(notificationServer)) {}
+    bool has(const std::string& permission) const override;
+    void request(const std::string& permission) override;
+
+private:
+    platform::Log& log_;
+    std::function<bool()> notificationServer_;
+};
+
+// Saves pictures as PNG files; the answer is delivered on the main thread.
+class DesktopFileHandling final : public platform::FileHandling {
+public:
+    DesktopFileHandling(MainQueue& queue, platform::Pictures& pictures, platform::Files& files, platform::Log& log)
+        : queue_(queue), pictures_(pictures), files_(files), log_(log) {}
+    void requestStorageWritePermission() override;
+    void savePicture(const platform::Picture& picture, const std::string& folder, const std::string& name,
+                     std::function<void(Result<void>)> done) override;
+
+private:
+    MainQueue& queue_;
+    platform::Pictures& pictures_;
+    platform::Files& files_;
+    platform::Log& log_;
+};
+
+class DesktopSystem final : public platform::System {
+public:
+    // `notify(title, text)` shows a desktop notification at once.
+    DesktopSystem(platform::Log& log, ProcessRunner& processes,
+                  std::function<void(const std::string&, const std::string&)> notify);
+    ~DesktopSystem() override;
+
+    void openUrl(const std::string& url) override;
+    void quit() override { quit_ = true; }
+    void setSleepTimeout(int seconds) override;
+    void vibrate() override;
+    void shareText(const std::string& title, const std::string& text) override;
+
+    bool quitRequested() const { return quit_; }
+    // Puts text on the clipboard; false when there is no clipboard (no window system).
+    bool copyToClipboard(const std::string& text);
+    void notify(const std::string& title, const std::string& text) {
+        if (notify_) notify_(title, text);
+    }
+
+    // An address the desktop's handler may open: http, https or mailto, with no control characters.
+    static bool urlAllowed(const std::string& url);
+
+private:
+    platform::Log& log_;
+    ProcessRunner& processes_;
+    std::function<void(const std::string&, const std::string&)> notify_;
+    std::atomic<bool> quit_{false};
+    bool hapticTried_ = false;
+    bool hapticInit_ = false;
+    void* haptic_ = nullptr;  // SDL_Haptic
+};
+
+}  // namespace quorane::backend

@@ -1,0 +1,175 @@
+// System services, the log, the clock and the file-handling package on the desktop.
+#if defined(QUORANE_HAS_DESKTOP)
+#include <ctime>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "backends/common/posix_files.h"
+#include "backends/common/stb_pictures.h"
+#include "backends/desktop/system_desktop.h"
+#include "services_support.h"
+
+namespace quorane::backend {
+namespace {
+
+using testing_desktop::CapturingLog;
+using testing_desktop::TempDir;
+using testing_desktop::waitFor;
+
+TEST(DesktopSystemUrls, OnlyWebAndMailAddressesAreOpened) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"https://play.google.com/store/apps/details?id=com.quorane", true},
+        {"http://example.org", true},
+        {"HTTPS://EXAMPLE.ORG", true},
+        {"mailto:contato@example.org?subject=Ol%C3%A1&body=Oi", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"/usr/bin/xterm", false},
+        {"--help", false},
+        {"https:", false},
+        {"https:/x", false},
+        {"mailto:", false},
+        {"https://example.org/\n--x", false},
+        {"", false},
+    };
+    for (auto& [url, allowed] : cases) EXPECT_EQ(DesktopSystem::urlAllowed(url), allowed) << url;
+}
+
+TEST(DesktopSystemUrls, OpeningGivesTheAddressAsOneArgument) {
+    TempDir bin;
+    const std::string script = bin.path() + "/xdg-open";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$(dirname \"$0\")/args\"\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.path() + ":" + saved).c_str(), 1);
+    CapturingLog log;
+    {
+        ProcessRunner processes;
+        DesktopSystem system(log, processes, {});
+        system.openUrl("file:///etc/passwd");
+        EXPECT_TRUE(log.contains("refused"));
+        system.openUrl("mailto:a@example.org?subject=x y&body=$(id);`id`");
+    }  // waits for the opener
+    setenv("PATH", saved.c_str(), 1);
+    std::ifstream in(bin.path() + "/args", std::ios::binary);
+    std::vector<std::string> args;
+    std::string a;
+    while (std::getline(in, a, '\0')) args.push_back(a);
+    ASSERT_EQ(args.size(), 1u);
+    EXPECT_EQ(args[0], "mailto:a@example.org?subject=x y&body=$(id);`id`");
+}
+
+TEST(DesktopSystem, QuitAndSharing) {
+    CapturingLog log;
+    ProcessRunner processes;
+    std::vector<std::pair<std::string, std::string>> notes;
+    DesktopSystem system(log, processes,
+                         [&](const std::string& t, const std::string& x) { notes.emplace_back(t, x); });
+    EXPECT_FALSE(system.quitRequested());
+    system.quit();
+    EXPECT_TRUE(system.quitRequested());
+    system.setSleepTimeout(platform::kSleepNever);
+    system.setSleepTimeout(15);
+    system.vibrate();  // no haptic device here: nothing happens
+    system.shareText("Compartilhar", "texto");
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].first, "Texto copiado");
+    EXPECT_EQ(notes[0].second, "Compartilhar");
+}
+
+TEST(DesktopLogFile, LinesGoToAFileKeptUnderItsSize) {
+    TempDir dir;
+    const std::string path = dir.path() + "/quorane.log";
+    {
+        DesktopLog log(path, 200, false);
+        for (int i = 0; i < 30; ++i) log.line("linha " + std::to_string(i));
+    }
+    EXPECT_LE(std::filesystem::file_size(path), 200u);
+    EXPECT_TRUE(std::filesystem::exists(path + ".1"));
+    std::ifstream in(path);
+    std::string last, line;
+    while (std::getline(in, line)) last = line;
+    EXPECT_EQ(last, "linha 29");
+    {
+        DesktopLog again(path, 200, false);  // a restart appends
+        again.line("depois");
+    }
+    std::ifstream in2(path);
+    std::string all((std::istreambuf_iterator<char>(in2)), {});
+    EXPECT_NE(all.find("linha 29\ndepois\n"), std::string::npos);
+}
+
+TEST(DesktopClock, NowIsTheLocalTime) {
+    LocalClock clock;
+    const DateTime now = clock.now();
+    EXPECT_EQ(now.kind, DateTimeKind::Local);
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    const DateTime expected = DateTime::local(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                                              std::min(tm.tm_sec, 59));
+    EXPECT_LT(std::abs((now - expected).totalSeconds()), 2.0);
+}
+
+TEST(DesktopPermissions, NotificationsFollowTheServiceStorageIsGranted) {
+    CapturingLog log;
+    bool server = false;
+    DesktopPermissions permissions(log, [&] { return server; });
+    EXPECT_FALSE(permissions.has("android.permission.POST_NOTIFICATIONS"));
+    permissions.request("android.permission.POST_NOTIFICATIONS");
+    EXPECT_TRUE(log.contains("not granted"));
+    server = true;
+    EXPECT_TRUE(permissions.has("android.permission.POST_NOTIFICATIONS"));
+    EXPECT_TRUE(permissions.has("android.permission.WRITE_EXTERNAL_STORAGE"));
+}
+
+TEST(DesktopFileHandlingSave, PicturesAreSavedAsPngAndAnsweredOnTheMainThread) {
+    TempDir dir;
+    PosixFiles files(dir.path());
+    StbPictures pictures;
+    CapturingLog log;
+    MainQueue queue;
+    DesktopFileHandling handling(queue, pictures, files, log);
+    auto picture = platform::Picture::blank(3, 2);
+    picture.at(2, 1) = {255, 0, 0, 255};
+
+    std::vector<Result<void>> results;
+    handling.savePicture(picture, dir.path() + "/Fotos/Livro/", "foto 1.png", [&](Result<void> r) { results.push_back(r); });
+    handling.savePicture(picture, dir.path() + "/Fotos", "../fora.png", [&](Result<void> r) { results.push_back(r); });
+    handling.savePicture(platform::Picture{}, dir.path() + "/Fotos", "vazia.png",
+                         [&](Result<void> r) { results.push_back(r); });
+    EXPECT_TRUE(results.empty());
+    queue.drain();
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_TRUE(results[0]) << results[0].error();
+    EXPECT_FALSE(results[1]);
+    EXPECT_FALSE(results[2]);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/fora.png"));
+
+    auto bytes = files.readAll(dir.path() + "/Fotos/Livro/foto 1.png");
+    ASSERT_TRUE(bytes);
+    auto back = pictures.decode(*bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width, 3);
+    EXPECT_EQ(back->at(2, 1).r, 255);
+}
+
+TEST(DesktopProcesses, ArgumentsPassUnchangedAndOutputIsRead) {
+    ProcessRunner processes;
+    const ProcessResult r = processes.run({"printf", "%s|", "a b", "$(id)", "*"});
+    ASSERT_TRUE(r.started);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output, "a b|$(id)|*|");
+    const ProcessResult missing = processes.run({"/nonexistent/quorane-program"});
+    EXPECT_FALSE(missing.started);
+    EXPECT_FALSE(missing.error.empty());
+    EXPECT_EQ(processes.run({"false"}).exitCode, 1);
+}
+
+}  // namespace
+}  // namespace quorane::backend
+#endif
