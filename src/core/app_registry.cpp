@@ -1,0 +1,25 @@
+#include "app/app.h"
+#include "core/home.h"
+#include "core/intro.h"
+#include "core/manager.h"
+#include "core/notices.h"
+#include "core/plugin.h"
+#include "prayer/fasting.h"
+#include "stats/stats.h"
+
+namespace quorane {
+
+void registerAppBehaviours(BehaviourRegistry& registry) {
+    registry.add<Manager>();
+    registry.add<IntroManager>();
+    registry.add<Idioma>();
+    registry.add<HomeManager>();
+    registry.add<Plugin>();
+    registry.add<Recados>();
+    registry.add<Credits>();
+    registry.add<Email>();
+    registry.add<Stats>();
+    registry.add<AlertaJejum>();
+}
+
+}  // namespace quorane

@@ -1,0 +1,53 @@
+#pragma once
+// "Home": the greeting and date, the tools by scene name, the shortcuts for a running fast and for today's
+// prayer clock, the story marker, language and transitions, sharing, links, quitting and the reset.
+#include "core/screen.h"
+
+namespace quorane {
+
+class Plugin;
+
+class HomeManager final : public Screen {
+    QUORANE_BEHAVIOUR(HomeManager)
+public:
+    Element* SaudacaoTxt = nullptr;
+    Element* DiaTxt = nullptr;
+    Element* TitleTop = nullptr;
+    std::vector<std::string> inicio;
+    std::vector<std::string> options;
+    std::vector<std::string> Flags;
+    Element* ImgFlag = nullptr;
+    std::vector<std::string> idiomas;
+    Element* TxtIdioma = nullptr;
+    Element* btnJejum = nullptr;
+    Element* btnRelogio = nullptr;
+    Element* NewStory = nullptr;
+    Element* sliderTransition = nullptr;
+    Element* TransitionTxt = nullptr;
+    Element* painelRestore = nullptr;
+    std::vector<Element*> Traduzir;
+    Plugin* plugin = nullptr;
+
+    void describe(Reflect& r) override;
+    void start() override;
+
+    void LoadDate();
+    void ViewStory();
+    void AbrirStory();
+    void SetTransition();
+    void TrocarIdioma();
+    void SetAbaHome(int i);
+    void CarregaCena(const std::string& cena);
+    void ShareApp();
+    void Link(const std::string& url);
+    void Sair();
+    void OpenRestore();
+    void Restaurar();
+    void ToastHome(const std::string& msg);
+
+private:
+    void showLanguage();
+    Sequence HomeFade(std::string cena);
+};
+
+}  // namespace quorane

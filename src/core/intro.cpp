@@ -1,0 +1,45 @@
+#include "core/intro.h"
+
+#include "core/app_config.h"
+#include "core/manager.h"
+#include "platform/push.h"
+#include "platform/services.h"
+
+namespace quorane {
+
+void IntroManager::describe(Reflect& r) { r.field("Transition", Transition); }
+
+void IntroManager::start() {
+    services().push->initialize(config::kPushAppId);
+    findHub();
+    startSequence(Intro());
+}
+
+Sequence IntroManager::Intro() {
+    co_await Wait(3);
+    if (manager && manager->Transition) {
+        Animator& a = animatorOf(Transition);
+        a.setBool("FadeIn", true);
+        a.setBool("Default", false);
+        co_await Wait(0.5);
+    }
+    scenes().loadScene("Home");
+}
+
+void Idioma::describe(Reflect& r) {
+    r.field("textos", textos);
+    r.op("MudarIdioma", [this](const Args&) { MudarIdioma(); });
+}
+
+void Idioma::awake() {
+    txt = &element();
+    manager = scenes().findObjectOfType<Manager>();
+    MudarIdioma();
+}
+
+void Idioma::MudarIdioma() {
+    const int i = manager ? manager->idIdioma : 0;
+    if (txt && i >= 0 && std::size_t(i) < textos.size()) txt->setText(textos[std::size_t(i)]);
+}
+
+}  // namespace quorane

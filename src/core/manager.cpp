@@ -1,0 +1,121 @@
+#include "core/manager.h"
+
+#include "core/records/record_file.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/permissions.h"
+#include "platform/services.h"
+#include "scripture/scripture.h"
+
+namespace quorane {
+
+Manager::Manager() = default;
+Manager::~Manager() = default;
+
+void Manager::describe(Reflect& r) {
+    r.field("idDia", idDia);
+    r.field("Transition", Transition);
+    r.state("dados", [this] { return recordJson(AnyRecord{dados}); });
+    r.state("ViewStory", [this] { return nlohmann::json(ViewStory.iso()); });
+    r.field("Bilhete", Bilhete);
+    r.field("bilhete", bilhete);
+    r.field("Biblia", Biblia);
+    r.field("Livros", Livros);
+    r.field("Versiculo", Versiculo);
+    r.field("VersiculoDia", VersiculoDia);
+    r.state("books", [this] { return nlohmann::json(books); });
+    r.field("Livro", Livro);
+    r.field("Capitulo", Capitulo);
+    r.field("Verse", Verse);
+    r.field("idIdioma", idIdioma);
+    r.field("Jejuando", Jejuando);
+    r.field("Relogio", Relogio);
+    r.field("Transitions", defaultTransitions_);  // the set-up value of `Transitions` in a fresh general record
+    r.state("_MG", [this] { return nlohmann::json(_MG.size()); });
+}
+
+void Manager::awake() {
+    auto& s = services();
+    // 1. Render at up to 300 frames per second.
+    scenes().setTargetFrameRate(300);
+    // 2. The media folders.
+    const std::string data = s.files->dataPath();
+    for (const char* folder : {"/Fotos/Livro/", "/Fotos/Metas/", "/Sons/Meditation/"})
+        if (!s.files->dirExists(data + folder)) s.files->createDir(data + folder);
+    // 3. One hub only: a hub that survives from an earlier screen stays, a newcomer goes.
+    _MG = scenes().findWithTag("Manager");
+    if (_MG.size() >= 2) scenes().destroy(element());
+    else scenes().dontDestroyOnLoad(element());
+    dados.Transitions = defaultTransitions_;
+    // 4. The day index.
+    idDia = s.clock->now().dayOfYear();
+    LoadJejum();
+    LoadBilhete();
+    LoadBible();
+    LoadManager();
+    LoadRelogio();
+    // 10. Ask for the notification permission; the answer is not awaited.
+    const char* permission = "android.permission.POST_NOTIFICATIONS";
+    if (!s.permissions->has(permission)) s.permissions->request(permission);
+}
+
+void Manager::LoadJejum() {
+    auto& s = services();
+    const std::string path = s.files->dataPath() + "/Jejum.dat";
+    if (!s.files->exists(path)) return;
+    auto fast = readRecordAs<JejumManager>(*s.files, *s.serializer, *s.log, path);
+    if (!fast) return;
+    Jejuando = fast->Termino > s.clock->now();
+}
+
+Scripture& Manager::scripture() {
+    if (!scripture_) {
+        ScripturePaths paths;
+        paths.bible = Biblia;
+        paths.books = Livros;
+        paths.references = Versiculo;
+        paths.advice = Bilhete;
+        scripture_ = std::make_unique<Scripture>(*services().resources, *services().log, paths);
+    }
+    return *scripture_;
+}
+
+void Manager::LoadBilhete() { bilhete = scripture().dailyAdvice(idDia); }
+
+void Manager::LoadBible() {
+    books = scripture().books();
+    VerseOfTheDay v = scripture().verseOfTheDay(idDia);
+    Livro = v.Livro;
+    Capitulo = v.Capitulo;
+    Verse = v.Verse;
+    VersiculoDia = v.VersiculoDia;
+}
+
+void Manager::LoadManager() {
+    auto& s = services();
+    const std::string path = s.files->dataPath() + "/Manager.dat";
+    if (!s.files->exists(path)) return;
+    auto geral = readRecordAs<Geral>(*s.files, *s.serializer, *s.log, path);
+    if (!geral) return;
+    dados = *geral;
+    ViewStory = dados.ViewStory;
+    Transition = dados.Transitions;
+}
+
+void Manager::LoadRelogio() {
+    auto& s = services();
+    const std::string path = s.files->dataPath() + "/relogio.dat";
+    if (!s.files->exists(path)) return;
+    auto clock = readRecordAs<RelogioList>(*s.files, *s.serializer, *s.log, path);
+    if (!clock) return;
+    Relogio = clock->Proposito.data.date() == s.clock->now().date();
+}
+
+void Manager::SaveGeral() {
+    auto& s = services();
+    auto written = writeRecord(*s.files, *s.serializer, s.files->dataPath() + "/Manager.dat", AnyRecord{dados});
+    if (!written) s.log->line("Erro: " + written.error());
+}
+
+}  // namespace quorane

@@ -1,0 +1,58 @@
+#pragma once
+// The data hub: the one object that lives for the whole run and holds what several screens share.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/records/records.h"
+#include "platform/scenes.h"
+
+namespace quorane {
+
+class Scripture;
+
+class Manager final : public Behaviour {
+    QUORANE_BEHAVIOUR(Manager)
+public:
+    Manager();
+    ~Manager() override;
+
+    int idDia = 0;
+    bool Transition = true;
+    Geral dados;
+    DateTime ViewStory;
+    std::string Bilhete = "text/daily-advice.xml";
+    std::string bilhete;
+    std::string Biblia = "text/bible.xml";
+    std::string Livros = "text/books.xml";
+    std::string Versiculo = "text/daily-references.xml";
+    std::string VersiculoDia;
+    std::vector<std::string> books;
+    int Livro = 0;
+    int Capitulo = 0;
+    int Verse = 0;
+    int idIdioma = 0;
+    bool Jejuando = false;
+    bool Relogio = false;
+    std::vector<Element*> _MG;
+
+    void describe(Reflect& r) override;
+    void awake() override;
+
+    void LoadJejum();
+    void LoadBilhete();
+    void LoadBible();
+    void LoadManager();
+    void LoadRelogio();
+
+    // The scripture resources, parsed once for the run (the reading screen looks verses up here too).
+    Scripture& scripture();
+    // Writes the general record to "/Manager.dat".
+    void SaveGeral();
+
+private:
+    std::unique_ptr<Scripture> scripture_;
+    bool defaultTransitions_ = true;
+};
+
+}  // namespace quorane

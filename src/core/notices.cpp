@@ -1,0 +1,87 @@
+#include "core/notices.h"
+
+#include <cctype>
+
+#include "core/app_config.h"
+#include "platform/http.h"
+#include "platform/log.h"
+#include "platform/services.h"
+#include "platform/system.h"
+
+namespace quorane {
+namespace {
+
+// The body as UTF-8: as it is, unless the answer names another character set (Latin-1 is the usual one).
+std::string bodyText(const platform::HttpRequest& r) {
+    std::string body(r.body().begin(), r.body().end());
+    std::string type = r.contentType();
+    for (char& c : type) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const auto at = type.find("charset=");
+    if (at == std::string::npos) return body;
+    std::string charset = type.substr(at + 8);
+    charset = charset.substr(0, charset.find_first_of("; "));
+    if (charset == "utf-8" || charset == "utf8" || charset.empty()) return body;
+    if (charset == "iso-8859-1" || charset == "latin1" || charset == "windows-1252") {
+        std::string out;
+        for (unsigned char c : body) {
+            if (c < 0x80) out += char(c);
+            else out += char(0xC0 | (c >> 6)), out += char(0x80 | (c & 0x3F));
+        }
+        return out;
+    }
+    return body;
+}
+
+}  // namespace
+
+void Recados::describe(Reflect& r) { r.field("Recado", Recado); }
+
+void Recados::start() { startSequence(LoadText()); }
+
+Sequence Recados::LoadText() {
+    auto request = services().http->get(config::noticesUrl());
+    co_await Until([request] { return request->done(); });
+    if (request->result() == platform::HttpResult::ConnectionError) {
+        services().log->line("Recados: " + request->error());
+        co_return;
+    }
+    if (Recado) Recado->setText(bodyText(*request));
+}
+
+void Credits::describe(Reflect& r) { describeConventions(r, kTransition); r.op("Voltar", [this](const Args&) { LoadScene(); }); }
+
+void Credits::start() {
+    findHub();
+    incomingTransition();
+}
+
+void Email::describe(Reflect& r) {
+    r.field("subtitulo", subtitulo);
+    r.op("EmailUs", [this](const Args&) { EmailUs(); });
+}
+
+void Email::EmailUs() {
+    services().system->openUrl(std::string("mailto:") + config::kContactEmail + "?subject=" + MyEscapeURL(subtitulo) +
+                               "&body=" + MyEscapeURL("\n"));
+}
+
+std::string Email::MyEscapeURL(const std::string& url) {
+    static const std::string escaped = "&;:<>=?'/!#%+$,{}|^[]@\"\\`";
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : url) {
+        if (c == ' ') out += '+';
+        else if (c < 32 || c > 126 || escaped.find(char(c)) != std::string::npos) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+    std::string result;
+    for (char c : out) result += c == '+' ? std::string("%20") : std::string(1, c);
+    return result;
+}
+
+}  // namespace quorane

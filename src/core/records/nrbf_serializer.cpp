@@ -1,0 +1,866 @@
+#include "core/records/nrbf_serializer.h"
+
+#include <cstring>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
+
+namespace quorane {
+namespace {
+
+using platform::ArrayNode;
+using platform::BinaryType;
+using platform::Bytes;
+using platform::ClassInfo;
+using platform::Node;
+using platform::ObjectGraph;
+using platform::ObjectNode;
+using platform::PrimitiveType;
+using platform::StringNode;
+using platform::TypeInfo;
+using platform::Value;
+
+enum RecordType : std::uint8_t {
+    kHeader = 0,
+    kClassWithId = 1,
+    kSystemClassWithMembers = 2,
+    kClassWithMembers = 3,
+    kSystemClassWithMembersAndTypes = 4,
+    kClassWithMembersAndTypes = 5,
+    kBinaryObjectString = 6,
+    kBinaryArray = 7,
+    kMemberPrimitiveTyped = 8,
+    kMemberReference = 9,
+    kObjectNull = 10,
+    kMessageEnd = 11,
+    kBinaryLibrary = 12,
+    kObjectNullMultiple256 = 13,
+    kObjectNullMultiple = 14,
+    kArraySinglePrimitive = 15,
+    kArraySingleObject = 16,
+    kArraySingleString = 17,
+    kMethodCall = 21,
+    kMethodReturn = 22,
+};
+
+// Bytes a primitive takes at least in the stream (Char and Decimal are of variable length).
+int minPrimitiveSize(PrimitiveType t) {
+    switch (t) {
+        case PrimitiveType::Boolean:
+        case PrimitiveType::Byte:
+        case PrimitiveType::SByte:
+        case PrimitiveType::Char:
+        case PrimitiveType::Decimal: return 1;
+        case PrimitiveType::Int16:
+        case PrimitiveType::UInt16: return 2;
+        case PrimitiveType::Int32:
+        case PrimitiveType::UInt32:
+        case PrimitiveType::Single: return 4;
+        case PrimitiveType::Int64:
+        case PrimitiveType::UInt64:
+        case PrimitiveType::Double:
+        case PrimitiveType::TimeSpan:
+        case PrimitiveType::DateTime: return 8;
+        default: return 0;  // Null, String and unknown codes are not primitive values
+    }
+}
+
+bool validPrimitive(PrimitiveType t) { return minPrimitiveSize(t) > 0; }
+
+// ---------------------------------------------------------------------------------------------------------
+// Reading
+
+// Nesting deeper than this (objects defined inside the member list of other objects) is refused rather than
+// risking the stack; the standard producers nest no deeper than a string inside an object.
+constexpr int kMaxDepth = 64;
+
+class Reader {
+public:
+    explicit Reader(std::span<const std::uint8_t> in)
+        : begin_(in.data()), p_(in.data()), end_(in.data() + in.size()),
+          // What the graph may cost, in bytes: a fixed allowance plus a multiple of the input. Well-formed
+          // record files need a small fraction of it; claimed lengths beyond it are refused.
+          budget_((std::uint64_t(1) << 20) + std::uint64_t(in.size()) * 32) {}
+
+    Result<ObjectGraph> run() {
+        if (!readStream()) return Error{error_};
+        return std::move(graph_);
+    }
+
+private:
+    struct PendingRef {
+        std::uint32_t node = 0;  // the node that holds the value
+        std::uint32_t slot = 0;  // the member or element index
+        std::int32_t id = 0;     // the object referred to
+    };
+    // One value read from a member or element position.
+    struct Item {
+        Value value;
+        std::uint32_t nullRun = 0;  // > 0: a run of this many nulls instead of one value
+        bool reference = false;     // the value refers to object `refId`, resolved at the end
+        std::int32_t refId = 0;
+    };
+
+    const std::uint8_t* begin_;
+    const std::uint8_t* p_;
+    const std::uint8_t* end_;
+    std::uint64_t budget_;
+    std::uint64_t used_ = 0;
+    std::string error_;
+    ObjectGraph graph_;
+    std::vector<std::uint32_t> denseIds_;  // object id -> node index + 1, for small positive ids
+    std::unordered_map<std::int32_t, std::uint32_t> sparseIds_;
+    std::unordered_map<std::int32_t, std::string> libraries_;
+    std::vector<PendingRef> pending_;
+
+    std::size_t remaining() const { return std::size_t(end_ - p_); }
+
+    bool fail(const std::string& what) {
+        if (error_.empty()) error_ = what + " (at byte " + std::to_string(p_ - begin_) + ")";
+        return false;
+    }
+    bool truncated() { return fail("the stream ends too early"); }
+
+    bool charge(std::uint64_t bytes) {
+        used_ += bytes;
+        if (used_ > budget_) return fail("the stream claims far more data than it holds");
+        return true;
+    }
+
+    bool u8(std::uint8_t& v) {
+        if (p_ == end_) return truncated();
+        v = *p_++;
+        return true;
+    }
+    template <class T>
+    bool le(T& v) {
+        if (remaining() < sizeof(T)) return truncated();
+        std::uint64_t x = 0;
+        for (std::size_t i = 0; i < sizeof(T); ++i) x |= std::uint64_t(p_[i]) << (8 * i);
+        p_ += sizeof(T);
+        v = T(x);
+        return true;
+    }
+    bool i32(std::int32_t& v) { return le(v); }
+    bool count(std::int32_t& v, const char* what) {
+        if (!i32(v)) return false;
+        if (v < 0) return fail(std::string("negative ") + what);
+        return true;
+    }
+
+    // A length-prefixed UTF-8 string: a 7-bit encoded length of at most five bytes, then the bytes.
+    bool lps(std::string& out) {
+        std::uint32_t length = 0;
+        for (int shift = 0;; shift += 7) {
+            std::uint8_t b = 0;
+            if (!u8(b)) return false;
+            if (shift == 28 && b > 0x07) return fail("string length out of range");
+            length |= std::uint32_t(b & 0x7f) << shift;
+            if (!(b & 0x80)) break;
+        }
+        if (length > remaining()) return truncated();
+        if (!charge(length)) return false;
+        out.assign(reinterpret_cast<const char*>(p_), length);
+        p_ += length;
+        return true;
+    }
+
+    bool primitiveType(PrimitiveType& t) {
+        std::uint8_t code = 0;
+        if (!u8(code)) return false;
+        t = PrimitiveType(code);
+        if (!validPrimitive(t)) return fail("invalid primitive type " + std::to_string(code));
+        return true;
+    }
+
+    bool primitive(PrimitiveType t, Value& out) {
+        out.kind = Value::Kind::Primitive;
+        out.primitive = t;
+        switch (t) {
+            case PrimitiveType::Boolean: {
+                std::uint8_t b = 0;
+                if (!u8(b)) return false;
+                out.bits = b != 0;
+                return true;
+            }
+            case PrimitiveType::Byte: {
+                std::uint8_t b = 0;
+                if (!u8(b)) return false;
+                out.bits = b;
+                return true;
+            }
+            case PrimitiveType::SByte: {
+                std::int8_t b = 0;
+                if (!le(b)) return false;
+                out.bits = std::uint64_t(std::int64_t(b));
+                return true;
+            }
+            case PrimitiveType::Int16: {
+                std::int16_t v = 0;
+                if (!le(v)) return false;
+                out.bits = std::uint64_t(std::int64_t(v));
+                return true;
+            }
+            case PrimitiveType::UInt16: {
+                std::uint16_t v = 0;
+                if (!le(v)) return false;
+                out.bits = v;
+                return true;
+            }
+            case PrimitiveType::Int32: {
+                std::int32_t v = 0;
+                if (!le(v)) return false;
+                out.bits = std::uint64_t(std::int64_t(v));
+                return true;
+            }
+            case PrimitiveType::UInt32: {
+                std::uint32_t v = 0;
+                if (!le(v)) return false;
+                out.bits = v;
+                return true;
+            }
+            case PrimitiveType::Single: {
+                std::uint32_t v = 0;
+                if (!le(v)) return false;
+                float f;
+                std::memcpy(&f, &v, 4);
+                const double d = f;
+                std::memcpy(&out.bits, &d, 8);
+                return true;
+            }
+            case PrimitiveType::Int64:
+            case PrimitiveType::UInt64:
+            case PrimitiveType::Double:
+            case PrimitiveType::TimeSpan:
+            case PrimitiveType::DateTime: return le(out.bits);
+            case PrimitiveType::Char: return utf8Char(out.bits);
+            case PrimitiveType::Decimal: {
+                std::string text;
+                if (!lps(text) || !charge(sizeof(Node))) return false;
+                out = graph_.addString(std::move(text));
+                out.primitive = PrimitiveType::Decimal;
+                return true;
+            }
+            default: return fail("invalid primitive type");
+        }
+    }
+
+    bool utf8Char(std::uint64_t& out) {
+        std::uint8_t b = 0;
+        if (!u8(b)) return false;
+        int extra = b < 0x80 ? 0 : b >= 0xc0 && b < 0xe0 ? 1 : b >= 0xe0 && b < 0xf0 ? 2 : b >= 0xf0 && b < 0xf8 ? 3 : -1;
+        if (extra < 0) return fail("invalid UTF-8 character");
+        std::uint32_t cp = extra == 0 ? b : b & (0x3f >> extra);
+        for (int i = 0; i < extra; ++i) {
+            std::uint8_t c = 0;
+            if (!u8(c)) return false;
+            if ((c & 0xc0) != 0x80) return fail("invalid UTF-8 character");
+            cp = cp << 6 | (c & 0x3f);
+        }
+        out = cp;
+        return true;
+    }
+
+    // Object ids -------------------------------------------------------------------------------------------
+
+    // The node an id names, or UINT32_MAX.
+    std::uint32_t nodeOf(std::int32_t id) {
+        if (id > 0 && std::size_t(id) < denseIds_.size()) return denseIds_[std::size_t(id)] - 1;
+        auto it = sparseIds_.find(id);
+        return it == sparseIds_.end() ? UINT32_MAX : it->second - 1;
+    }
+
+    bool addNode(std::int32_t id, Node node, std::uint32_t& index) {
+        if (nodeOf(id) != UINT32_MAX) return fail("object id " + std::to_string(id) + " is defined twice");
+        if (!charge(sizeof(Node))) return false;
+        index = std::uint32_t(graph_.nodes.size());
+        graph_.nodes.push_back(std::move(node));
+        // Ids of the standard producers are small and dense; every record with an id takes at least five
+        // bytes, so a table indexed by ids up to the input size stays within it.
+        const std::size_t limit = std::size_t(end_ - begin_) + 16;
+        if (id > 0 && std::size_t(id) < limit) {
+            if (std::size_t(id) >= denseIds_.size()) denseIds_.resize(std::max(std::size_t(id) + 1, std::min(limit, denseIds_.size() * 2)));
+            denseIds_[std::size_t(id)] = index + 1;
+        } else {
+            sparseIds_[id] = index + 1;
+        }
+        return true;
+    }
+
+    // Metadata -----------------------------------------------------------------------------------------
+
+    bool library() {
+        std::int32_t id = 0;
+        std::string name;
+        if (!i32(id) || !lps(name)) return false;
+        libraries_[id] = std::move(name);
+        return true;
+    }
+    bool libraryName(std::string& out) {
+        std::int32_t id = 0;
+        if (!i32(id)) return false;
+        auto it = libraries_.find(id);
+        if (it == libraries_.end()) return fail("library " + std::to_string(id) + " is not defined");
+        out = it->second;
+        return true;
+    }
+
+    bool typeInfoExtra(TypeInfo& t) {
+        switch (t.type) {
+            case BinaryType::Primitive:
+            case BinaryType::PrimitiveArray: return primitiveType(t.primitive);
+            case BinaryType::SystemClass: return lps(t.className);
+            case BinaryType::Class: return lps(t.className) && libraryName(t.library);
+            default: return true;
+        }
+    }
+    bool binaryType(TypeInfo& t) {
+        std::uint8_t code = 0;
+        if (!u8(code)) return false;
+        if (code > 7) return fail("invalid member type " + std::to_string(code));
+        t.type = BinaryType(code);
+        return true;
+    }
+
+    // ClassInfo, then (when `typed`) MemberTypeInfo, then (when `hasLibrary`) the library id.
+    bool classInfo(std::int32_t& id, ClassInfo& info, bool typed, bool hasLibrary) {
+        std::int32_t members = 0;
+        if (!i32(id) || !lps(info.name) || !count(members, "member count")) return false;
+        if (std::size_t(members) > remaining()) return truncated();
+        if (!charge(std::uint64_t(members) * (sizeof(std::string) + (typed ? sizeof(TypeInfo) : 0)))) return false;
+        info.memberNames.resize(std::size_t(members));
+        for (auto& name : info.memberNames)
+            if (!lps(name)) return false;
+        if (typed) {
+            info.memberTypes.resize(std::size_t(members));
+            for (auto& t : info.memberTypes)
+                if (!binaryType(t)) return false;
+            for (auto& t : info.memberTypes)
+                if (!typeInfoExtra(t)) return false;
+        }
+        if (hasLibrary) return libraryName(info.library);
+        return true;
+    }
+
+    // Values ------------------------------------------------------------------------------------------------
+
+    // A record in a member or element position.
+    bool item(Item& it, int depth) {
+        for (;;) {
+            std::uint8_t type = 0;
+            if (!u8(type)) return false;
+            switch (type) {
+                case kBinaryLibrary:
+                    if (!library()) return false;
+                    continue;  // a library may come just before the class that needs it
+                case kObjectNull: it.value = Value{}; return true;
+                case kObjectNullMultiple256: {
+                    std::uint8_t n = 0;
+                    if (!u8(n)) return false;
+                    if (n == 0) return fail("empty run of nulls");
+                    it.nullRun = n;
+                    return true;
+                }
+                case kObjectNullMultiple: {
+                    std::int32_t n = 0;
+                    if (!count(n, "null count")) return false;
+                    if (n == 0) return fail("empty run of nulls");
+                    it.nullRun = std::uint32_t(n);
+                    return true;
+                }
+                case kMemberReference:
+                    it.reference = true;
+                    return i32(it.refId);
+                case kMemberPrimitiveTyped: {
+                    PrimitiveType t = {};
+                    return primitiveType(t) && primitive(t, it.value);
+                }
+                default: return object(type, it.value, depth);
+            }
+        }
+    }
+
+    // A record that defines an object, an array or a string; `out` refers to its node.
+    bool object(std::uint8_t type, Value& out, int depth) {
+        if (depth > kMaxDepth) return fail("objects nested too deeply");
+        switch (type) {
+            case kBinaryObjectString: {
+                std::int32_t id = 0;
+                std::string text;
+                std::uint32_t index = 0;
+                if (!i32(id) || !lps(text) || !addNode(id, StringNode{std::move(text)}, index)) return false;
+                out = Value::node(index);
+                return true;
+            }
+            case kClassWithId: {
+                std::int32_t id = 0, metadataId = 0;
+                if (!i32(id) || !i32(metadataId)) return false;
+                const std::uint32_t meta = nodeOf(metadataId);
+                const ObjectNode* source = meta == UINT32_MAX ? nullptr : std::get_if<ObjectNode>(&graph_.nodes[meta]);
+                if (!source) return fail("object " + std::to_string(id) + " reuses the metadata of an unknown object");
+                return classObject(id, source->classIndex, out, depth);
+            }
+            case kSystemClassWithMembers:
+            case kClassWithMembers:
+            case kSystemClassWithMembersAndTypes:
+            case kClassWithMembersAndTypes: {
+                const bool typed = type == kSystemClassWithMembersAndTypes || type == kClassWithMembersAndTypes;
+                const bool user = type == kClassWithMembers || type == kClassWithMembersAndTypes;
+                std::int32_t id = 0;
+                ClassInfo info;
+                if (!charge(sizeof(ClassInfo)) || !classInfo(id, info, typed, user)) return false;
+                return classObject(id, graph_.addClass(std::move(info)), out, depth);
+            }
+            case kBinaryArray: return binaryArray(out, depth);
+            case kArraySinglePrimitive: {
+                std::int32_t id = 0, length = 0;
+                PrimitiveType t = {};
+                if (!i32(id) || !count(length, "array length") || !primitiveType(t)) return false;
+                TypeInfo et;
+                et.type = BinaryType::Primitive;
+                et.primitive = t;
+                return array(id, std::move(et), std::uint32_t(length), out, depth);
+            }
+            case kArraySingleObject:
+            case kArraySingleString: {
+                std::int32_t id = 0, length = 0;
+                if (!i32(id) || !count(length, "array length")) return false;
+                TypeInfo et;
+                et.type = type == kArraySingleString ? BinaryType::String : BinaryType::Object;
+                return array(id, std::move(et), std::uint32_t(length), out, depth);
+            }
+            case kMethodCall:
+            case kMethodReturn: return fail("remote method calls are not record data");
+            case kHeader: return fail("a second stream header");
+            case kMessageEnd: return fail("the stream ends inside an object");
+            default: return fail("unknown record type " + std::to_string(type));
+        }
+    }
+
+    bool classObject(std::int32_t id, std::uint32_t classIndex, Value& out, int depth) {
+        std::uint32_t index = 0;
+        if (!addNode(id, ObjectNode{classIndex, {}}, index)) return false;
+        const std::size_t n = graph_.classes[classIndex].memberNames.size();
+        const bool typed = !graph_.classes[classIndex].memberTypes.empty();
+        if (!charge(n * sizeof(Value))) return false;
+        std::vector<Value> members(n);
+        for (std::size_t i = 0; i < n;) {
+            // The metadata may be another class's (a later ClassWithId), so it is looked up anew each time:
+            // the class list can grow while the members are read.
+            if (typed && graph_.classes[classIndex].memberTypes[i].type == BinaryType::Primitive) {
+                if (!primitive(graph_.classes[classIndex].memberTypes[i].primitive, members[i])) return false;
+                ++i;
+                continue;
+            }
+            Item it;
+            if (!item(it, depth + 1)) return false;
+            if (it.nullRun) {
+                if (it.nullRun > n - i) return fail("a run of nulls longer than the members left");
+                i += it.nullRun;  // the members are null already
+                continue;
+            }
+            if (it.reference) pending_.push_back({index, std::uint32_t(i), it.refId});
+            members[i++] = it.value;
+        }
+        std::get<ObjectNode>(graph_.nodes[index]).members = std::move(members);
+        out = Value::node(index);
+        return true;
+    }
+
+    bool binaryArray(Value& out, int depth) {
+        std::int32_t id = 0, rank = 0;
+        std::uint8_t arrayType = 0;
+        if (!i32(id) || !u8(arrayType)) return false;
+        if (arrayType > 5) return fail("invalid array type " + std::to_string(arrayType));
+        if (!count(rank, "array rank")) return false;
+        if (rank < 1 || rank > 32) return fail("invalid array rank " + std::to_string(rank));
+        std::uint64_t total = 1;
+        for (std::int32_t r = 0; r < rank; ++r) {
+            std::int32_t length = 0;
+            if (!count(length, "array length")) return false;
+            total *= std::uint64_t(length);
+            if (total > std::uint64_t(std::numeric_limits<std::int32_t>::max())) return fail("array too large");
+        }
+        if (arrayType >= 3) {  // the offset forms carry lower bounds, which do not matter here
+            for (std::int32_t r = 0; r < rank; ++r) {
+                std::int32_t bound = 0;
+                if (!i32(bound)) return false;
+            }
+        }
+        TypeInfo et;
+        if (!binaryType(et) || !typeInfoExtra(et)) return false;
+        return array(id, std::move(et), std::uint32_t(total), out, depth);
+    }
+
+    bool array(std::int32_t id, TypeInfo elementType, std::uint32_t length, Value& out, int depth) {
+        const bool raw = elementType.type == BinaryType::Primitive;
+        const PrimitiveType primitiveType = elementType.primitive;
+        std::uint32_t index = 0;
+        if (!addNode(id, ArrayNode{std::move(elementType), length, {}}, index)) return false;
+        std::vector<Value> elements;
+        if (raw) {
+            if (std::uint64_t(length) * std::uint64_t(minPrimitiveSize(primitiveType)) > remaining()) return truncated();
+            if (!charge(std::uint64_t(length) * sizeof(Value))) return false;
+            elements.resize(length);
+            for (auto& e : elements)
+                if (!primitive(primitiveType, e)) return false;
+        } else {
+            // Every element takes at least one byte, except in runs of nulls; nulls at the end stay implicit.
+            elements.reserve(std::min<std::size_t>(length, remaining()));
+            std::uint32_t filled = 0;  // elements read, nulls included
+            std::uint32_t nulls = 0;   // nulls read but not yet stored
+            while (filled < length) {
+                Item it;
+                if (!item(it, depth + 1)) return false;
+                if (it.nullRun) {
+                    if (it.nullRun > length - filled) return fail("a run of nulls longer than the array");
+                    filled += it.nullRun;
+                    nulls += it.nullRun;
+                    continue;
+                }
+                if (!charge(std::uint64_t(nulls + 1) * sizeof(Value))) return false;
+                elements.insert(elements.end(), nulls, Value{});
+                nulls = 0;
+                if (it.reference) pending_.push_back({index, std::uint32_t(elements.size()), it.refId});
+                elements.push_back(it.value);
+                ++filled;
+            }
+        }
+        std::get<ArrayNode>(graph_.nodes[index]).elements = std::move(elements);
+        out = Value::node(index);
+        return true;
+    }
+
+    // The stream -----------------------------------------------------------------------------------------
+
+    bool readStream() {
+        std::uint8_t type = 0;
+        std::int32_t rootId = 0, headerId = 0, major = 0, minor = 0;
+        if (!u8(type)) return false;
+        if (type != kHeader) return fail("not a binary object stream");
+        if (!i32(rootId) || !i32(headerId) || !i32(major) || !i32(minor)) return false;
+        if (major != 1 || minor != 0)
+            return fail("unsupported format version " + std::to_string(major) + "." + std::to_string(minor));
+        for (;;) {
+            if (!u8(type)) return false;
+            if (type == kMessageEnd) break;
+            if (type == kBinaryLibrary) {
+                if (!library()) return false;
+                continue;
+            }
+            if (type == kMemberReference || type == kObjectNull || type == kObjectNullMultiple ||
+                type == kObjectNullMultiple256 || type == kMemberPrimitiveTyped)
+                return fail("a member value outside any object");
+            Value ignored;
+            if (!object(type, ignored, 0)) return false;
+        }
+        for (const PendingRef& ref : pending_) {
+            const std::uint32_t target = nodeOf(ref.id);
+            if (target == UINT32_MAX) return fail("a reference to object " + std::to_string(ref.id) + ", which the stream lacks");
+            Node& holder = graph_.nodes[ref.node];
+            if (auto* o = std::get_if<ObjectNode>(&holder)) o->members[ref.slot] = Value::node(target);
+            else std::get<ArrayNode>(holder).elements[ref.slot] = Value::node(target);
+        }
+        const std::uint32_t root = nodeOf(rootId);
+        if (root == UINT32_MAX) return fail("the root object " + std::to_string(rootId) + " is missing");
+        graph_.root = Value::node(root);
+        return true;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// Writing
+
+class Writer {
+public:
+    explicit Writer(const ObjectGraph& g) : g_(g), ids_(g.nodes.size(), 0), classIds_(g.classes.size(), 0) {}
+
+    Result<Bytes> run() {
+        const ObjectNode* root = g_.get<ObjectNode>(g_.root);
+        if (!root) return Error{"the root is not an object"};
+        std::size_t estimate = 64;
+        for (const Node& n : g_.nodes) {
+            if (auto* s = std::get_if<StringNode>(&n)) estimate += s->text.size() + 10;
+            else if (auto* o = std::get_if<ObjectNode>(&n)) estimate += 9 + 9 * o->members.size();
+            else estimate += 32 + 5 * std::get<ArrayNode>(n).elements.size();
+        }
+        out_.reserve(estimate);
+
+        // Header: root object 1, header id -1, format version 1.0.
+        u8(kHeader);
+        i32(1);
+        i32(-1);
+        i32(1);
+        i32(0);
+        ids_[g_.root.index()] = 1;
+        // The libraries, each once, before everything that names them.
+        std::int32_t next = 2;
+        auto addLibrary = [&](const std::string& name) {
+            if (name.empty() || libraries_.count(name)) return;
+            libraries_[name] = next;
+            u8(kBinaryLibrary);
+            i32(next++);
+            lps(name);
+        };
+        for (const ClassInfo& c : g_.classes) {
+            addLibrary(c.library);
+            for (const TypeInfo& t : c.memberTypes)
+                if (t.type == BinaryType::Class) addLibrary(t.library);
+        }
+        for (const Node& n : g_.nodes)
+            if (auto* a = std::get_if<ArrayNode>(&n); a && a->elementType.type == BinaryType::Class)
+                addLibrary(a->elementType.library);
+        nextId_ = next;
+
+        queue_.push_back(g_.root.index());
+        for (std::size_t q = 0; q < queue_.size(); ++q)
+            if (!node(queue_[q])) return Error{error_};
+        u8(kMessageEnd);
+        return std::move(out_);
+    }
+
+private:
+    const ObjectGraph& g_;
+    Bytes out_;
+    std::vector<std::int32_t> ids_;       // per node; 0 until it has one
+    std::vector<std::int32_t> classIds_;  // per class: the object that carried its metadata
+    std::unordered_map<std::string, std::int32_t> libraries_;
+    std::vector<std::uint32_t> queue_;    // objects and arrays referred to, in the order of their ids
+    std::int32_t nextId_ = 2;
+    std::string error_;
+
+    bool fail(std::string what) {
+        error_ = std::move(what);
+        return false;
+    }
+
+    void u8(std::uint8_t v) { out_.push_back(v); }
+    template <class T>
+    void le(T v) {
+        std::uint8_t b[sizeof(T)];
+        std::uint64_t x = std::uint64_t(v);
+        for (std::size_t i = 0; i < sizeof(T); ++i) b[i] = std::uint8_t(x >> (8 * i));
+        out_.insert(out_.end(), b, b + sizeof(T));
+    }
+    void i32(std::int32_t v) { le(std::uint32_t(v)); }
+    void lps(std::string_view s) {
+        std::uint32_t n = std::uint32_t(s.size());
+        while (n >= 0x80) {
+            out_.push_back(std::uint8_t(n | 0x80));
+            n >>= 7;
+        }
+        out_.push_back(std::uint8_t(n));
+        out_.insert(out_.end(), s.begin(), s.end());
+    }
+    bool libraryId(const std::string& name) {
+        auto it = libraries_.find(name);
+        if (it == libraries_.end()) return fail("a user class without a library");
+        i32(it->second);
+        return true;
+    }
+
+    bool primitive(PrimitiveType t, const Value& v) {
+        if (v.kind == Value::Kind::Null) return fail("a null primitive");
+        if (v.primitive != t) return fail("a primitive of another type than its member");
+        switch (t) {
+            case PrimitiveType::Boolean: u8(v.bits ? 1 : 0); return true;
+            case PrimitiveType::Byte:
+            case PrimitiveType::SByte: u8(std::uint8_t(v.bits)); return true;
+            case PrimitiveType::Int16:
+            case PrimitiveType::UInt16: le(std::uint16_t(v.bits)); return true;
+            case PrimitiveType::Int32:
+            case PrimitiveType::UInt32: le(std::uint32_t(v.bits)); return true;
+            case PrimitiveType::Single: {
+                double d;
+                std::memcpy(&d, &v.bits, 8);
+                const float f = float(d);
+                std::uint32_t x = 0;
+                std::memcpy(&x, &f, 4);
+                le(x);
+                return true;
+            }
+            case PrimitiveType::Int64:
+            case PrimitiveType::UInt64:
+            case PrimitiveType::Double:
+            case PrimitiveType::TimeSpan:
+            case PrimitiveType::DateTime: le(v.bits); return true;
+            case PrimitiveType::Char: {
+                const std::uint32_t cp = std::uint32_t(v.bits);
+                if (cp > 0x10ffff) return fail("an invalid character");
+                if (cp < 0x80) u8(std::uint8_t(cp));
+                else if (cp < 0x800) u8(std::uint8_t(0xc0 | cp >> 6)), u8(std::uint8_t(0x80 | (cp & 0x3f)));
+                else if (cp < 0x10000)
+                    u8(std::uint8_t(0xe0 | cp >> 12)), u8(std::uint8_t(0x80 | (cp >> 6 & 0x3f))), u8(std::uint8_t(0x80 | (cp & 0x3f)));
+                else
+                    u8(std::uint8_t(0xf0 | cp >> 18)), u8(std::uint8_t(0x80 | (cp >> 12 & 0x3f))),
+                        u8(std::uint8_t(0x80 | (cp >> 6 & 0x3f))), u8(std::uint8_t(0x80 | (cp & 0x3f)));
+                return true;
+            }
+            case PrimitiveType::Decimal: {
+                const StringNode* s = v.kind == Value::Kind::Node ? g_.get<StringNode>(v) : nullptr;
+                if (!s) return fail("a decimal without its text");
+                lps(s->text);
+                return true;
+            }
+            default: return fail("an invalid primitive type");
+        }
+    }
+
+    // A value in a position that takes records (untyped members, non-primitive members, elements).
+    bool item(const Value& v) {
+        switch (v.kind) {
+            case Value::Kind::Null: u8(kObjectNull); return true;
+            case Value::Kind::Primitive:
+                if (!validPrimitive(v.primitive)) return fail("an invalid primitive type");
+                u8(kMemberPrimitiveTyped);
+                u8(std::uint8_t(v.primitive));
+                return primitive(v.primitive, v);
+            case Value::Kind::Node: break;
+        }
+        if (v.primitive == PrimitiveType::Decimal) {
+            u8(kMemberPrimitiveTyped);
+            u8(std::uint8_t(PrimitiveType::Decimal));
+            return primitive(PrimitiveType::Decimal, v);
+        }
+        if (v.index() >= g_.nodes.size()) return fail("a reference to a missing node");
+        std::int32_t& id = ids_[v.index()];
+        if (id) {
+            u8(kMemberReference);
+            i32(id);
+            return true;
+        }
+        id = nextId_++;
+        if (auto* s = g_.get<StringNode>(v)) {  // strings are written where first met
+            u8(kBinaryObjectString);
+            i32(id);
+            lps(s->text);
+            return true;
+        }
+        queue_.push_back(v.index());  // objects and arrays follow once the current one is done
+        u8(kMemberReference);
+        i32(id);
+        return true;
+    }
+
+    void typeExtra(const TypeInfo& t) {
+        switch (t.type) {
+            case BinaryType::Primitive:
+            case BinaryType::PrimitiveArray: u8(std::uint8_t(t.primitive)); break;
+            case BinaryType::SystemClass: lps(t.className); break;
+            case BinaryType::Class:
+                lps(t.className);
+                libraryId(t.library);
+                break;
+            default: break;
+        }
+    }
+
+    bool node(std::uint32_t index) {
+        const Node& n = g_.nodes[index];
+        const std::int32_t id = ids_[index];
+        if (auto* o = std::get_if<ObjectNode>(&n)) return object(id, *o);
+        if (auto* a = std::get_if<ArrayNode>(&n)) return array(id, *a);
+        return fail("a string cannot be written on its own");
+    }
+
+    bool object(std::int32_t id, const ObjectNode& o) {
+        if (o.classIndex >= g_.classes.size()) return fail("an object of a missing class");
+        const ClassInfo& c = g_.classes[o.classIndex];
+        if (o.members.size() != c.memberNames.size()) return fail("class " + c.name + ": wrong number of members");
+        const bool typed = !c.memberTypes.empty();
+        if (typed && c.memberTypes.size() != c.memberNames.size()) return fail("class " + c.name + ": wrong number of member types");
+        if (std::int32_t meta = classIds_[o.classIndex]) {
+            u8(kClassWithId);
+            i32(id);
+            i32(meta);
+        } else {
+            classIds_[o.classIndex] = id;
+            const bool system = c.library.empty();
+            u8(typed ? (system ? kSystemClassWithMembersAndTypes : kClassWithMembersAndTypes)
+                     : (system ? kSystemClassWithMembers : kClassWithMembers));
+            i32(id);
+            lps(c.name);
+            i32(std::int32_t(c.memberNames.size()));
+            for (const auto& name : c.memberNames) lps(name);
+            if (typed) {
+                for (const TypeInfo& t : c.memberTypes) u8(std::uint8_t(t.type));
+                for (const TypeInfo& t : c.memberTypes) {
+                    if (t.type == BinaryType::Class && t.library.empty()) return fail("class " + c.name + ": a user class member without a library");
+                    typeExtra(t);
+                }
+            }
+            if (!system && !libraryId(c.library)) return false;
+        }
+        for (std::size_t i = 0; i < o.members.size(); ++i) {
+            const bool ok = typed && c.memberTypes[i].type == BinaryType::Primitive
+                                ? primitive(c.memberTypes[i].primitive, o.members[i])
+                                : item(o.members[i]);
+            if (!ok) return fail("class " + c.name + ", member " + c.memberNames[i] + ": " + error_);
+        }
+        return true;
+    }
+
+    bool array(std::int32_t id, const ArrayNode& a) {
+        if (a.elements.size() > a.length) return fail("an array with more elements than its length");
+        const TypeInfo& t = a.elementType;
+        if (t.type == BinaryType::Primitive) {
+            if (!validPrimitive(t.primitive)) return fail("an array of an invalid primitive type");
+            u8(kArraySinglePrimitive);
+            i32(id);
+            i32(std::int32_t(a.length));
+            u8(std::uint8_t(t.primitive));
+            for (const Value& e : a.elements)
+                if (!primitive(t.primitive, e)) return false;
+            const Value zero = Value::primitiveBits(t.primitive, 0);
+            for (std::size_t i = a.elements.size(); i < a.length; ++i)
+                if (!primitive(t.primitive, zero)) return false;
+            return true;
+        }
+        if (t.type == BinaryType::String || t.type == BinaryType::Object) {
+            u8(t.type == BinaryType::String ? kArraySingleString : kArraySingleObject);
+            i32(id);
+            i32(std::int32_t(a.length));
+        } else {
+            if (t.type == BinaryType::Class && t.library.empty()) return fail("an array of a user class without a library");
+            u8(kBinaryArray);
+            i32(id);
+            u8(0);  // single-dimensional
+            i32(1);
+            i32(std::int32_t(a.length));
+            u8(std::uint8_t(t.type));
+            typeExtra(t);
+        }
+        std::uint32_t nulls = 0;
+        auto flushNulls = [&] {
+            if (nulls == 1) {
+                u8(kObjectNull);
+            } else if (nulls > 1 && nulls < 256) {
+                u8(kObjectNullMultiple256);
+                u8(std::uint8_t(nulls));
+            } else if (nulls >= 256) {
+                u8(kObjectNullMultiple);
+                i32(std::int32_t(nulls));
+            }
+            nulls = 0;
+        };
+        for (const Value& e : a.elements) {
+            if (e.isNull()) {
+                ++nulls;
+                continue;
+            }
+            flushNulls();
+            if (!item(e)) return false;
+        }
+        nulls += a.length - std::uint32_t(a.elements.size());
+        flushNulls();
+        return true;
+    }
+};
+
+}  // namespace
+
+Result<Bytes> NrbfSerializer::serialize(const ObjectGraph& graph) { return Writer(graph).run(); }
+
+Result<ObjectGraph> NrbfSerializer::deserialize(std::span<const std::uint8_t> bytes) { return Reader(bytes).run(); }
+
+}  // namespace quorane

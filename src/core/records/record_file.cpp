@@ -1,0 +1,72 @@
+#include "core/records/record_file.h"
+
+#include <ctime>
+
+namespace quorane {
+namespace {
+
+// The local time now as "YYYYMMDDHHMMSS".
+std::string stamp() {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d%H%M%S", &local);
+    return buf;
+}
+
+}  // namespace
+
+Result<void> writeRecord(platform::Files& files, platform::Serializer& serializer, const std::string& path,
+                         const AnyRecord& record) {
+    auto bytes = encodeRecord(serializer, record);
+    if (!bytes) return Error{path + ": " + bytes.error()};
+    return files.writeAll(path, *bytes);
+}
+
+std::string keepDamagedFile(platform::Files& files, platform::Log& log, const std::string& path,
+                            const std::string& reason) {
+    const std::string base = path + ".damaged-" + stamp();
+    std::string aside = base;
+    for (int n = 2; (files.exists(aside) || files.dirExists(aside)) && n < 10000; ++n) aside = base + "-" + std::to_string(n);
+    if (files.exists(aside) || files.dirExists(aside)) {
+        log.line("Erro: " + path + " cannot be read (" + reason + ") and could not be kept aside");
+        return {};
+    }
+    auto moved = files.rename(path, aside);
+    if (!moved) {
+        log.line("Erro: " + path + " cannot be read (" + reason + ") and could not be kept aside: " + moved.error());
+        return {};
+    }
+    log.line("Erro: " + path + " cannot be read (" + reason + "); kept aside as " + aside);
+    return aside;
+}
+
+Result<AnyRecord> readRecord(platform::Files& files, platform::Serializer& serializer, platform::Log& log,
+                             const std::string& path) {
+    auto bytes = files.readAll(path);
+    if (!bytes) {
+        // Not a matter of content: the file stays where it is.
+        log.line("Erro: " + path + " cannot be opened: " + bytes.error());
+        return Error{path + ": " + bytes.error()};
+    }
+    auto record = decodeRecord(serializer, *bytes);
+    if (!record) {
+        keepDamagedFile(files, log, path, record.error());
+        return Error{path + ": " + record.error()};
+    }
+    return record;
+}
+
+nlohmann::json recordFileJson(platform::Files& files, platform::Serializer& serializer, const std::string& path) {
+    if (!files.exists(path)) return {{"exists", false}};
+    auto bytes = files.readAll(path);
+    if (!bytes) return {{"exists", true}, {"error", bytes.error()}};
+    auto record = decodeRecord(serializer, *bytes);
+    if (!record) return {{"exists", true}, {"error", record.error()}};
+    nlohmann::json j = recordJson(*record);
+    j["exists"] = true;
+    return j;
+}
+
+}  // namespace quorane

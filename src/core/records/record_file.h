@@ -1,0 +1,71 @@
+#pragma once
+// Reading and writing record files, and their JSON form.
+//
+// A file is written whole and atomically (Files::writeAll). A file that exists but cannot be decoded is
+// logged and kept aside under a new name ("Notas.dat.damaged-20240131235959"), so that the caller can go on
+// with its defaults and the next save cannot destroy data that someone may still recover.
+#include <span>
+#include <string>
+#include <type_traits>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "core/records/records.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/result.h"
+#include "platform/serializer.h"
+
+namespace quorane {
+
+// The library name every record file carries for the record classes.
+extern const char* const kRecordLibrary;
+
+// Records <-> object graphs of the serializer. A record that the format cannot hold (a date-time out of
+// its range) is an error.
+Result<platform::ObjectGraph> recordToGraph(const AnyRecord& record);
+Result<AnyRecord> recordFromGraph(platform::ObjectGraph&& graph);
+
+// Records <-> bytes of a record file.
+Result<platform::Bytes> encodeRecord(platform::Serializer& serializer, const AnyRecord& record);
+Result<AnyRecord> decodeRecord(platform::Serializer& serializer, std::span<const std::uint8_t> bytes);
+
+// Creates or replaces the file with the encoding of the whole record.
+Result<void> writeRecord(platform::Files& files, platform::Serializer& serializer, const std::string& path,
+                         const AnyRecord& record);
+
+// Reads the file, which the caller has found to exist. A file that cannot be decoded is logged and renamed
+// aside, and the error is returned.
+Result<AnyRecord> readRecord(platform::Files& files, platform::Serializer& serializer, platform::Log& log,
+                             const std::string& path);
+
+// Keeps aside a file that cannot be used: renames it to `path` + ".damaged-YYYYMMDDHHMMSS" (plus "-2",
+// "-3" ... when that name is taken) and logs it. Returns the new path, or empty when the rename failed.
+std::string keepDamagedFile(platform::Files& files, platform::Log& log, const std::string& path,
+                            const std::string& reason);
+
+// As readRecord, and an error too when the root record is of another class (that file is kept aside as well).
+template <class T>
+Result<T> readRecordAs(platform::Files& files, platform::Serializer& serializer, platform::Log& log,
+                       const std::string& path) {
+    auto record = readRecord(files, serializer, log, path);
+    if (!record) return Error{record.error()};
+    if (T* value = std::get_if<T>(&*record)) return std::move(*value);
+    const std::string reason = "holds a " + recordClassName(*record) + " record, not the expected one";
+    keepDamagedFile(files, log, path, reason);
+    return Error{path + " " + reason};
+}
+
+// The JSON form: {"$class": "Note", field: value ...}; time spans as ticks, date-times as
+// "YYYY-MM-DDTHH:MM:SS.fffffff" (local), null strings and lists as null, lists as arrays.
+nlohmann::json recordJson(const AnyRecord& record);
+nlohmann::ordered_json recordOrderedJson(const AnyRecord& record);  // fields in declaration order
+// The record a JSON form describes; an error for JSON that does not match a record class exactly.
+Result<AnyRecord> recordFromJson(const nlohmann::json& json);
+
+// For inspection (no side effects): {"exists": false} for a missing file, {"exists": true, "error": ...} for
+// one that cannot be decoded, else the record's JSON form with "exists": true.
+nlohmann::json recordFileJson(platform::Files& files, platform::Serializer& serializer, const std::string& path);
+
+}  // namespace quorane

@@ -1,0 +1,62 @@
+#include "core/records/records_cli.h"
+
+#include <istream>
+#include <ostream>
+
+#include "core/records/nrbf_serializer.h"
+#include "core/records/record_file.h"
+
+namespace quorane {
+
+int runRecordsCommand(const std::vector<std::string>& args, platform::Files& files, std::istream& in,
+                      std::ostream& out, std::ostream& err) {
+    const bool dump = args.size() == 2 && args[0] == "dump";
+    const bool encode = args.size() == 2 && args[0] == "encode";
+    if (!dump && !encode) {
+        err << "usage: quorane records dump FILE\n"
+               "       quorane records encode FILE < JSON\n";
+        return 2;
+    }
+    const std::string& path = args[1];
+    NrbfSerializer serializer;
+
+    if (dump) {
+        if (!files.exists(path)) {
+            err << "quorane records: " << path << " does not exist\n";
+            return 1;
+        }
+        auto bytes = files.readAll(path);
+        if (!bytes) {
+            err << "quorane records: cannot read " << path << ": " << bytes.error() << "\n";
+            return 1;
+        }
+        auto record = decodeRecord(serializer, *bytes);
+        if (!record) {
+            err << "quorane records: " << path << " is not a readable record file: " << record.error() << "\n";
+            return 1;
+        }
+        out << recordOrderedJson(*record).dump(2) << "\n";
+        return 0;
+    }
+
+    nlohmann::json json;
+    try {
+        json = nlohmann::json::parse(in);
+    } catch (const nlohmann::json::exception& e) {
+        err << "quorane records: the input is not JSON: " << e.what() << "\n";
+        return 1;
+    }
+    auto record = recordFromJson(json);
+    if (!record) {
+        err << "quorane records: the JSON does not describe a record: " << record.error() << "\n";
+        return 1;
+    }
+    auto written = writeRecord(files, serializer, path, *record);
+    if (!written) {
+        err << "quorane records: cannot write " << path << ": " << written.error() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace quorane

@@ -1,0 +1,87 @@
+#include "core/screen.h"
+
+#include "core/manager.h"
+#include "platform/services.h"
+#include "platform/system.h"
+
+namespace quorane {
+
+Animator& animatorOf(Element* element) {
+    static Element orphan;  // stands in for a missing set-up element; never drawn
+    Element& e = element ? *element : orphan;
+    if (!e.animator) e.animator = std::make_unique<Animator>(e);
+    return *e.animator;
+}
+
+void Screen::findHub() { manager = scenes().findObjectOfType<Manager>(); }
+
+void Screen::incomingTransition() {
+    if (!manager || !manager->Transition) return;
+    Animator& a = animatorOf(Transition);
+    a.setBool("FadeIn", false);
+    a.setBool("Default", false);
+}
+
+void Screen::LoadScene(const std::string& target) {
+    if (manager && manager->Transition) startSequence(SwitchTo(target));
+    else scenes().loadScene(target);
+}
+
+Sequence Screen::SwitchTo(std::string target) {
+    Animator& a = animatorOf(Transition);
+    a.setBool("FadeIn", true);
+    a.setBool("Default", false);
+    co_await Wait(0.5);
+    scenes().loadScene(target);
+}
+
+void Screen::openFade() {
+    Animator& f = animatorOf(Fade);
+    f.setBool("In", false);
+    f.setBool("Out", manager && manager->Transition);
+}
+
+void Screen::Toast(const std::string& title, const std::string& text) { startSequence(ShowToast(title, text)); }
+
+Sequence Screen::ShowToast(std::string title, std::string text) {
+    animatorOf(toastAnim).setBool("On", true);
+    if (toastAnim) {
+        if (Element* t = toastAnim->child(0)) t->setText(title);
+        if (Element* m = toastAnim->child(1)) m->setText(text);
+    }
+    co_await Wait(5);
+    animatorOf(toastAnim).setBool("On", false);
+}
+
+void Screen::CloseToast() { animatorOf(toastAnim).setBool("On", false); }
+
+void Screen::SetAba(int i) { animatorOf(Abas).setInteger("Aba", i); }
+
+void Screen::Loading(bool on) { animatorOf(LoadAnim).setBool("Load", on); }
+
+void Screen::keepAwake() { services().system->setSleepTimeout(platform::kSleepNever); }
+
+void Screen::allowSleep() { services().system->setSleepTimeout(15); }
+
+void Screen::describeConventions(Reflect& r, unsigned features, const char* toastField) {
+    if (features & kTransition) {
+        r.field("Transition", Transition);
+        r.op("LoadScene", [this](const Args&) { LoadScene(); });
+    }
+    if (features & kFade) r.field("Fade", Fade);
+    if (features & kToast) {
+        r.field(toastField, toastAnim);
+        r.op("Toast", [this](const Args& a) { Toast(a.str(0), a.str(1)); });
+        r.op("CloseToast", [this](const Args&) { CloseToast(); });
+    }
+    if (features & kTabs) {
+        r.field("Abas", Abas);
+        r.op("SetAba", [this](const Args& a) { SetAba(a.integer(0)); });
+    }
+    if (features & kLoading) {
+        r.field("LoadAnim", LoadAnim);
+        r.op("Loading", [this](const Args& a) { Loading(a.flag(0)); });
+    }
+}
+
+}  // namespace quorane

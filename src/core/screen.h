@@ -1,0 +1,62 @@
+#pragma once
+// The mechanics every screen shares: finding the data hub, the incoming transition, the scene switch, the
+// long fade, the toast, tabs, the loading panel and the display sleep. A screen controller derives from
+// Screen and names, in its describe(), which of these set-up elements and operations it has.
+#include <string>
+
+#include "platform/animator.h"
+#include "platform/scenes.h"
+
+namespace quorane {
+
+class Manager;
+
+// The animator of a set-up element. A set-up that forgot the animator gets an empty one, so that the
+// parameters are still kept (and seen by tests) instead of the app stopping.
+Animator& animatorOf(Element* element);
+
+class Screen : public Behaviour {
+public:
+    // The conventions a screen offers; each flag adds its fields and operations to describe().
+    enum Features : unsigned {
+        kTransition = 1,   // `Transition` animator, LoadScene()
+        kToast = 2,        // `toastAnim` animator, Toast(title, text), CloseToast()
+        kTabs = 4,         // `Abas` animator, SetAba(i)
+        kLoading = 8,      // `LoadAnim` animator, Loading(b)
+        kFade = 16,        // `Fade` animator (the long fade)
+    };
+
+    Manager* manager = nullptr;
+    Element* Transition = nullptr;
+    Element* Fade = nullptr;
+    Element* toastAnim = nullptr;
+    Element* Abas = nullptr;
+    Element* LoadAnim = nullptr;
+
+    // Finds the one data hub among the loaded objects.
+    void findHub();
+    // With transitions on, "FadeIn" and "Default" of `Transition` go false; with them off nothing is touched.
+    void incomingTransition();
+    // The scene switch: with transitions on, "FadeIn" true, "Default" false, 0.5 s, then the load; with them
+    // off the load happens at once, in this frame.
+    void LoadScene(const std::string& target = "Home");
+    // The long fade's opening half on "Santuario" and "Ceu": "In" false, "Out" = transitions on.
+    void openFade();
+    void Toast(const std::string& title, const std::string& text);
+    void CloseToast();
+    void SetAba(int i);
+    void Loading(bool on);
+    // Display sleep: never while a timed activity screen is open; 15 s when it is left.
+    void keepAwake();
+    void allowSleep();
+
+protected:
+    // Adds the conventions' fields and operations; the toast field may carry another name ("ToastAnim").
+    void describeConventions(Reflect& r, unsigned features, const char* toastField = "toastAnim");
+
+private:
+    Sequence SwitchTo(std::string target);
+    Sequence ShowToast(std::string title, std::string text);
+};
+
+}  // namespace quorane

@@ -1,0 +1,147 @@
+#include "stats/stats.h"
+
+#include <cstdio>
+
+#include "core/manager.h"
+#include "core/records/record_file.h"
+#include "platform/culture.h"
+#include "platform/files.h"
+#include "platform/services.h"
+
+namespace quorane {
+namespace {
+
+std::string replaceAll(std::string s, char from, char to) {
+    for (char& c : s)
+        if (c == from) c = to;
+    return s;
+}
+
+}  // namespace
+
+void Stats::describe(Reflect& r) {
+    describeConventions(r, kTransition);
+    r.field("totalJejum", totalJejum);
+    r.field("totalHoras", totalHoras);
+    r.field("totalPray", totalPray);
+    r.field("totalMed", totalMed);
+    r.state("HorasPray", [this] { return nlohmann::json(HorasPray.ticks); });
+    r.state("HorasMed", [this] { return nlohmann::json(HorasMed.ticks); });
+    r.field("OracaoMin", OracaoMin);
+    r.field("OracaoQtd", OracaoQtd);
+    r.field("JejumHora", JejumHora);
+    r.field("JejumQtd", JejumQtd);
+    r.field("MeditationMin", MeditationMin);
+    r.field("MeditationQtd", MeditationQtd);
+    r.field("selos", selos);
+    r.field("TotalJejumTxt", TotalJejumTxt);
+    r.field("TotalHorasJejumTxt", TotalHorasJejumTxt);
+    r.field("TotalPray", TotalPray);
+    r.field("TotalHoraPray", TotalHoraPray);
+    r.field("TotalMed", TotalMed);
+    r.field("TotalHoraMed", TotalHoraMed);
+    r.field("parentPendente", parentPendente);
+    r.field("parentConcluidos", parentConcluidos);
+    r.field("Divisor", Divisor);
+    r.field("box", box);
+    r.field("trophyOn", trophyOn);
+    r.field("trophyOff", trophyOff);
+    r.op("Dados", [this](const Args&) { Dados(); });
+    r.op("Voltar", [this](const Args&) { LoadScene(); });
+}
+
+void Stats::start() {
+    findHub();
+    incomingTransition();
+    Dados();
+}
+
+std::string Stats::timeText(TimeSpan span) {
+    const long long hours = span.ticks / kTicksPerHour;  // days counted in
+    const int minutes = span.minutes();
+    char buf[32];
+    if (hours < 1) std::snprintf(buf, sizeof buf, "%d min", minutes);
+    else if (hours < 10) std::snprintf(buf, sizeof buf, "%02lldh%02d", hours, minutes);
+    else std::snprintf(buf, sizeof buf, "%lldh%02d", hours, minutes);
+    return buf;
+}
+
+void Stats::Dados() {
+    auto& s = services();
+    const std::string data = s.files->dataPath();
+    auto n0 = [&](int v) { return s.culture->formatN0(double(v)); };
+
+    // 1. The totals.
+    if (s.files->exists(data + "/Jejum.dat")) {
+        if (auto fast = readRecordAs<JejumManager>(*s.files, *s.serializer, *s.log, data + "/Jejum.dat")) {
+            totalJejum = fast->totalJejum;
+            totalHoras = fast->totalHoras;
+            if (TotalJejumTxt) TotalJejumTxt->setText(replaceAll(n0(totalJejum), ',', '.'));
+            if (TotalHorasJejumTxt) TotalHorasJejumTxt->setText(replaceAll(n0(totalHoras), ',', '.') + "h");
+        }
+    }
+    if (s.files->exists(data + "/Oracao.dat")) {
+        if (auto pray = readRecordAs<MomentPray>(*s.files, *s.serializer, *s.log, data + "/Oracao.dat")) {
+            totalPray = pray->total;
+            HorasPray = pray->horas;
+            if (TotalPray) TotalPray->setText(n0(totalPray));
+            if (TotalHoraPray) TotalHoraPray->setText(timeText(HorasPray));
+        }
+    }
+    if (s.files->exists(data + "/Meditation.dat")) {
+        if (auto med = readRecordAs<MomentMed>(*s.files, *s.serializer, *s.log, data + "/Meditation.dat")) {
+            totalMed = med->total;
+            HorasMed = med->horas;
+            if (TotalMed) TotalMed->setText(n0(totalMed));
+            if (TotalHoraMed) TotalHoraMed->setText(timeText(HorasMed));
+        }
+    }
+
+    // 2. The achievements. The minute tables count every minute prayed or meditated so far.
+    struct Table {
+        const std::vector<int>& thresholds;
+        long long measure;
+        const char* before;
+        const char* singular;
+        const char* plural;
+    };
+    const long long prayMinutes = HorasPray.ticks / kTicksPerMinute;
+    const long long medMinutes = HorasMed.ticks / kTicksPerMinute;
+    const Table tables[] = {
+        {OracaoMin, prayMinutes, "Orar por ", " minuto no total", " minutos no total"},
+        {OracaoQtd, totalPray, "Fazer ", " oração", " orações"},
+        {JejumHora, totalHoras, "Fazer ", " hora de jejum no geral", " horas de jejum no geral"},
+        {JejumQtd, totalJejum, "Fazer ", " jejum", " jejuns"},
+        {MeditationMin, medMinutes, "Meditar por ", " minuto", " minutos"},
+        {MeditationQtd, totalMed, "Fazer ", " meditação", " meditações"},
+    };
+    int p = 0, pending = 0, reached = 0;
+    for (const Table& table : tables) {
+        for (int t : table.thresholds) {
+            const bool done = table.measure >= t;
+            Element* parent = done ? parentConcluidos : parentPendente;
+            if (box && parent) {
+                char name[16];
+                std::snprintf(name, sizeof name, "%02d", p);
+                Element& row = scenes().instantiate(*box, *parent, name);
+                row.setActive(true);
+                if (Element* body = row.child(0)) {
+                    if (Element* title = body->child(0))
+                        title->setText(std::size_t(p) < selos.size() ? selos[std::size_t(p)] : std::string());
+                    if (Element* text = body->child(1))
+                        text->setText(table.before + std::to_string(t) + (t == 1 ? table.singular : table.plural));
+                    if (Element* trophy = body->child(2)) trophy->color = done ? trophyOn : trophyOff;
+                    if (Element* markHolder = body->child(3))
+                        if (Element* mark = markHolder->child(0)) mark->setActive(done);
+                }
+            }
+            ++p;
+            ++(done ? reached : pending);
+        }
+    }
+    // 3. The headings.
+    if (pending >= 1 && Divisor.size() > 0) Divisor[0]->setActive(true);
+    if (reached >= 1 && Divisor.size() > 1) Divisor[1]->setActive(true);
+}
+
+}  // namespace quorane

@@ -1,0 +1,13 @@
+# Sharing the app, the store link, the contact message and quitting.
+start
+wait 4.1
+call SetAba 1
+tap OptShare
+expect system /shares/0/title "Quorane"
+tap OptShare
+expect system /shares/0/text "Baixe o app 'Quorane' e viva experiências gloriosas com o Senhor Jesus: https://play.google.com/store/apps/details?id=app.quorane"
+tap OptRate
+tap OptContact
+expect system /urls ["https://play.google.com/store/apps/details?id=app.quorane","mailto:contato@quorane.app?subject=Fale%20conosco&body=%0a"]
+tap OptQuit
+expect system /quit true

@@ -1,0 +1,26 @@
+# App start: Intro for 3 s, the leaving fade for 0.5 s with transitions on, then Home.
+now 2025-03-10T03:59:00
+start
+expect scene /scene "Intro"
+expect hub /hubs 1
+expect hub /idDia 69
+expect system /pushInits/0 "5f3c2a9e-8b71-4d06-a4e2-9c1b7d3f6e08"
+wait 3.0
+expect scene /scene "Intro"
+expect anim Transition /bools/FadeIn true
+wait 0.4
+expect scene /scene "Intro"
+wait 0.1
+expect scene /scene "Home"
+expect get SaudacaoTxt /text "Boa madrugada!"
+expect get DiaTxt /text "10/03"
+expect get TitleTop /text "Início"
+expect get btnJejum /active false
+expect get btnRelogio /active false
+expect get NewStory /active true
+expect get TransitionTxt /text "Ligada"
+expect anim sliderTransition /bools/On true
+# Transitions on: the incoming bools go false.
+expect anim Transition /bools/FadeIn false
+expect anim Transition /bools/Default false
+expect anim Fade /bools/In false
