@@ -1,0 +1,184 @@
+#include "backends/common/posix_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "core/records/records_cli.h"
+
+namespace quorane::backend {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string errnoText() { return std::generic_category().message(errno); }
+
+Error failure(const std::string& what, const std::string& path) { return Error{what + " " + path + ": " + errnoText()}; }
+
+// The folder and the name of a path ("a/b.dat" -> "a", "b.dat"; "b.dat" -> ".", "b.dat").
+void split(const std::string& path, std::string& dir, std::string& name) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        dir = ".";
+        name = path;
+    } else {
+        dir = slash == 0 ? "/" : path.substr(0, slash);
+        name = path.substr(slash + 1);
+    }
+}
+
+bool writeFully(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+// Makes a rename inside `dir` durable. Some file systems cannot sync a folder; the rename stands anyway.
+void syncDir(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+PosixFiles::PosixFiles(std::string dataDir) : dataDir_(std::move(dataDir)) {
+    while (dataDir_.size() > 1 && dataDir_.back() == '/') dataDir_.pop_back();
+    std::error_code ec;
+    if (!dataDir_.empty()) fs::create_directories(dataDir_, ec);
+}
+
+bool PosixFiles::exists(const std::string& path) const {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+bool PosixFiles::dirExists(const std::string& path) const {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+Result<void> PosixFiles::createDir(const std::string& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec && !fs::is_directory(path)) return Error{"cannot create the folder " + path + ": " + ec.message()};
+    return {};
+}
+
+Result<platform::Bytes> PosixFiles::readAll(const std::string& path) const {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return failure("cannot open", path);
+    platform::Bytes bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(std::size_t(st.st_size));
+    std::uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Error e = failure("cannot read", path);
+            ::close(fd);
+            return e;
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+bool PosixFiles::isTemporaryName(const std::string& name) {
+    const auto tmp = name.rfind(".tmp-");
+    return name.size() > 1 && name[0] == '.' && tmp != std::string::npos && tmp > 0 && name.size() - tmp == 11;
+}
+
+Result<void> PosixFiles::writeAll(const std::string& path, std::span<const std::uint8_t> bytes) {
+    std::string dir, name;
+    split(path, dir, name);
+    if (name.empty()) return Error{"cannot write " + path + ": not a file name"};
+    std::string temp = (dir == "/" ? "" : dir) + "/." + name + ".tmp-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return failure("cannot create a temporary file for", path);
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    // A replaced file keeps its permissions; a new one is private to the user (mkstemp's 0600).
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+
+    auto abandon = [&](const char* what) {
+        Error e = failure(what, path);
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return e;
+    };
+    if (!writeFully(fd, bytes.data(), bytes.size())) return abandon("cannot write");
+    if (::fsync(fd) != 0) return abandon("cannot flush");
+    if (::close(fd) != 0) {
+        Error e = failure("cannot close", path);
+        ::unlink(temp.c_str());
+        return e;
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        Error e = failure("cannot replace", path);
+        ::unlink(temp.c_str());
+        return e;
+    }
+    syncDir(dir);
+    return {};
+}
+
+Result<void> PosixFiles::remove(const std::string& path) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return failure("cannot delete", path);
+    return {};
+}
+
+Result<void> PosixFiles::rename(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return failure("cannot rename", from);
+    std::string dir, name;
+    split(to, dir, name);
+    syncDir(dir);
+    return {};
+}
+
+std::vector<std::string> PosixFiles::listFiles(const std::string& dir) const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec), end;
+    if (ec) return out;
+    const std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+    for (; it != end; it.increment(ec)) {
+        if (ec) break;
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
+        const std::string name = it->path().filename().string();
+        if (isTemporaryName(name)) continue;
+        out.push_back(prefix + name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace quorane::backend
+
+namespace quorane {
+
+// `quorane records` works on the real file system: FILE is a path as the user typed it.
+int runRecordsCommand(const std::vector<std::string>& args) {
+    backend::PosixFiles files(".");
+    return runRecordsCommand(args, files, std::cin, std::cout, std::cerr);
+}
+
+}  // namespace quorane

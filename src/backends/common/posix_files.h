@@ -1,0 +1,33 @@
+#pragma once
+// Files and folders on a POSIX file system. Paths are full paths (the app forms them from dataPath()).
+// writeAll replaces a file atomically: the bytes go to a temporary file in the same folder, which is
+// flushed to the disk and then renamed over the old file, and the folder is synced; a crash or power loss
+// at any moment leaves either the old file or the new one.
+#include "platform/files.h"
+
+namespace quorane::backend {
+
+class PosixFiles final : public platform::Files {
+public:
+    // `dataDir` is the app data folder; it is created when missing.
+    explicit PosixFiles(std::string dataDir);
+
+    std::string dataPath() const override { return dataDir_; }
+    bool exists(const std::string& path) const override;
+    bool dirExists(const std::string& path) const override;
+    Result<void> createDir(const std::string& path) override;
+    Result<platform::Bytes> readAll(const std::string& path) const override;
+    Result<void> writeAll(const std::string& path, std::span<const std::uint8_t> bytes) override;
+    Result<void> remove(const std::string& path) override;  // success too when there was no such file
+    Result<void> rename(const std::string& from, const std::string& to) override;
+    // Leaves out the temporary files of writes that a crash interrupted.
+    std::vector<std::string> listFiles(const std::string& dir) const override;
+
+    // Whether a file name is one of writeAll's temporary files (".NAME.tmp-XXXXXX").
+    static bool isTemporaryName(const std::string& name);
+
+private:
+    std::string dataDir_;
+};
+
+}  // namespace quorane::backend
