@@ -13,7 +13,6 @@
 #include "backends/common/paths.h"
 #include "backends/sim/script_driver.h"
 #include "backends/sim/sim_app.h"
-#include "core/records/record_file.h"
 #include "core/records/records_cli.h"
 #include "scripture/bible_import.h"
 #ifdef QUORANE_HAS_DESKTOP
@@ -67,9 +66,6 @@ int script(const std::vector<std::string>& args) {
     quorane::BehaviourRegistry registry;
     quorane::registerAppBehaviours(registry);
     quorane::backend::ScriptHooks hooks;
-    hooks.record = [](quorane::backend::SimDevice& device, const std::string& path) {
-        return quorane::recordFileJson(*device.files, *device.serializer, path);
-    };
 #ifdef QUORANE_HAS_DESKTOP
     hooks.screenshot = quorane::backend::renderScreenshot;
 #endif

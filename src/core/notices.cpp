@@ -40,7 +40,8 @@ void Recados::start() { startSequence(LoadText()); }
 
 Sequence Recados::LoadText() {
     auto request = services().http->get(config::noticesUrl());
-    co_await Until([request] { return request->done(); });
+    platform::HttpRequest* pending = request.get();
+    co_await Until([pending] { return pending->done(); });
     if (request->result() == platform::HttpResult::ConnectionError) {
         services().log->line("Recados: " + request->error());
         co_return;

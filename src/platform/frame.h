@@ -77,7 +77,9 @@ struct NextFrame {
     void await_resume() const noexcept {}
 };
 
-// `co_await Until([&] { return request->done(); })`: test now and then once per frame.
+// `co_await Until([req] { return req->done(); })`: test now and then once per frame.
+// Capture plain pointers or references in the condition: g++ 12 mishandles the destruction of temporaries
+// that own resources (a captured shared_ptr) inside a co_await expression.
 struct Until {
     std::function<bool()> condition;
     explicit Until(std::function<bool()> c) : condition(std::move(c)) {}

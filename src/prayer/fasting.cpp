@@ -53,6 +53,7 @@ void AlertaJejum::awake() { findHub(); }
 void AlertaJejum::start() {
     incomingTransition();
     Load();
+    update(0);  // the clock and the border are right from the first drawn frame
 }
 
 void AlertaJejum::Load() {

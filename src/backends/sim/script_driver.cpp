@@ -10,6 +10,7 @@
 
 #include "backends/common/paths.h"
 #include "backends/sim/sim_app.h"
+#include "core/records/record_file.h"
 #include "platform/animator.h"
 #include "platform/audio.h"
 #include "platform/settings.h"
@@ -139,11 +140,12 @@ private:
     }
 
     int fail(const std::string& message) {
-        out_ << json{{"error", message}, {"line", lineNo_}}.dump() << "\n";
+        out_ << json{{"error", message}, {"line", lineNo_}}.dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
         return 1;
     }
 
-    void print(const json& j) { out_ << j.dump() << "\n"; }
+    // Text from the app or its files may hold invalid UTF-8; it is shown with replacement characters.
+    void print(const json& j) { out_ << j.dump(-1, ' ', false, json::error_handler_t::replace) << "\n"; }
 
     std::string scriptPath(const std::string& p) const {
         if (!p.empty() && p[0] == '/') return p;
@@ -297,8 +299,7 @@ private:
             result["hubs"] = hubs;
         } else if (q == "record" && args == 1) {
             const std::string path = device_->files->dataPath() + arg(1);
-            if (!hooks_.record) return fail("record files cannot be read in this build"), false;
-            result = hooks_.record(*device_, path);
+            result = recordFileJson(*device_->files, *device_->serializer, path);
         } else if (q == "files" && args == 1) {
             const std::string dir = device_->files->dataPath() + arg(1);
             json names = json::array();

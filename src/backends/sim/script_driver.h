@@ -30,8 +30,6 @@ struct ScriptOptions {
 struct ScriptHooks {
     // Draws the current frame into a PNG (the desktop renderer, offscreen).
     std::function<Result<void>(Player&, SimDevice&, const std::string& path)> screenshot;
-    // The record file at a full path, decoded to JSON; {"exists": false} when missing.
-    std::function<nlohmann::json(SimDevice&, const std::string& path)> record;
 };
 
 int runScript(std::istream& in, std::ostream& out, const ScriptOptions& options, const BehaviourRegistry& registry,
