@@ -219,8 +219,11 @@ void Player::frame(float dt, std::vector<Touch> touches) {
     time_ += dt;
     ++frameCount_;
     touches_ = std::move(touches);
-    layout();
-    dispatchTouches();
+    // Touches are hit-tested against the tree as it stands now (it may have changed since the last frame).
+    if (!touches_.empty()) {
+        layout();
+        dispatchTouches();
+    }
 
     // Behaviours created since the last frame start before anyone's step.
     for (Behaviour* b : behaviours()) {
