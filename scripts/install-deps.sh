@@ -14,11 +14,13 @@ packages=(
   fonts-noto-core fonts-material-design-icons-iconfont
   # the built-in Bible is exported from a SWORD module at build time
   sword-text-sparv libsword-utils
-  # voice prompts and background tracks are generated at build time
+  # voice prompts and background tracks (scripts/generate-audio.sh)
   espeak-ng sox libsox-fmt-mp3 lame
+  # the desktop's file chooser and dialogs, reminders through notify-send, opening addresses
+  zenity libnotify-bin xdg-utils
 )
 if [ "$mode" = test ]; then
-  packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev python3 xvfb xauth)
+  packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev python3 xvfb xauth dbus-daemon)
 fi
 
 missing=()

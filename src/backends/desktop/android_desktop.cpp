@@ -10,7 +10,7 @@ constexpr const char* kReceiver = "Plugin";
 
 std::string stringArg(const std::vector<platform::JavaArg>& args, std::size_t i) {
     return i < args.size() && std::holds_alternative<std::string>(args[i]) ? std::get<std::string>(args[i])
-                                                                         : std::string();
+                                                                           : std::string();
 }
 
 const platform::Bytes* bytesArg(const std::vector<platform::JavaArg>& args) {
@@ -141,13 +141,17 @@ DesktopAndroid::DesktopAndroid(MainQueue& queue, DesktopSystem& system, DesktopP
       log_(log),
       music_(std::make_shared<MusicService>(audio, log)) {}
 
-DesktopAndroid::~DesktopAndroid() { music_->stop(); }
+DesktopAndroid::~DesktopAndroid() {
+    music_->stop();
+}
 
 void DesktopAndroid::setReceiver(const std::string& objectName, Receiver receiver) {
     receivers_[objectName] = std::move(receiver);
 }
 
-void DesktopAndroid::clearReceiver(const std::string& objectName) { receivers_.erase(objectName); }
+void DesktopAndroid::clearReceiver(const std::string& objectName) {
+    receivers_.erase(objectName);
+}
 
 void DesktopAndroid::answer(const std::string& objectName, const std::string& method, const std::string& argument) {
     auto it = receivers_.find(objectName);
@@ -202,14 +206,19 @@ Result<std::unique_ptr<platform::JavaObject>> DesktopAndroid::construct(const st
         if (const platform::Bytes* bytes = bytesArg(args)) music_->setAudio(*bytes);
         return std::unique_ptr<platform::JavaObject>(std::make_unique<MusicServiceObject>(music_));
     }
-    if (className == kIntentClass)
-        return std::unique_ptr<platform::JavaObject>(std::make_unique<IntentObject>(music_));
+    if (className == kIntentClass) return std::unique_ptr<platform::JavaObject>(std::make_unique<IntentObject>(music_));
     return Error{"java.lang.ClassNotFoundException: " + className};
 }
 
-void DesktopAndroid::setFocus(bool focused) { music_->setFocus(focused); }
+void DesktopAndroid::setFocus(bool focused) {
+    music_->setFocus(focused);
+}
 
-bool DesktopAndroid::musicPlaying() const { return music_->playing(); }
-bool DesktopAndroid::musicLoaded() const { return music_->loaded(); }
+bool DesktopAndroid::musicPlaying() const {
+    return music_->playing();
+}
+bool DesktopAndroid::musicLoaded() const {
+    return music_->loaded();
+}
 
 }  // namespace quorane::backend

@@ -18,7 +18,9 @@ Mix_Chunk* chunkOf(const platform::ClipHandle& clip) {
     return clip && clip->data ? static_cast<Mix_Chunk*>(clip->data.get()) : nullptr;
 }
 
-int bytesPerSample(unsigned short format) { return SDL_AUDIO_BITSIZE(format) / 8; }
+int bytesPerSample(unsigned short format) {
+    return SDL_AUDIO_BITSIZE(format) / 8;
+}
 
 class SdlPlayer final : public platform::AudioPlayer {
 public:
@@ -65,9 +67,7 @@ public:
     bool mute() const override { return mute_; }
     void setLoop(bool loop) override { loop_ = loop; }
     bool loop() const override { return loop_; }
-    bool isPlaying() const override {
-        return channel_ >= 0 && Mix_Playing(channel_) != 0 && Mix_Paused(channel_) == 0;
-    }
+    bool isPlaying() const override { return channel_ >= 0 && Mix_Playing(channel_) != 0 && Mix_Paused(channel_) == 0; }
 
 private:
     void applyVolume() {
@@ -252,6 +252,7 @@ std::shared_ptr<platform::ClipLoad> SdlAudio::loadFile(const std::string& url) {
         else
             state->error = decoded.error();
         state->done.store(true, std::memory_order_release);
+        SDL_TLSCleanup();  // SDL keeps its error text per thread; this thread is not one of SDL's own
     });
     return std::make_shared<SdlClipLoad>(state);
 }
@@ -271,8 +272,7 @@ std::vector<float> SdlAudio::samples(const platform::ClipHandle& clip) {
         return out;
     }
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, format_, Uint8(channels_), frequency_, AUDIO_F32SYS, Uint8(channels_), frequency_) <
-        0)
+    if (SDL_BuildAudioCVT(&cvt, format_, Uint8(channels_), frequency_, AUDIO_F32SYS, Uint8(channels_), frequency_) < 0)
         return {};
     std::vector<Uint8> buffer(std::size_t(count) * std::size_t(sampleBytes) * std::size_t(std::max(cvt.len_mult, 1)));
     std::memcpy(buffer.data(), chunk->abuf, count * std::size_t(sampleBytes));

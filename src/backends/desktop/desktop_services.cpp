@@ -120,15 +120,21 @@ struct DesktopServices::Impl {
 DesktopServices::DesktopServices(const DesktopOptions& options) : impl_(std::make_unique<Impl>(options)) {}
 DesktopServices::~DesktopServices() = default;
 
-platform::Services& DesktopServices::services() { return impl_->s; }
+platform::Services& DesktopServices::services() {
+    return impl_->s;
+}
 
 void DesktopServices::pump() {
     impl_->queue.drain();
     impl_->notifications.pump();
 }
 
-void DesktopServices::setFocus(bool focused) { impl_->android.setFocus(focused); }
+void DesktopServices::setFocus(bool focused) {
+    impl_->android.setFocus(focused);
+}
 
-bool DesktopServices::quitRequested() const { return impl_->system.quitRequested(); }
+bool DesktopServices::quitRequested() const {
+    return impl_->system.quitRequested();
+}
 
 }  // namespace quorane::backend

@@ -31,16 +31,17 @@ std::string escapeMarkup(const std::string& text) {
 
 // A unit name that no other run of the app has used: the time in microseconds and the id.
 std::string unitName(int id) {
-    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
+    const auto us =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     return "quorane-notify-" + std::to_string(us) + "-" + std::to_string(id);
 }
 
 // Only names this app made are ever passed to systemctl (the state file could have been edited).
 bool ownUnitName(const std::string& name) {
     static const std::string kPrefix = "quorane-notify-";
-    if (name.size() <= kPrefix.size() || name.size() > 64 || name.compare(0, kPrefix.size(), kPrefix) != 0) return false;
+    if (name.size() <= kPrefix.size() || name.size() > 64 || name.compare(0, kPrefix.size(), kPrefix) != 0)
+        return false;
     for (std::size_t i = kPrefix.size(); i < name.size(); ++i)
         if (!(std::isdigit(static_cast<unsigned char>(name[i])) || name[i] == '-')) return false;
     return true;
@@ -79,12 +80,12 @@ DesktopNotifications::DesktopNotifications(platform::Files& files, const platfor
         w.initialized = notify_init(kAppName);
         bool server = false;
         if (w.initialized) {
-            char *name = nullptr, *vendor = nullptr, *version = nullptr, *spec = nullptr;
-            server = notify_get_server_info(&name, &vendor, &version, &spec);
+            char *name = nullptr, *vendor = nullptr, *version = nullptr, *protocol = nullptr;
+            server = notify_get_server_info(&name, &vendor, &version, &protocol);
             g_free(name);
             g_free(vendor);
             g_free(version);
-            g_free(spec);
+            g_free(protocol);
             if (server) {
                 GList* caps = notify_get_server_caps();
                 for (GList* c = caps; c; c = c->next)
@@ -100,8 +101,8 @@ DesktopNotifications::DesktopNotifications(platform::Files& files, const platfor
             if (w.systemdRun && w.systemctl && w.notifySend) {
                 const ProcessResult r = processes_.run({*w.systemctl, "--user", "is-system-running"});
                 const std::string state = trim(r.output);
-                timers = r.started && (state == "running" || state == "degraded" || state == "starting" ||
-                                       state == "initializing");
+                timers = r.started &&
+                         (state == "running" || state == "degraded" || state == "starting" || state == "initializing");
             }
         }
         // Timers of earlier runs whose time has passed are gone; the others stay known for cancelAll.
@@ -208,8 +209,9 @@ void DesktopNotifications::scheduleTimer(std::shared_ptr<Pending> pending) {
         if (useTimer) {
             const std::string unit = unitName(pending->id);
             const std::string text = w.bodyMarkup ? escapeMarkup(pending->n.text) : pending->n.text;
-            const ProcessResult r = processes_.run(timerCommand(*w.systemdRun, *w.notifySend, unit, pending->n.fireTime,
-                                                                pending->n.title, text, pending->icon, pending->urgency));
+            const ProcessResult r =
+                processes_.run(timerCommand(*w.systemdRun, *w.notifySend, unit, pending->n.fireTime, pending->n.title,
+                                            text, pending->icon, pending->urgency));
             if (r.started && r.exitCode == 0) {
                 {
                     std::lock_guard lock(mutex_);
@@ -217,8 +219,8 @@ void DesktopNotifications::scheduleTimer(std::shared_ptr<Pending> pending) {
                 }
                 w.units.push_back({{"unit", unit}, {"fireTime", pending->n.fireTime.iso()}});
                 const std::string doc = nlohmann::json{{"units", w.units}}.dump(2);
-                auto written = files_.writeAll(w.statePath, std::span(reinterpret_cast<const std::uint8_t*>(doc.data()),
-                                                                      doc.size()));
+                auto written = files_.writeAll(
+                    w.statePath, std::span(reinterpret_cast<const std::uint8_t*>(doc.data()), doc.size()));
                 if (!written) log_.line("cannot record the reminder timers: " + written.error());
             } else {
                 log_.line("cannot set a user timer for a reminder (" +

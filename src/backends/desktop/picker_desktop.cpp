@@ -101,38 +101,41 @@ std::optional<std::string> DesktopPicker::normaliseTime(const std::string& typed
 void DesktopPicker::run(std::vector<std::string> argv,
                         std::function<std::optional<std::string>(const ProcessResult&)> interpret, Answer done) {
     if (zenity_.empty()) {
-        log_.line("no dialog available (zenity is not installed): the request gets no answer");
+        log_.line("no picker available (zenity is not installed): the request gets no answer");
         queue_.post([done = std::move(done)] {
             if (done) done(std::nullopt);
         });
         return;
     }
     MainQueue& queue = queue_;
-    processes_.runAsync(std::move(argv), [&queue, interpret = std::move(interpret), done = std::move(done)](
-                                             ProcessResult r) {
-        auto answer = interpret(r);
-        queue.post([done, answer] {
-            if (done) done(answer);
-        });
-    });
+    processes_.runAsync(std::move(argv),
+                        [&queue, interpret = std::move(interpret), done = std::move(done)](ProcessResult r) {
+                            auto answer = interpret(r);
+                            queue.post([done, answer] {
+                                if (done) done(answer);
+                            });
+                        });
 }
 
 void DesktopPicker::pickFile(const std::string& extension, Answer done) {
     platform::Log& log = log_;
-    run(fileSelectionArgs("Escolha um arquivo", patternsFor(extension)),
+    run(
+        fileSelectionArgs("Escolha um arquivo", patternsFor(extension)),
         [&log](const ProcessResult& r) { return chosenFile(r, log); }, std::move(done));
 }
 
 void DesktopPicker::pickPicture(const std::string& title, Answer done) {
     platform::Log& log = log_;
-    run(fileSelectionArgs(title.empty() ? "Escolha uma imagem" : title,
+    run(
+        fileSelectionArgs(title.empty() ? "Escolha uma imagem" : title,
                           {"*.png", "*.PNG", "*.jpg", "*.JPG", "*.jpeg", "*.JPEG"}),
         [&log](const ProcessResult& r) { return chosenFile(r, log); }, std::move(done));
 }
 
 void DesktopPicker::askQuestion(const std::string& title, const std::string& message, const std::string& positive,
                                 const std::string& negative, Answer done) {
-    run(questionArgs(title, message, positive, negative),
+    run(
+        questionArgs(title, message, positive, negative),
         [](const ProcessResult& r) -> std::optional<std::string> {
             if (!r.started) return std::nullopt;
             return r.exitCode == 0 ? "positive" : "negative";
@@ -141,7 +144,8 @@ void DesktopPicker::askQuestion(const std::string& title, const std::string& mes
 }
 
 void DesktopPicker::pickDate(Answer done) {
-    run({zenity_, "--calendar", "--title=Escolha uma data", "--date-format=%Y-%m-%d"},
+    run(
+        {zenity_, "--calendar", "--title=Escolha uma data", "--date-format=%Y-%m-%d"},
         [](const ProcessResult& r) -> std::optional<std::string> {
             if (!r.started || r.exitCode != 0) return std::nullopt;
             const std::string d = withoutNewline(r.output);
@@ -157,9 +161,10 @@ void DesktopPicker::pickTime(Answer done) {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
-    const std::string current = std::to_string(tm.tm_hour) + ":" + (tm.tm_min < 10 ? "0" : "") +
-                                std::to_string(tm.tm_min);
-    run({zenity_, "--entry", "--title=Escolha um horário", "--text=Horário (H:m)", "--entry-text=" + current},
+    const std::string current =
+        std::to_string(tm.tm_hour) + ":" + (tm.tm_min < 10 ? "0" : "") + std::to_string(tm.tm_min);
+    run(
+        {zenity_, "--entry", "--title=Escolha um horário", "--text=Horário (H:m)", "--entry-text=" + current},
         [](const ProcessResult& r) -> std::optional<std::string> {
             if (!r.started || r.exitCode != 0) return std::nullopt;
             return normaliseTime(r.output);

@@ -33,7 +33,8 @@ public:
     bool available() const { return !zenity_.empty(); }
 
     // The dialogs' command lines (exposed for tests).
-    std::vector<std::string> fileSelectionArgs(const std::string& title, const std::vector<std::string>& patterns) const;
+    std::vector<std::string> fileSelectionArgs(const std::string& title,
+                                               const std::vector<std::string>& patterns) const;
     std::vector<std::string> questionArgs(const std::string& title, const std::string& message,
                                           const std::string& positive, const std::string& negative) const;
     // "*.mp3 *.MP3" for "mp3"; nothing for an extension that is not plain letters and digits.

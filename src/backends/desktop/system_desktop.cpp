@@ -312,7 +312,9 @@ void DesktopPermissions::request(const std::string& permission) {
         log_.line("permission " + permission + " not granted: no desktop notification service answers");
 }
 
-void DesktopFileHandling::requestStorageWritePermission() { log_.line("storage write permission granted"); }
+void DesktopFileHandling::requestStorageWritePermission() {
+    log_.line("storage write permission granted");
+}
 
 void DesktopFileHandling::savePicture(const platform::Picture& picture, const std::string& folder,
                                       const std::string& name, std::function<void(Result<void>)> done) {
@@ -361,17 +363,17 @@ bool DesktopSystem::urlAllowed(const std::string& url) {
     std::string scheme = url.substr(0, colon);
     for (char& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
     if (scheme == "mailto") return colon + 1 < url.size();
-    if (scheme == "http" || scheme == "https")
-        return url.compare(colon, 3, "://") == 0 && colon + 3 < url.size();
+    if (scheme == "http" || scheme == "https") return url.compare(colon, 3, "://") == 0 && colon + 3 < url.size();
     return false;
 }
 
 void DesktopSystem::openUrl(const std::string& url) {
     if (!urlAllowed(url)) {
         const auto colon = url.find(':');
-        log_.line("refused to open an address that is not http, https or mailto (" +
-                  (colon == std::string::npos ? std::string("no scheme") : url.substr(0, std::min<std::size_t>(colon, 20))) +
-                  ")");
+        log_.line(
+            "refused to open an address that is not http, https or mailto (" +
+            (colon == std::string::npos ? std::string("no scheme") : url.substr(0, std::min<std::size_t>(colon, 20))) +
+            ")");
         return;
     }
     auto opener = findExecutable("xdg-open");
@@ -380,10 +382,15 @@ void DesktopSystem::openUrl(const std::string& url) {
         return;
     }
     platform::Log& log = log_;
-    processes_.runAsync({*opener, url}, [&log, url](ProcessResult r) {
-        if (!r.started) log.line("cannot open " + url + ": " + r.error);
-        else if (r.exitCode != 0) log.line("xdg-open could not open " + url + " (exit " + std::to_string(r.exitCode) + ")");
-    }, true);
+    processes_.runAsync(
+        {*opener, url},
+        [&log, url](ProcessResult r) {
+            if (!r.started)
+                log.line("cannot open " + url + ": " + r.error);
+            else if (r.exitCode != 0)
+                log.line("xdg-open could not open " + url + " (exit " + std::to_string(r.exitCode) + ")");
+        },
+        true);
 }
 
 void DesktopSystem::setSleepTimeout(int seconds) {

@@ -87,7 +87,7 @@ std::optional<std::string> findExecutable(const std::string& name);
 
 struct ProcessResult {
     bool started = false;
-    int exitCode = -1;  // -1 when it did not exit normally
+    int exitCode = -1;   // -1 when it did not exit normally
     std::string output;  // standard output
     std::string error;   // why it could not start
 };

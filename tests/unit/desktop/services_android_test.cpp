@@ -125,9 +125,9 @@ TEST_F(DesktopAndroidTest, DialogButtonsAnswerPositiveOrNegative) {
         SCOPED_TRACE(exit);
         answers.clear();
         zenity.answer("", exit);
-        ASSERT_TRUE(android.callStatic(kPlugin, "setDialog",
-                                       {std::string("Título"), std::string("<b>Apagar</b> tudo?"), std::string("Sim"),
-                                        std::string("Não")}));
+        ASSERT_TRUE(android.callStatic(
+            kPlugin, "setDialog",
+            {std::string("Título"), std::string("<b>Apagar</b> tudo?"), std::string("Sim"), std::string("Não")}));
         ASSERT_TRUE(answered(1));
         EXPECT_EQ(answers[0].first, "DialogButtonCallback");
         EXPECT_EQ(answers[0].second, exit == 0 ? "positive" : "negative");
@@ -154,9 +154,9 @@ TEST_F(DesktopAndroidTest, DatesAndTimesComeBackInTheFormsTheBridgeParses) {
 
 TEST(DesktopPickerTime, TypedTimesAreCheckedAndNormalised) {
     const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-        {"7:5", "7:5"},         {"07:05", "7:5"},      {"23:59", "23:59"}, {" 0:00\n", "0:0"},
-        {"24:00", std::nullopt}, {"12:60", std::nullopt}, {"7", std::nullopt}, {"7:5:3", std::nullopt},
-        {"a:b", std::nullopt},  {"", std::nullopt},      {"123:4", std::nullopt},
+        {"7:5", "7:5"},          {"07:05", "7:5"},        {"23:59", "23:59"},      {" 0:00\n", "0:0"},
+        {"24:00", std::nullopt}, {"12:60", std::nullopt}, {"7", std::nullopt},     {"7:5:3", std::nullopt},
+        {"a:b", std::nullopt},   {"", std::nullopt},      {"123:4", std::nullopt},
     };
     for (auto& [typed, expected] : cases) EXPECT_EQ(DesktopPicker::normaliseTime(typed), expected) << typed;
 }

@@ -80,8 +80,8 @@ TEST(DesktopCulture, MonthNamesAndGroupedNumbers) {
         const char* text;
     };
     const Case cases[] = {
-        {"pt-BR", 1234, "1.234"},     {"pt-BR", 1234567, "1.234.567"}, {"pt-BR", 12, "12"},
-        {"pt-BR", 1234.6, "1.235"},   {"en-US", 1234, "1,234"},        {"en-US", 1234567, "1,234,567"},
+        {"pt-BR", 1234, "1.234"},   {"pt-BR", 1234567, "1.234.567"}, {"pt-BR", 12, "12"},
+        {"pt-BR", 1234.6, "1.235"}, {"en-US", 1234, "1,234"},        {"en-US", 1234567, "1,234,567"},
     };
     for (const Case& c : cases) {
         culture.setName(c.culture);

@@ -47,9 +47,7 @@ public:
         for (auto& t : connections_) t.join();
         ::close(listen_);
     }
-    std::string url(const std::string& path = "/") const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    std::string url(const std::string& path = "/") const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
     // Reads the request head.
     static std::string readRequest(int fd) {
@@ -106,7 +104,9 @@ void silent(int fd, const std::atomic<bool>& stop) {
     while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-std::string text(const platform::Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string text(const platform::Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
 
 HttpLimits shortLimits() {
     HttpLimits l;

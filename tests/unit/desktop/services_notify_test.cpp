@@ -200,13 +200,14 @@ TEST_F(DesktopNotify, FutureRemindersGoToUserTimersThatCancelAllStops) {
     ASSERT_TRUE(bytes);
     const std::string text(bytes->begin(), bytes->end());
     ASSERT_NE(text.find("quorane-notify-"), std::string::npos);
-    const std::string unit = text.substr(text.find("quorane-notify-"), text.find('"', text.find("quorane-notify-")) -
-                                                                            text.find("quorane-notify-"));
+    const std::string unit = text.substr(text.find("quorane-notify-"),
+                                         text.find('"', text.find("quorane-notify-")) - text.find("quorane-notify-"));
     // A name that was not made by the app is never passed on.
     const std::string tampered = "{\"units\": [{\"unit\": \"" + unit +
                                  "\", \"fireTime\": \"2025-03-01T11:00:00\"}, {\"unit\": \"--help\", "
                                  "\"fireTime\": \"2025-03-01T11:00:00\"}]}";
-    ASSERT_TRUE(files.writeAll(state, std::span(reinterpret_cast<const std::uint8_t*>(tampered.data()), tampered.size())));
+    ASSERT_TRUE(
+        files.writeAll(state, std::span(reinterpret_cast<const std::uint8_t*>(tampered.data()), tampered.size())));
     {
         DesktopNotifications n(files, resources, early, log, processes, {true});
         n.cancelAll();
@@ -332,11 +333,11 @@ private:
         GMainContext* context = g_main_context_new();
         g_main_context_push_thread_default(context);
         GError* error = nullptr;
-        GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-            address_.c_str(),
-            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &error);
+        GDBusConnection* connection =
+            g_dbus_connection_new_for_address_sync(address_.c_str(),
+                                                   GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                                   nullptr, nullptr, &error);
         GDBusNodeInfo* node = connection ? g_dbus_node_info_new_for_xml(kIntrospection, &error) : nullptr;
         static const GDBusInterfaceVTable vtable = {onCall, nullptr, nullptr, {}};
         bool ok = node && g_dbus_connection_register_object(connection, "/org/freedesktop/Notifications",

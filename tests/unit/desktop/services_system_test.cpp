@@ -67,8 +67,7 @@ TEST(DesktopSystem, QuitAndSharing) {
     CapturingLog log;
     ProcessRunner processes;
     std::vector<std::pair<std::string, std::string>> notes;
-    DesktopSystem system(log, processes,
-                         [&](const std::string& t, const std::string& x) { notes.emplace_back(t, x); });
+    DesktopSystem system(log, processes, [&](const std::string& t, const std::string& x) { notes.emplace_back(t, x); });
     EXPECT_FALSE(system.quitRequested());
     system.quit();
     EXPECT_TRUE(system.quitRequested());
@@ -110,8 +109,8 @@ TEST(DesktopClock, NowIsTheLocalTime) {
     const std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
-    const DateTime expected = DateTime::local(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                                              std::min(tm.tm_sec, 59));
+    const DateTime expected =
+        DateTime::local(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, std::min(tm.tm_sec, 59));
     EXPECT_LT(std::abs((now - expected).totalSeconds()), 2.0);
 }
 
@@ -138,7 +137,8 @@ TEST(DesktopFileHandlingSave, PicturesAreSavedAsPngAndAnsweredOnTheMainThread) {
     picture.at(2, 1) = {255, 0, 0, 255};
 
     std::vector<Result<void>> results;
-    handling.savePicture(picture, dir.path() + "/Fotos/Livro/", "foto 1.png", [&](Result<void> r) { results.push_back(r); });
+    handling.savePicture(picture, dir.path() + "/Fotos/Livro/", "foto 1.png",
+                         [&](Result<void> r) { results.push_back(r); });
     handling.savePicture(picture, dir.path() + "/Fotos", "../fora.png", [&](Result<void> r) { results.push_back(r); });
     handling.savePicture(platform::Picture{}, dir.path() + "/Fotos", "vazia.png",
                          [&](Result<void> r) { results.push_back(r); });
