@@ -33,44 +33,6 @@ void BM_ScriptureStartup(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptureStartup)->Unit(benchmark::kMillisecond);
 
-// The same with the resource read in one sized read, to tell the reading apart from the rest.
-class SizedReadResources final : public quorane::platform::Resources {
-public:
-    explicit SizedReadResources(std::vector<std::string> dirs) : dirs_(std::move(dirs)) {}
-    std::optional<quorane::platform::Bytes> read(const std::string& path) const override {
-        for (const auto& dir : dirs_) {
-            std::error_code ec;
-            const auto size = std::filesystem::file_size(dir + "/" + path, ec);
-            if (ec) continue;
-            std::ifstream in(dir + "/" + path, std::ios::binary);
-            quorane::platform::Bytes bytes(size);
-            in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-            if (in) return bytes;
-        }
-        return std::nullopt;
-    }
-    std::optional<std::string> locate(const std::string&, const std::vector<std::string>&) const override {
-        return std::nullopt;
-    }
-
-private:
-    std::vector<std::string> dirs_;
-};
-
-void BM_ScriptureStartupSizedRead(benchmark::State& state) {
-    SizedReadResources resources(quorane::backend::builtinResourceDirs());
-    NullLog log;
-    int day = 1;
-    for (auto _ : state) {
-        quorane::Scripture scripture(resources, log);
-        quorane::DailyTexts texts = scripture.daily(day);
-        benchmark::DoNotOptimize(texts);
-        if (!scripture.bible()) state.SkipWithError("no built-in Bible: build the quorane_bible target");
-        day = day % 366 + 1;
-    }
-}
-BENCHMARK(BM_ScriptureStartupSizedRead)->Unit(benchmark::kMillisecond);
-
 // Only the Bible: read, parse and index.
 void BM_BibleLoad(benchmark::State& state) {
     quorane::backend::FileResources resources(quorane::backend::builtinResourceDirs());
