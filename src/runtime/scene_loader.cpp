@@ -168,6 +168,8 @@ private:
             if (std::string(a.name()) != "style") attrs[a.name()] = a.value();
         for (auto& [k, v] : overrides) attrs[k] = v;
         for (auto& [k, v] : attrs) set(e, k, v);
+        // A picture with no colour of its own is drawn as it is (tinted white).
+        if (attrs.count("sprite") && !attrs.count("color")) e.color = {1, 1, 1, 1};
     }
 
     void set(Element& e, const std::string& k, const std::string& v) {
