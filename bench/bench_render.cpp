@@ -1,13 +1,22 @@
-// The cost of drawing one frame with the desktop renderer, offscreen (the software renderer that screenshots
-// use): the Home screen of the app as it opens after the splash, and the renderer's test scene.
-//   BM_DrawFrame/...       a frame of a still screen: every texture is already made
-//   BM_DrawFirstFrame/...  the first frame, with every text, icon and shape made anew
-//   BM_Fingerprint/...     the digest the window takes each frame to see whether anything changed
+// The cost of drawing one frame with the desktop renderer: the Home screen of the app as it opens after the
+// splash, and the renderer's test scene.
+//   BM_DrawFrame_...        offscreen, the software renderer that screenshots use; a still screen, every
+//                           texture already made
+//   BM_DrawFirstFrame_...   the same, with every text, icon and shape made anew
+//   BM_DrawFrameGpu_Home    the window's way: an accelerated SDL renderer (OpenGL; Mesa's llvmpipe when there
+//                           is no GPU) drawing on the canvas texture, on a window of SDL's offscreen driver
+//   BM_Fingerprint_Home     the digest the window takes each frame to see whether anything changed
 //
-// Idle CPU of the windowed app (the window loop sleeps while nothing changes):
-//   xvfb-run -a build/quorane & sleep 10; ps -o %cpu= -p $(pgrep -n quorane)
-// (`ps` gives the average since start; for the still screen alone, compare `ps -o cputime=` 30 s apart.)
+// Idle CPU of the windowed app showing the still Home screen (the window loop sleeps while nothing changes),
+// under Xvfb; the CPU ticks (1/100 s) the process used in 60 s, after the splash has handed over to Home:
+//   xvfb-run -a build/quorane --data "$(mktemp -d)" & sleep 10
+//   pid=$(pgrep -n -x quorane); a=$(awk '{print $14+$15}' /proc/$pid/stat); sleep 60
+//   b=$(awk '{print $14+$15}' /proc/$pid/stat); echo "$(( (b - a) * 100 / 6000 )).$(( (b - a) * 1000 / 6000 % 10 ))% of
+//   a core"
+// (`ps -o %cpu` gives the average since the start, splash animation included.)
 #include <benchmark/benchmark.h>
+
+#include <SDL.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,7 +34,9 @@ namespace fs = std::filesystem;
 using namespace quorane;
 using namespace quorane::backend;
 
-std::string testScenes() { return (fs::path(__FILE__).parent_path().parent_path() / "tests/data/scenes").string(); }
+std::string testScenes() {
+    return (fs::path(__FILE__).parent_path().parent_path() / "tests/data/scenes").string();
+}
 
 struct Setup {
     std::string dataDir;
@@ -105,13 +116,60 @@ void fingerprint(benchmark::State& state, bool app) {
     for (auto _ : state) benchmark::DoNotOptimize(drawFingerprint(s.root()));
 }
 
-void BM_DrawFrame_Home(benchmark::State& state) { drawFrame(state, true); }
-void BM_DrawFrame_RenderTest(benchmark::State& state) { drawFrame(state, false); }
-void BM_DrawFirstFrame_Home(benchmark::State& state) { drawFirstFrame(state, true); }
-void BM_DrawFirstFrame_RenderTest(benchmark::State& state) { drawFirstFrame(state, false); }
-void BM_Fingerprint_Home(benchmark::State& state) { fingerprint(state, true); }
+void BM_DrawFrameGpu_Home(benchmark::State& state) {
+    Setup s(true);
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 450, 800, SDL_WINDOW_HIDDEN);
+    SDL_Renderer* sdl =
+        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE) : nullptr;
+    SDL_Texture* canvas = sdl ? SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                                  int(kCanvasWidth), int(kCanvasHeight))
+                              : nullptr;
+    if (canvas) {
+        SDL_RendererInfo info;
+        SDL_GetRendererInfo(sdl, &info);
+        state.SetLabel(info.name);
+        Renderer renderer(sdl, s.canvas->fonts());
+        renderer.setResources(s.device->resources.get());
+        Uint32 pixel = 0;
+        const SDL_Rect one{0, 0, 1, 1};
+        auto frame = [&] {
+            SDL_SetRenderTarget(sdl, canvas);
+            renderer.draw(s.root());
+            SDL_RenderReadPixels(sdl, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);  // waits for the drawing
+            SDL_SetRenderTarget(sdl, nullptr);
+        };
+        frame();
+        for (auto _ : state) frame();
+    } else {
+        state.SkipWithError(SDL_GetError());
+    }
+    if (canvas) SDL_DestroyTexture(canvas);
+    if (sdl) SDL_DestroyRenderer(sdl);
+    if (window) SDL_DestroyWindow(window);
+}
+
+void BM_DrawFrame_Home(benchmark::State& state) {
+    drawFrame(state, true);
+}
+void BM_DrawFrame_RenderTest(benchmark::State& state) {
+    drawFrame(state, false);
+}
+void BM_DrawFirstFrame_Home(benchmark::State& state) {
+    drawFirstFrame(state, true);
+}
+void BM_DrawFirstFrame_RenderTest(benchmark::State& state) {
+    drawFirstFrame(state, false);
+}
+void BM_Fingerprint_Home(benchmark::State& state) {
+    fingerprint(state, true);
+}
 
 BENCHMARK(BM_DrawFrame_Home)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawFrameGpu_Home)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFrame_RenderTest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFirstFrame_Home)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFirstFrame_RenderTest)->Unit(benchmark::kMillisecond);

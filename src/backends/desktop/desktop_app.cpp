@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "app/app.h"
 #include "backends/common/paths.h"
@@ -20,16 +21,16 @@
 #include "backends/desktop/fonts.h"
 #include "backends/desktop/renderer.h"
 #include "backends/desktop/text_input.h"
-#include "core/records/nrbf_serializer.h"
+#include "platform/log.h"
 #include "platform/resources.h"
 #include "runtime/player.h"
 
 namespace quorane::backend {
 namespace {
 
-constexpr float kTapSlop = 24;          // canvas pixels a finger may move and still tap a field
-constexpr float kWheelStep = 120;       // canvas pixels scrolled by one wheel notch
-constexpr Uint32 kIdleWaitMs = 100;     // how long an idle window sleeps between frames
+constexpr float kTapSlop = 24;       // canvas pixels a finger may move and still tap a field
+constexpr float kWheelStep = 120;    // canvas pixels scrolled by one wheel notch
+constexpr Uint32 kIdleWaitMs = 100;  // how long an idle window sleeps between frames
 constexpr Uint32 kCaretBlinkMs = 530;
 constexpr float kMaxFrameTime = 0.1f;
 
@@ -85,7 +86,6 @@ private:
     const DesktopOptions& options_;
     const BehaviourRegistry& registry_;
     std::unique_ptr<DesktopServices> services_;
-    NrbfSerializer serializer_;
     std::unique_ptr<SceneLibrary> scenes_;
     std::unique_ptr<Player> player_;
     SDL_Window* window_ = nullptr;
@@ -113,6 +113,7 @@ private:
     bool redraw_ = true, represent_ = false;
     std::uint64_t fingerprint_ = 0;
     bool focusedWindow_ = true, minimized_ = false, paused_ = false;
+    std::set<std::string> reported_;
 };
 
 DesktopApp::~DesktopApp() {
@@ -139,7 +140,8 @@ bool DesktopApp::openWindow() {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 180, 320);
-    sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    sdl_ = SDL_CreateRenderer(window_, -1,
+                              SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
     if (!sdl_) {
         std::cerr << "quorane: cannot draw in the window: " << SDL_GetError() << "\n";
@@ -163,11 +165,20 @@ int DesktopApp::run() {
         std::cerr << "quorane: cannot open the display: " << ok.error() << "\n";
         return 1;
     }
+    // SDL falls back to a driver without a screen when the display named cannot be opened.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+        const char* x = std::getenv("DISPLAY");
+        const char* w = std::getenv("WAYLAND_DISPLAY");
+        std::cerr << "quorane: cannot open the display (DISPLAY=" << (x ? x : "")
+                  << ", WAYLAND_DISPLAY=" << (w ? w : "") << "); use `quorane script` for headless runs\n";
+        return 1;
+    }
     if (!openWindow()) return 1;
 
     services_ = std::make_unique<DesktopServices>(options_);
     platform::Services& services = services_->services();
-    if (!services.serializer) services.serializer = &serializer_;
 
     if (services.resources)
         if (auto path = services.resources->locate("img/icon", {".png"}))
@@ -208,8 +219,10 @@ int DesktopApp::run() {
         input_ = false;
         player_->frame(dt, std::move(touches));
         if (services_->quitRequested()) break;
-        if (focused_ && !focusAlive()) unfocus(false);
-        else if (focused_) caret_ = clampCaret(focused_->text, caret_);
+        if (focused_ && !focusAlive())
+            unfocus(false);
+        else if (focused_)
+            caret_ = clampCaret(focused_->text, caret_);
 
         const std::uint64_t fp = player_->sceneRoot() ? drawFingerprint(*player_->sceneRoot(), drawOptions()) : 0;
         const bool changed = fp != fingerprint_;
@@ -251,7 +264,8 @@ DrawOptions DesktopApp::drawOptions() const {
 
 SDL_Rect DesktopApp::letterbox(int w, int h) const {
     const float k = std::min(float(w) / kCanvasWidth, float(h) / kCanvasHeight);
-    const int cw = std::max(1, int(std::lround(kCanvasWidth * k))), ch = std::max(1, int(std::lround(kCanvasHeight * k)));
+    const int cw = std::max(1, int(std::lround(kCanvasWidth * k))),
+              ch = std::max(1, int(std::lround(kCanvasHeight * k)));
     return {(w - cw) / 2, (h - ch) / 2, cw, ch};
 }
 
@@ -270,6 +284,10 @@ void DesktopApp::draw() {
     if (player_->sceneRoot()) renderer_->draw(*player_->sceneRoot(), drawOptions());
     SDL_SetRenderTarget(sdl_, nullptr);
     represent_ = true;
+    // Sprites that name no picture are told once, in the log.
+    if (platform::Log* log = services_->services().log)
+        for (const std::string& name : renderer_->missingSprites())
+            if (reported_.insert(name).second) log->line("no picture for the sprite \"" + name + "\"");
 }
 
 void DesktopApp::present() {
@@ -287,9 +305,15 @@ void DesktopApp::present() {
 
 void DesktopApp::handle(const SDL_Event& ev) {
     switch (ev.type) {
-        case SDL_QUIT: quit_ = true; break;
-        case SDL_WINDOWEVENT: windowEvent(ev.window); break;
-        case SDL_RENDER_TARGETS_RESET: redraw_ = true; break;
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            windowEvent(ev.window);
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+            redraw_ = true;
+            break;
         case SDL_RENDER_DEVICE_RESET:
             renderer_->dropTextures();
             redraw_ = true;
@@ -361,8 +385,11 @@ void DesktopApp::handle(const SDL_Event& ev) {
         case SDL_TEXTINPUT:
             if (focused_) typed(ev.text.text);
             break;
-        case SDL_KEYDOWN: key(ev.key); break;
-        default: break;
+        case SDL_KEYDOWN:
+            key(ev.key);
+            break;
+        default:
+            break;
     }
 }
 
@@ -371,17 +398,29 @@ void DesktopApp::windowEvent(const SDL_WindowEvent& ev) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
-        case SDL_WINDOWEVENT_SHOWN: represent_ = true; break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: focusedWindow_ = true; setPaused(); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: focusedWindow_ = false; setPaused(); break;
-        case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; setPaused(); break;
+        case SDL_WINDOWEVENT_SHOWN:
+            represent_ = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focusedWindow_ = true;
+            setPaused();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focusedWindow_ = false;
+            setPaused();
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            minimized_ = true;
+            setPaused();
+            break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
             minimized_ = false;
             represent_ = true;
             setPaused();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -416,8 +455,10 @@ std::vector<Touch> DesktopApp::takeTouches() {
         changed.insert(t.fingerId);
         out.push_back(t);
         pending_.pop_front();
-        if (t.phase == TouchPhase::Ended) down_.erase(t.fingerId);
-        else down_[t.fingerId] = t;
+        if (t.phase == TouchPhase::Ended)
+            down_.erase(t.fingerId);
+        else
+            down_[t.fingerId] = t;
     }
     for (auto& [id, t] : down_)
         if (!changed.count(id)) out.push_back({id, TouchPhase::Stationary, t.x, t.y});
@@ -522,10 +563,18 @@ void DesktopApp::key(const SDL_KeyboardEvent& ev) {
         input_ = true;
     };
     switch (ev.keysym.sym) {
-        case SDLK_BACKSPACE: edit(deleteBackward({text, caret_})); break;
-        case SDLK_DELETE: edit(deleteForward({text, caret_})); break;
-        case SDLK_LEFT: moved(previousCharacter(text, caret_)); break;
-        case SDLK_RIGHT: moved(nextCharacter(text, caret_)); break;
+        case SDLK_BACKSPACE:
+            edit(deleteBackward({text, caret_}));
+            break;
+        case SDLK_DELETE:
+            edit(deleteForward({text, caret_}));
+            break;
+        case SDLK_LEFT:
+            moved(previousCharacter(text, caret_));
+            break;
+        case SDLK_RIGHT:
+            moved(nextCharacter(text, caret_));
+            break;
         case SDLK_HOME: {
             const auto nl = caret_ == 0 ? std::string::npos : text.rfind('\n', caret_ - 1);
             moved(focused_->multiline && nl != std::string::npos ? nl + 1 : 0);
@@ -538,10 +587,14 @@ void DesktopApp::key(const SDL_KeyboardEvent& ev) {
         }
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-            if (focused_->multiline) edit(insertText({text, caret_}, "\n", true));
-            else unfocus(true);
+            if (focused_->multiline)
+                edit(insertText({text, caret_}, "\n", true));
+            else
+                unfocus(true);
             break;
-        case SDLK_ESCAPE: unfocus(true); break;
+        case SDLK_ESCAPE:
+            unfocus(true);
+            break;
         case SDLK_v:
             if (ctrl && SDL_HasClipboardText()) {
                 char* clip = SDL_GetClipboardText();
@@ -550,7 +603,8 @@ void DesktopApp::key(const SDL_KeyboardEvent& ev) {
                 edit(insertText({text, caret_}, pasted, focused_->multiline));
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

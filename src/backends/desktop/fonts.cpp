@@ -56,15 +56,21 @@ std::vector<TextRun> parseRichText(const std::string& text, bool rich) {
             if (close != std::string::npos) {
                 const std::string tag = text.substr(i + 1, close - i - 1);
                 bool known = true;
-                if (tag == "b") ++bold;
-                else if (tag == "/b") bold = std::max(0, bold - 1);
-                else if (tag == "i") ++italic;
-                else if (tag == "/i") italic = std::max(0, italic - 1);
+                if (tag == "b")
+                    ++bold;
+                else if (tag == "/b")
+                    bold = std::max(0, bold - 1);
+                else if (tag == "i")
+                    ++italic;
+                else if (tag == "/i")
+                    italic = std::max(0, italic - 1);
                 else if (tag.rfind("size=", 0) == 0) {
                     char* end = nullptr;
                     const float n = std::strtof(tag.c_str() + 5, &end);
-                    if (end == tag.c_str() + 5 || n <= 0) known = false;
-                    else sizes.push_back(n * kRichSizeScale);
+                    if (end == tag.c_str() + 5 || n <= 0)
+                        known = false;
+                    else
+                        sizes.push_back(n * kRichSizeScale);
                 } else if (tag == "/size") {
                     if (!sizes.empty()) sizes.pop_back();
                 } else if (tag.rfind("color=", 0) == 0) {
@@ -72,8 +78,10 @@ std::vector<TextRun> parseRichText(const std::string& text, bool rich) {
                     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'')) v = v.substr(1, v.size() - 2);
                     bool ok = false;
                     const Color c = Color::parse(v, &ok);
-                    if (ok) colors.push_back(c);
-                    else known = false;
+                    if (ok)
+                        colors.push_back(c);
+                    else
+                        known = false;
                 } else if (tag == "/color") {
                     if (!colors.empty()) colors.pop_back();
                 } else {
@@ -160,11 +168,13 @@ FontFiles findFontFiles() {
     f.sans[0][0] = firstFont({"NotoSans-Regular.ttf", "DejaVuSans.ttf", "LiberationSans-Regular.ttf"});
     f.sans[1][0] = firstFont({"NotoSans-Bold.ttf", "DejaVuSans-Bold.ttf", "LiberationSans-Bold.ttf"});
     f.sans[0][1] = firstFont({"NotoSans-Italic.ttf", "DejaVuSans-Oblique.ttf", "LiberationSans-Italic.ttf"});
-    f.sans[1][1] = firstFont({"NotoSans-BoldItalic.ttf", "DejaVuSans-BoldOblique.ttf", "LiberationSans-BoldItalic.ttf"});
+    f.sans[1][1] =
+        firstFont({"NotoSans-BoldItalic.ttf", "DejaVuSans-BoldOblique.ttf", "LiberationSans-BoldItalic.ttf"});
     f.serif[0][0] = firstFont({"NotoSerif-Regular.ttf", "DejaVuSerif.ttf", "LiberationSerif-Regular.ttf"});
     f.serif[1][0] = firstFont({"NotoSerif-Bold.ttf", "DejaVuSerif-Bold.ttf", "LiberationSerif-Bold.ttf"});
     f.serif[0][1] = firstFont({"NotoSerif-Italic.ttf", "DejaVuSerif-Italic.ttf", "LiberationSerif-Italic.ttf"});
-    f.serif[1][1] = firstFont({"NotoSerif-BoldItalic.ttf", "DejaVuSerif-BoldItalic.ttf", "LiberationSerif-BoldItalic.ttf"});
+    f.serif[1][1] =
+        firstFont({"NotoSerif-BoldItalic.ttf", "DejaVuSerif-BoldItalic.ttf", "LiberationSerif-BoldItalic.ttf"});
     f.icons = firstFont({"MaterialIcons-Regular.ttf"});
     // The icon names: a "codepoints" list beside the font or in the package's folder, else the SCSS map the
     // Debian package ships.
@@ -187,7 +197,8 @@ FontFiles findFontFiles() {
 Fonts::Fonts() : Fonts(findFontFiles()) {}
 
 Fonts::Fonts(FontFiles files) : files_(std::move(files)) {
-    if (!TTF_WasInit() && TTF_Init() != 0) problem_ = std::string("SDL_ttf: ") + TTF_GetError();
+    if (!TTF_WasInit() && TTF_Init() != 0)
+        problem_ = std::string("SDL_ttf: ") + TTF_GetError();
     else if (files_.sans[0][0].empty() && files_.serif[0][0].empty())
         problem_ = "no text font found (install fonts-noto-core)";
 }
@@ -198,7 +209,9 @@ Fonts::~Fonts() {
             if (f) TTF_CloseFont(f);
 }
 
-bool Fonts::usable() const { return problem_.empty(); }
+bool Fonts::usable() const {
+    return problem_.empty();
+}
 
 TTF_Font* Fonts::font(FontFamily family, bool bold, bool italic, int px) {
     px = std::clamp(px, 1, 2000);
@@ -455,7 +468,7 @@ TextLayout Fonts::layout(const std::string& text, const TextStyle& st) {
     // Each line placed within the block by the alignment.
     const float blockW = out.width;
     for (auto& l : out.lines) {
-        const float shift = st.align == HAlign::Center ? (blockW - l.width) / 2
+        const float shift = st.align == HAlign::Center  ? (blockW - l.width) / 2
                             : st.align == HAlign::Right ? blockW - l.width
                                                         : 0;
         for (auto& s : l.segments) s.x += shift;
@@ -513,8 +526,10 @@ TextMeasurer Fonts::measurer() {
         key += t;
         if (auto it = measureCache_.find(key); it != measureCache_.end()) return it->second;
         float h = 0;
-        if (usable() && !t.empty()) h = layout(t, st).height;
-        else h = estimateTextHeight()(e, width - 2 * e.padding);
+        if (usable() && !t.empty())
+            h = layout(t, st).height;
+        else
+            h = estimateTextHeight()(e, width - 2 * e.padding);
         if (measureCache_.size() > 4096) measureCache_.clear();
         measureCache_.emplace(std::move(key), h);
         return h;

@@ -43,7 +43,7 @@ std::vector<TextRun> parseRichText(const std::string& text, bool rich = true);
 
 // Where the font files are. Empty paths: not found.
 struct FontFiles {
-    std::string sans[2][2];   // [bold][italic]
+    std::string sans[2][2];  // [bold][italic]
     std::string serif[2][2];
     std::string icons;
     std::string iconCodepoints;  // a "codepoints" list or the icon font's SCSS variables
@@ -76,12 +76,12 @@ struct TextLayout {
 struct TextStyle {
     FontFamily family = FontFamily::Sans;
     bool bold = false, italic = false;
-    float size = 40;       // pixels
+    float size = 40;  // pixels
     bool wrap = true;
-    float width = 0;       // wrap width in pixels
+    float width = 0;  // wrap width in pixels
     HAlign align = HAlign::Left;
     bool rich = true;
-    float scale = 1;       // output pixels per canvas pixel (rich sizes are in canvas pixels)
+    float scale = 1;  // output pixels per canvas pixel (rich sizes are in canvas pixels)
 };
 
 class Fonts {
@@ -111,8 +111,7 @@ public:
     struct CaretSpot {
         float x = 0, y = 0, height = 0;
     };
-    CaretSpot caret(const TextLayout& layout, const std::string& text, std::size_t byteOffset,
-                    const TextStyle& style);
+    CaretSpot caret(const TextLayout& layout, const std::string& text, std::size_t byteOffset, const TextStyle& style);
 
     // A text measurer for the player's layout pass: the wrapped height of a text element at a width, in
     // canvas pixels, as the renderer will draw it.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "platform/resources.h"
 #include "platform/touch.h"
@@ -22,10 +23,15 @@ constexpr float kShadowAlpha = 0.30f;
 constexpr int kMaxTexture = 2048;
 // Text blocks taller than this are split into several textures.
 constexpr int kMaxChunk = 4096;
+constexpr float kPi = std::numbers::pi_v<float>;
 
-Uint8 byte(float v) { return Uint8(std::clamp(v * 255.f + 0.5f, 0.f, 255.f)); }
+Uint8 byte(float v) {
+    return Uint8(std::clamp(v * 255.f + 0.5f, 0.f, 255.f));
+}
 
-bool intersects(const SDL_Rect& a, const SDL_Rect* clip) { return !clip || SDL_HasIntersection(&a, clip); }
+bool intersects(const SDL_Rect& a, const SDL_Rect* clip) {
+    return !clip || SDL_HasIntersection(&a, clip);
+}
 
 SDL_Surface* newSurface(int w, int h) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, SDL_PIXELFORMAT_ARGB8888);
@@ -33,7 +39,9 @@ SDL_Surface* newSurface(int w, int h) {
     return s;
 }
 
-Uint32* row(SDL_Surface* s, int y) { return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch); }
+Uint32* row(SDL_Surface* s, int y) {
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+}
 
 // A white surface whose alpha is the coverage `alpha(x, y)` at each pixel centre; `black` for shadows.
 template <typename F>
@@ -101,7 +109,8 @@ SDL_Surface* shrink(SDL_Surface* s, int maxW, int maxH) {
     maxH = std::max(1, maxH);
     while (s->w > maxW || s->h > maxH) {
         const float k = std::max(0.5f, std::min(float(maxW) / float(s->w), float(maxH) / float(s->h)));
-        const int w = std::max(1, int(std::lround(float(s->w) * k))), h = std::max(1, int(std::lround(float(s->h) * k)));
+        const int w = std::max(1, int(std::lround(float(s->w) * k))),
+                  h = std::max(1, int(std::lround(float(s->h) * k)));
         SDL_Surface* d = newSurface(w, h);
         if (!d || SDL_SoftStretchLinear(s, nullptr, d, nullptr) != 0) {
             if (d) SDL_FreeSurface(d);
@@ -147,7 +156,9 @@ struct Renderer::Xf {
 
 Renderer::Renderer(SDL_Renderer* sdl, Fonts& fonts, float scale) : sdl_(sdl), fonts_(fonts), scale_(scale) {}
 
-Renderer::~Renderer() { dropTextures(); }
+Renderer::~Renderer() {
+    dropTextures();
+}
 
 void Renderer::setResources(const platform::Resources* resources) {
     if (resources == resources_) return;
@@ -176,6 +187,8 @@ void Renderer::dropTextures() {
             if (c.texture) SDL_DestroyTexture(c.texture);
     texts_.clear();
     dropLayers();
+    if (scratch_.texture) SDL_DestroyTexture(scratch_.texture);
+    scratch_ = {};
 }
 
 Renderer::Tex Renderer::fromSurface(SDL_Surface* s, bool linear) {
@@ -198,9 +211,8 @@ const Renderer::Tex* Renderer::circle(int radius) {
     const auto key = std::make_tuple(0, radius, 0);
     if (auto it = shapes_.find(key); it != shapes_.end()) return &it->second;
     const float r = float(radius);
-    Tex t = fromSurface(coverage(2 * radius, 2 * radius,
-                                 [r](float x, float y) { return r - std::hypot(x - r, y - r) + 0.5f; }),
-                        false);
+    Tex t = fromSurface(
+        coverage(2 * radius, 2 * radius, [r](float x, float y) { return r - std::hypot(x - r, y - r) + 0.5f; }), false);
     return &(shapes_[key] = t);
 }
 
@@ -225,12 +237,13 @@ const Renderer::Tex* Renderer::shadow(int radius, int blur) {
     const int size = 2 * corner + 2;
     const float c = float(size) / 2, half = float(radius) + 1, r = float(radius);
     const float sigma = std::max(1.f, float(blur) / 2);
-    Tex t = fromSurface(coverage(size, size,
-                                 [=](float x, float y) {
-                                     const float d = roundedBoxDistance(x, y, c, c, half, half, r);
-                                     return 0.5f * std::erfc(d / (sigma * 1.41421356f));
-                                 },
-                                 true),
+    Tex t = fromSurface(coverage(
+                            size, size,
+                            [=](float x, float y) {
+                                const float d = roundedBoxDistance(x, y, c, c, half, half, r);
+                                return kShadowAlpha * 0.5f * std::erfc(d / (sigma * 1.41421356f));
+                            },
+                            true),
                         false);
     return &(shapes_[key] = t);
 }
@@ -239,33 +252,30 @@ const Renderer::Tex* Renderer::roundRect(int w, int h, int radius) {
     const auto key = std::make_tuple(w, h, radius);
     if (auto it = roundRects_.find(key); it != roundRects_.end()) return &it->second;
     const float cx = float(w) / 2, cy = float(h) / 2, r = float(radius);
-    Tex t = fromSurface(coverage(w, h,
-                                 [=](float x, float y) { return 0.5f - roundedBoxDistance(x, y, cx, cy, cx, cy, r); }),
-                        true);
+    Tex t = fromSurface(
+        coverage(w, h, [=](float x, float y) { return 0.5f - roundedBoxDistance(x, y, cx, cy, cx, cy, r); }), true);
     return &(roundRects_[key] = t);
 }
 
 void Renderer::fillRounded(const SDL_Rect& r, int radius, const Color& c, float alpha) {
     if (r.w <= 0 || r.h <= 0 || c.a * alpha <= 0.002f) return;
     const int R = std::min({radius, r.w / 2, r.h / 2});
+    const Uint8 a = byte(c.a * alpha);
+    // Opaque fills need no blending (much cheaper for the software renderer).
+    SDL_SetRenderDrawBlendMode(sdl_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl_, byte(c.r), byte(c.g), byte(c.b), a);
     if (R <= 0) {
-        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(sdl_, byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha));
         SDL_RenderFillRect(sdl_, &r);
         return;
     }
     const Tex* t = circle(R);
     if (!t->texture) return;
     SDL_SetTextureColorMod(t->texture, byte(c.r), byte(c.g), byte(c.b));
-    SDL_SetTextureAlphaMod(t->texture, byte(c.a * alpha));
+    SDL_SetTextureAlphaMod(t->texture, a);
     const SDL_Rect src[4] = {{0, 0, R, R}, {R, 0, R, R}, {0, R, R, R}, {R, R, R, R}};
-    const SDL_Rect dst[4] = {{r.x, r.y, R, R},
-                             {r.x + r.w - R, r.y, R, R},
-                             {r.x, r.y + r.h - R, R, R},
-                             {r.x + r.w - R, r.y + r.h - R, R, R}};
+    const SDL_Rect dst[4] = {
+        {r.x, r.y, R, R}, {r.x + r.w - R, r.y, R, R}, {r.x, r.y + r.h - R, R, R}, {r.x + r.w - R, r.y + r.h - R, R, R}};
     for (int i = 0; i < 4; ++i) SDL_RenderCopy(sdl_, t->texture, &src[i], &dst[i]);
-    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(sdl_, byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha));
     SDL_Rect rects[3];
     int n = 0;
     if (r.w - 2 * R > 0) rects[n++] = {r.x + R, r.y, r.w - 2 * R, r.h};
@@ -297,10 +307,8 @@ void Renderer::strokeRounded(const SDL_Rect& r, int radius, int width, const Col
     SDL_SetTextureColorMod(t->texture, byte(c.r), byte(c.g), byte(c.b));
     SDL_SetTextureAlphaMod(t->texture, byte(c.a * alpha));
     const SDL_Rect src[4] = {{0, 0, R, R}, {R, 0, R, R}, {0, R, R, R}, {R, R, R, R}};
-    const SDL_Rect dst[4] = {{r.x, r.y, R, R},
-                             {r.x + r.w - R, r.y, R, R},
-                             {r.x, r.y + r.h - R, R, R},
-                             {r.x + r.w - R, r.y + r.h - R, R, R}};
+    const SDL_Rect dst[4] = {
+        {r.x, r.y, R, R}, {r.x + r.w - R, r.y, R, R}, {r.x, r.y + r.h - R, R, R}, {r.x + r.w - R, r.y + r.h - R, R, R}};
     for (int i = 0; i < 4; ++i) SDL_RenderCopy(sdl_, t->texture, &src[i], &dst[i]);
     SDL_Rect edges[4];
     int n = 0;
@@ -315,14 +323,14 @@ void Renderer::strokeRounded(const SDL_Rect& r, int radius, int width, const Col
     if (n) SDL_RenderFillRects(sdl_, edges, n);
 }
 
-void Renderer::drawShadow(const SDL_Rect& r, int radius, float alpha) {
+void Renderer::drawShadow(const SDL_Rect& r, int radius, float alpha, bool covered) {
     const int blur = std::max(2, int(std::lround(kShadowBlur * scale_)));
     const int drop = int(std::lround(kShadowDrop * scale_));
     const int R = std::max(0, std::min({radius, r.w / 2, r.h / 2}));
     const Tex* t = shadow(R, blur);
     if (!t->texture) return;
     SDL_SetTextureColorMod(t->texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(t->texture, byte(kShadowAlpha * alpha));
+    SDL_SetTextureAlphaMod(t->texture, byte(alpha));
     const int M = 2 * blur, C = R + M;
     const SDL_Rect o{r.x - M, r.y - M + drop, r.w + 2 * M, r.h + 2 * M};
     const int midW = o.w - 2 * C, midH = o.h - 2 * C;
@@ -337,11 +345,24 @@ void Renderer::drawShadow(const SDL_Rect& r, int radius, float alpha) {
                              {o.x, o.y + C, C, midH},
                              {o.x + o.w - C, o.y + C, C, midH},
                              {o.x + C, o.y + C, midW, midH}};
-    for (int i = 0; i < 9; ++i)
-        if (dst[i].w > 0 && dst[i].h > 0) SDL_RenderCopy(sdl_, t->texture, &src[i], &dst[i]);
+    // Under an opaque panel only the part of the middle below the panel can show.
+    SDL_Rect mid = dst[8];
+    if (covered) {
+        const int bottom = mid.y + mid.h;
+        mid.y = std::max(mid.y, r.y + r.h);
+        mid.h = bottom - mid.y;
+    }
+    for (int i = 0; i < 9; ++i) {
+        const SDL_Rect& d = i == 8 ? mid : dst[i];
+        if (d.w > 0 && d.h > 0) SDL_RenderCopy(sdl_, t->texture, &src[i], &d);
+    }
 }
 
-void Renderer::setClip(const SDL_Rect* clip) { SDL_RenderSetClipRect(sdl_, clip); }
+void Renderer::setClip(const SDL_Rect* clip) {
+    clipped_ = clip != nullptr;
+    if (clip) clip_ = *clip;
+    SDL_RenderSetClipRect(sdl_, clip);
+}
 
 // ---- Images ------------------------------------------------------------------------------------------
 
@@ -384,8 +405,7 @@ const Renderer::Tex* Renderer::sprite(const Element& e) {
 }
 
 const Renderer::Tex* Renderer::picture(const platform::PictureHandle& p) {
-    if (!p || p->width <= 0 || p->height <= 0 ||
-        p->pixels.size() < std::size_t(p->width) * std::size_t(p->height))
+    if (!p || p->width <= 0 || p->height <= 0 || p->pixels.size() < std::size_t(p->width) * std::size_t(p->height))
         return nullptr;
     if (auto it = pictures_.find(p.get()); it != pictures_.end()) {
         if (it->second.picture.lock() == p) return it->second.tex.texture ? &it->second.tex : nullptr;
@@ -430,30 +450,63 @@ void Renderer::drawImage(const Tex& t, float x, float y, float w, float h, const
         SDL_RenderCopyF(sdl_, t.texture, &src, &dst);
         return;
     }
-    // Radial: a fan from the centre. Between two consecutive angles the rim runs along one side of the
-    // rectangle, so each triangle covers its slice exactly; the corners are angles of their own.
-    const float hw = w / 2, hh = h / 2, cx = x + hw, cy = y + hh;
-    const float end = fill * 2 * float(M_PI);
+    // Radial: the image is copied at the origin of a scratch texture, the sector not filled is cleared
+    // there by a fan of untextured triangles, and the rest is drawn into place. (SDL's software renderer
+    // maps textures onto triangles imprecisely, so no texture goes through a triangle.) Between two
+    // consecutive angles of the fan the rim runs along one side of the rectangle, so each triangle covers
+    // its slice exactly; the corners are angles of their own.
+    const int sw = std::max(1, int(std::ceil(w))), sh = std::max(1, int(std::ceil(h)));
+    SDL_Texture* scratch = target_ ? scratchTexture(sw, sh) : nullptr;
+    if (!scratch) return;
+    const float hw = float(sw) / 2, hh = float(sh) / 2;
+    const float start = fill * 2 * kPi, end = 2 * kPi;
     const float corner = std::atan2(hw, hh);
-    std::vector<float> angles = {0};
-    for (float a : {corner, float(M_PI) - corner, float(M_PI) + corner, 2 * float(M_PI) - corner})
-        if (a < end) angles.push_back(a);
+    std::vector<float> angles = {start};
+    for (float a : {corner, kPi - corner, kPi + corner, 2 * kPi - corner})
+        if (a > start) angles.push_back(a);
     angles.push_back(end);
-    const SDL_Color col{byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha)};
-    SDL_SetTextureColorMod(t.texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(t.texture, 255);
+    const SDL_Color clear{0, 0, 0, 0};
     std::vector<SDL_Vertex> v;
-    v.push_back({{cx, cy}, col, {0.5f, 0.5f}});
+    v.push_back({{hw, hh}, clear, {0, 0}});
     for (float a : angles) {
         const float dx = std::sin(a), dy = -std::cos(a);
         const float k = std::min(std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e9f,
                                  std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e9f);
-        const float px = cx + dx * k, py = cy + dy * k;
-        v.push_back({{px, py}, col, {(px - x) / w, (py - y) / h}});
+        // A little past the rim, so that no edge pixel stays.
+        v.push_back({{hw + dx * (k + 2), hh + dy * (k + 2)}, clear, {0, 0}});
     }
     std::vector<int> idx;
     for (std::size_t i = 1; i + 1 < v.size(); ++i) idx.insert(idx.end(), {0, int(i), int(i + 1)});
-    SDL_RenderGeometry(sdl_, t.texture, v.data(), int(v.size()), idx.data(), int(idx.size()));
+
+    const SDL_Rect clip = clip_;
+    const bool clipped = clipped_;
+    SDL_SetRenderTarget(sdl_, scratch);
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    const SDL_Rect area{0, 0, sw, sh};
+    SDL_SetTextureColorMod(t.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t.texture, 255);
+    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(sdl_, t.texture, nullptr, &area);
+    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_RenderGeometry(sdl_, nullptr, v.data(), int(v.size()), idx.data(), int(idx.size()));
+    SDL_SetRenderTarget(sdl_, target_);
+    setClip(clipped ? &clip : nullptr);
+    SDL_SetTextureColorMod(scratch, byte(c.r), byte(c.g), byte(c.b));
+    SDL_SetTextureAlphaMod(scratch, byte(c.a * alpha));
+    const SDL_FRect dst{x, y, w, h};
+    SDL_RenderCopyF(sdl_, scratch, &area, &dst);
+}
+
+SDL_Texture* Renderer::scratchTexture(int w, int h) {
+    if (scratch_.texture && scratch_.w >= w && scratch_.h >= h) return scratch_.texture;
+    if (scratch_.texture) SDL_DestroyTexture(scratch_.texture);
+    scratch_.w = std::max(w, scratch_.w);
+    scratch_.h = std::max(h, scratch_.h);
+    scratch_.texture =
+        SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, scratch_.w, scratch_.h);
+    if (scratch_.texture) SDL_SetTextureBlendMode(scratch_.texture, SDL_BLENDMODE_BLEND);
+    return scratch_.texture;
 }
 
 void Renderer::fillPanel(const Element& e, const SDL_Rect& r, int radius, float alpha, const SDL_Rect* clip) {
@@ -485,7 +538,8 @@ void Renderer::fillPanel(const Element& e, const SDL_Rect& r, int radius, float 
 
 // ---- Text --------------------------------------------------------------------------------------------
 
-Renderer::TextTex* Renderer::text(const std::string& shown, const TextStyle& st, const Color& color, bool own) {
+// Text textures hold their colour; only the alpha varies when drawn.
+Renderer::TextTex* Renderer::text(const std::string& shown, const TextStyle& st, const Color& color) {
     std::string key;
     key.reserve(shown.size() + 64);
     key += std::to_string(int(st.family));
@@ -495,8 +549,8 @@ Renderer::TextTex* Renderer::text(const std::string& shown, const TextStyle& st,
     key += st.rich ? 'r' : '-';
     key += char('0' + int(st.align));
     key += std::to_string(int(std::lround(st.size * 4))) + "/" + std::to_string(int(std::lround(st.width)));
-    if (own) key += "/" + std::to_string(byte(color.r)) + "," + std::to_string(byte(color.g)) + "," +
-                    std::to_string(byte(color.b));
+    key +=
+        "/" + std::to_string(byte(color.r)) + "," + std::to_string(byte(color.g)) + "," + std::to_string(byte(color.b));
     key += '|';
     key += shown;
     if (auto it = texts_.find(key); it != texts_.end()) {
@@ -508,7 +562,6 @@ Renderer::TextTex* Renderer::text(const std::string& shown, const TextStyle& st,
     tt.lastUsed = frame_;
     tt.layout = fonts_.layout(shown, st);
     const auto& lines = tt.layout.lines;
-    const SDL_Color white{255, 255, 255, 255};
     const SDL_Color base{byte(color.r), byte(color.g), byte(color.b), 255};
     for (std::size_t i = 0; i < lines.size();) {
         const float top = lines[i].y;
@@ -523,8 +576,8 @@ Renderer::TextTex* Renderer::text(const std::string& shown, const TextStyle& st,
             for (std::size_t k = i; surface && k < j; ++k) {
                 for (const TextSegment& seg : lines[k].segments) {
                     if (!seg.font || seg.text.empty()) continue;
-                    SDL_Color fg = own ? base : white;
-                    if (own && seg.hasColor) fg = {byte(seg.color.r), byte(seg.color.g), byte(seg.color.b), 255};
+                    SDL_Color fg = base;
+                    if (seg.hasColor) fg = {byte(seg.color.r), byte(seg.color.g), byte(seg.color.b), 255};
                     SDL_Surface* glyphs = TTF_RenderUTF8_Blended(seg.font, seg.text.c_str(), fg);
                     if (!glyphs) continue;
                     if (glyphs->format->format != SDL_PIXELFORMAT_ARGB8888) {
@@ -560,8 +613,10 @@ std::string iconText(Fonts& fonts, const std::string& text) {
         std::size_t j = i;
         while (j < text.size() && text[j] != ' ' && text[j] != '\n') ++j;
         const std::string word = text.substr(i, j - i);
-        if (auto cp = fonts.iconCodepoint(word)) appendUtf8(out, *cp);
-        else out += word;
+        if (auto cp = fonts.iconCodepoint(word))
+            appendUtf8(out, *cp);
+        else
+            out += word;
         i = j;
     }
     return out;
@@ -587,13 +642,13 @@ void Renderer::drawText(const Element& e, const Xf& xf, float alpha, const SDL_R
     if (st.family == FontFamily::Icons) shown = iconText(fonts_, shown);
     Color color = e.textColor;
     if (placeholder) color.a *= 0.45f;
-    const bool own = st.rich && shown.find("<color=") != std::string::npos;
-    TextTex* tt = shown.empty() ? nullptr : text(shown, st, color, own);
+    TextTex* tt = shown.empty() ? nullptr : text(shown, st, color);
 
     // The block in output pixels; animation scale stretches the texture.
     const float kx = xf.sx / scale_, ky = xf.sy / scale_;
     const float ix = xf.x(e.rect.x + e.padding), iy = xf.y(e.rect.y + e.padding);
-    const float iw = std::max(0.f, e.rect.w - 2 * e.padding) * xf.sx, ih = std::max(0.f, e.rect.h - 2 * e.padding) * xf.sy;
+    const float iw = std::max(0.f, e.rect.w - 2 * e.padding) * xf.sx,
+                ih = std::max(0.f, e.rect.h - 2 * e.padding) * xf.sy;
     const float bw = (tt ? tt->layout.width : 0) * kx, bh = (tt ? tt->layout.height : 0) * ky;
     const float hf = e.hAlign == HAlign::Center ? 0.5f : e.hAlign == HAlign::Right ? 1.f : 0.f;
     const VAlign va = e.isInput && e.multiline ? VAlign::Top : e.vAlign;
@@ -639,8 +694,6 @@ void Renderer::drawText(const Element& e, const Xf& xf, float alpha, const SDL_R
             const SDL_FRect dst{bx, by + float(c.y) * ky, float(c.w) * kx, float(c.h) * ky};
             const SDL_Rect test{int(dst.x), int(dst.y), int(dst.w) + 1, int(dst.h) + 1};
             if (!intersects(test, useClip)) continue;
-            if (own) SDL_SetTextureColorMod(c.texture, 255, 255, 255);
-            else SDL_SetTextureColorMod(c.texture, byte(color.r), byte(color.g), byte(color.b));
             SDL_SetTextureAlphaMod(c.texture, byte(color.a * alpha));
             SDL_RenderCopyF(sdl_, c.texture, nullptr, &dst);
         }
@@ -665,7 +718,11 @@ void Renderer::drawOwn(const Element& e, const Xf& xf, float alpha, const SDL_Re
     const int radius = int(std::lround(e.radius * s));
     if (r.w > 0 && r.h > 0 && intersects(r, clip)) {
         const bool solid = e.color.a > 0.002f || e.isProgress;
-        if (e.shadow && solid) drawShadow(r, radius, alpha * std::min(1.f, e.isProgress ? 1.f : e.color.a));
+        if (e.shadow && solid) {
+            const bool opaque = !e.isProgress && !e.picture && e.sprite.empty() && e.color.a * alpha >= 0.999f &&
+                                !(e.hasFill && e.fillMethod != FillMethod::None && e.fill < 0.9999f);
+            drawShadow(r, radius, alpha * std::min(1.f, e.isProgress ? 1.f : e.color.a), opaque);
+        }
         if (e.isProgress) {
             fillRounded(r, radius, e.color, alpha);
             const int w = int(std::lround(float(r.w) * std::clamp(e.value, 0.f, 1.f)));
@@ -746,8 +803,10 @@ void Renderer::bounds(const Element& e, const Xf& parent, SDL_Rect& out, bool& a
         r = {r.x - m, r.y - m, r.w + 2 * m, r.h + 2 * m};
     }
     if (r.w > 0 && r.h > 0) {
-        if (any) SDL_UnionRect(&out, &r, &out);
-        else out = r;
+        if (any)
+            SDL_UnionRect(&out, &r, &out);
+        else
+            out = r;
         any = true;
     }
     if (e.scrollable) return;  // its content stays inside it
@@ -918,7 +977,10 @@ void digest(Digest& d, const Element& e) {
         if (e.isInput && e.text.empty()) d.mix(e.placeholder);
     }
     d.mix(std::uint64_t(e.shadow) | std::uint64_t(e.bold) << 1 | std::uint64_t(e.italic) << 2 |
-          std::uint64_t(e.hAlign) << 3 | std::uint64_t(e.vAlign) << 5);
+          std::uint64_t(e.hAlign) << 3 | std::uint64_t(e.vAlign) << 5 | std::uint64_t(e.wrap) << 7 |
+          std::uint64_t(e.preserveAspect) << 8);
+    d.mix(e.padding);
+    if (!e.font.empty()) d.mix(e.font);
     d.mix(std::uint64_t(e.children.size()));
     for (const auto& c : e.children) digest(d, *c);
 }

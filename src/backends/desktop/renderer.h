@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <SDL_rect.h>
+
 #include "backends/desktop/fonts.h"
 #include "platform/result.h"
 #include "platform/ui.h"
@@ -19,7 +21,6 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
-struct SDL_Rect;
 
 namespace quorane::platform {
 class Resources;
@@ -82,15 +83,16 @@ private:
     bool drawGroup(const Element& e, const Xf& xf, float alpha, float groupAlpha, const SDL_Rect* clip);
     void bounds(const Element& e, const Xf& xf, SDL_Rect& out, bool& any) const;
     SDL_Texture* layer(std::size_t depth);
+    SDL_Texture* scratchTexture(int w, int h);
     void dropLayers();
     void drawOwn(const Element& e, const Xf& xf, float alpha, const SDL_Rect* clip);
     void drawText(const Element& e, const Xf& xf, float alpha, const SDL_Rect* clip);
-    void drawShadow(const SDL_Rect& r, int radius, float alpha);
+    void drawShadow(const SDL_Rect& r, int radius, float alpha, bool covered);
     void fillRounded(const SDL_Rect& r, int radius, const Color& c, float alpha);
     void strokeRounded(const SDL_Rect& r, int radius, int width, const Color& c, float alpha);
     void fillPanel(const Element& e, const SDL_Rect& r, int radius, float alpha, const SDL_Rect* clip);
-    void drawImage(const Tex& t, float x, float y, float w, float h, const Color& c, float alpha,
-                   FillMethod method, float fill);
+    void drawImage(const Tex& t, float x, float y, float w, float h, const Color& c, float alpha, FillMethod method,
+                   float fill);
     void setClip(const SDL_Rect* clip);
 
     const Tex* circle(int radius);
@@ -100,7 +102,7 @@ private:
     const Tex* sprite(const Element& e);
     const Tex* icon(const std::string& name, int px);
     const Tex* picture(const platform::PictureHandle& p);
-    TextTex* text(const std::string& shown, const TextStyle& style, const Color& color, bool own);
+    TextTex* text(const std::string& shown, const TextStyle& style, const Color& color);
     Tex fromSurface(SDL_Surface* s, bool linear);
     void evict();
 
@@ -120,6 +122,9 @@ private:
     SDL_Texture* target_ = nullptr;     // what is being drawn on: the canvas texture or a layer
     std::vector<SDL_Texture*> layers_;  // one per nesting depth of groups
     std::size_t depth_ = 0;
+    Tex scratch_;  // where radial fills are cut
+    SDL_Rect clip_{};
+    bool clipped_ = false;
 };
 
 // A digest of everything the renderer would draw from this tree: when it has not changed, neither has the

@@ -3,7 +3,9 @@
 namespace quorane::backend {
 namespace {
 
-bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 // Only well-formed UTF-8 sequences pass.
 std::string validUtf8(const std::string& s) {
@@ -14,8 +16,10 @@ std::string validUtf8(const std::string& s) {
         std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
         bool ok = len > 0 && i + len <= s.size();
         for (std::size_t k = 1; ok && k < len; ++k) ok = continuation(s[i + k]);
-        if (ok && c >= 0x20) out.append(s, i, len);
-        else if (ok && (c == '\n' || c == '\t')) out += char(c);
+        if (ok && c >= 0x20)
+            out.append(s, i, len);
+        else if (ok && (c == '\n' || c == '\t'))
+            out += char(c);
         i += ok ? len : 1;
     }
     return out;

@@ -28,9 +28,13 @@ struct Rgb {
     int r = 0, g = 0, b = 0;
 };
 
-Rgb hex(unsigned v) { return {int(v >> 16) & 0xFF, int(v >> 8) & 0xFF, int(v) & 0xFF}; }
+Rgb hex(unsigned v) {
+    return {int(v >> 16) & 0xFF, int(v >> 8) & 0xFF, int(v) & 0xFF};
+}
 
-int distance(const Rgb& a, const Rgb& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+int distance(const Rgb& a, const Rgb& b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
 
 class Image {
 public:
@@ -48,8 +52,8 @@ public:
     int height() const { return surface_->h; }
     Rgb at(float x, float y) const {
         const int px = std::clamp(int(x), 0, surface_->w - 1), py = std::clamp(int(y), 0, surface_->h - 1);
-        const Uint32 v = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface_->pixels) +
-                                                         py * surface_->pitch)[px];
+        const Uint32 v =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface_->pixels) + py * surface_->pitch)[px];
         return hex(v & 0xFFFFFF);
     }
     // Pixels of the rectangle that are close to `c`.
@@ -155,7 +159,7 @@ TEST_F(ScreenshotTest, PanelsSpritesAndIconsShowTheirColours) {
         unsigned colour;
         float share;  // at least this part of the element's rectangle has the colour
     } cases[] = {
-        {"Header", 0x3F4E8C, 0.5f},  {"Bell", 0xE0A93B, 0.2f},    {"IconRead", 0x3F4E8C, 0.2f},
+        {"Header", 0x3F4E8C, 0.5f},   {"Bell", 0xE0A93B, 0.2f},     {"IconRead", 0x3F4E8C, 0.2f},
         {"IconPray", 0xB3402E, 0.2f}, {"RingHole", 0xFFFFFF, 0.5f}, {"Row0", 0x3F4E8C, 0.6f},
     };
     for (const auto& c : cases) {
@@ -194,6 +198,7 @@ TEST_F(ScreenshotTest, FillsAndProgressCoverTheirShare) {
     const float cx = ring.x + ring.w / 2, cy = ring.y + ring.h / 2, at = ring.w * 0.42f;
     EXPECT_LT(distance(image->at(cx + at, cy), hex(0x3F4E8C)), 12);
     EXPECT_LT(distance(image->at(cx, cy + at), hex(0x3F4E8C)), 12);
+    EXPECT_LT(distance(image->at(cx - at * 0.7f, cy + at * 0.7f), hex(0x3F4E8C)), 12);
     EXPECT_LT(distance(image->at(cx - at * 0.7f, cy - at * 0.7f), hex(0xEDE6DA)), 12);
 }
 

@@ -98,7 +98,8 @@ TEST_F(TextLayoutTest, ASizeTagMakesATallerLineAndAlignmentPlacesLines) {
 
 TEST_F(TextLayoutTest, TheMeasurerGivesTheWrappedHeight) {
     Element e;
-    e.setText("Porque Deus amou o mundo de tal maneira que deu o seu Filho unigênito, para que todo aquele que nele crê");
+    e.setText(
+        "Porque Deus amou o mundo de tal maneira que deu o seu Filho unigênito, para que todo aquele que nele crê");
     e.fontSize = 40;
     const auto measure = fonts.measurer();
     const float wide = measure(e, 5000), narrow = measure(e, 400);
@@ -159,9 +160,9 @@ TEST(DrawFingerprint, ChangesWithWhatIsDrawnOnly) {
     EXPECT_EQ(drawFingerprint(root), before);
     c.name = "renamed";  // names are not drawn
     EXPECT_EQ(drawFingerprint(root), before);
-    for (auto change : std::initializer_list<std::function<void()>>{
-             [&] { c.color.a = 0.5f; }, [&] { c.setText("y"); }, [&] { c.animAlpha = 0.2f; },
-             [&] { c.rect.y = 10; }, [&] { c.active = false; }}) {
+    for (auto change : std::initializer_list<std::function<void()>>{[&] { c.color.a = 0.5f; }, [&] { c.setText("y"); },
+                                                                    [&] { c.animAlpha = 0.2f; }, [&] { c.rect.y = 10; },
+                                                                    [&] { c.active = false; }}) {
         const auto was = drawFingerprint(root);
         change();
         EXPECT_NE(drawFingerprint(root), was);
