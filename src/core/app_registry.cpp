@@ -5,6 +5,8 @@
 #include "core/notices.h"
 #include "core/plugin.h"
 #include "prayer/fasting.h"
+#include "prayer/pray.h"
+#include "scripture/promessas.h"
 #include "stats/stats.h"
 
 namespace quorane {
@@ -19,7 +21,9 @@ void registerAppBehaviours(BehaviourRegistry& registry) {
     registry.add<Credits>();
     registry.add<Email>();
     registry.add<Stats>();
+    registry.add<Promessas>();
     registry.add<AlertaJejum>();
+    registry.add<Pray>();
 }
 
 }  // namespace quorane

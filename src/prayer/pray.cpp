@@ -1,0 +1,378 @@
+#include "prayer/pray.h"
+
+#include <cmath>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "core/manager.h"
+#include "core/records/record_file.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/services.h"
+#include "platform/settings.h"
+
+namespace quorane {
+namespace {
+
+// Legacy stored-settings keys of the prayer totals, imported into the record once.
+const char* const kOldPrayers = "QtdOracoes";
+const char* const kOldMinutes = "MinutoOração";
+const char* const kOldUnused[] = {"Hora", "Minuto", "UltimaOracao"};
+
+constexpr int kPrompts = 7;          // prompts played in a session
+constexpr int kPromptOrder = 10;     // prompt numbers drawn when the screen opens
+constexpr double kPromptEvery = 30;  // seconds between two prompts
+constexpr double kBlockAfter = 20;   // seconds without a touch before the overlay comes up
+constexpr float kFadeSeconds = 3;    // the closing fade of the background
+
+nlohmann::json ticks(TimeSpan t) { return nlohmann::json(t.ticks); }
+
+}  // namespace
+
+void Pray::describe(Reflect& r) {
+    describeConventions(r, kTransition | kToast | kFade);
+    r.field("Voice", Voice);
+    r.field("Orando", Orando);
+    r.field("Finalizar", Finalizar);
+    r.state("timeToDisplay", [this] { return nlohmann::json(timeToDisplay); });
+    r.state("tempo", [this] { return ticks(tempo); });
+    r.field("MusicTime", MusicTime);
+    r.field("idFala", idFala);
+    r.field("idAudio", idAudio);
+    r.field("qtdAudios", qtdAudios);
+    r.field("totalPrayers", totalPrayers);
+    r.state("totalHorasPray", [this] { return ticks(totalHorasPray); });
+    r.state("recordPray", [this] { return ticks(recordPray); });
+    r.field("titles", titles);
+    r.field("Voz", Voz);
+    r.field("Fundo", Fundo);
+    r.field("intro", intro);
+    r.field("inicio", inicio);
+    r.field("noSequence", noSequence);
+    r.field("fim", fim);
+    r.field("TimerTxt", TimerTxt);
+    r.field("RecordTxt", RecordTxt);
+    r.field("UltimaOracaoTxt", UltimaOracaoTxt);
+    r.field("TopTitle", TopTitle);
+    r.field("VoiceTxt", VoiceTxt);
+    r.field("VoiceIcon", VoiceIcon);
+    r.field("btnFinish", btnFinish);
+    r.field("ColorOn", ColorOn);
+    r.field("ColorFinish", ColorFinish);
+    r.field("icon_stop", icon_stop);
+    r.field("icon_finish", icon_finish);
+    r.field("icon_voice_on", icon_voice_on);
+    r.field("icon_voice_off", icon_voice_off);
+    r.field("PainelSetup", PainelSetup);
+    r.field("AbasIntro", AbasIntro);
+    r.field("sliderVoz", sliderVoz);
+    r.field("Waves", Waves);
+    r.field("BlockScreen", BlockScreen);
+    r.field("idMusic", idMusic);
+    r.field("pathExplorer", pathExplorer);
+    r.field("idSoundExplorer", idSoundExplorer);
+    r.field("parentMusicsExplorer", parentMusicsExplorer);
+    r.field("boxMusic", boxMusic);
+
+    r.op("Load", [this](const Args&) { Load(); });
+    r.op("CreateList", [this](const Args&) { CreateList(); });
+    r.op("Iniciar", [this](const Args&) { Iniciar(); });
+    r.op("MudaTexto", [this](const Args&) { MudaTexto(); });
+    r.op("Finish", [this](const Args&) { Finish(); });
+    r.op("Sound", [this](const Args&) { Sound(); });
+    r.op("BlockOn", [this](const Args&) { BlockOn(); });
+    r.op("BlockOff", [this](const Args&) { BlockOff(); });
+    r.op("Aba", [this](const Args& a) { Aba(a.integer(0)); });
+    r.op("VoltarIntro", [this](const Args&) { VoltarIntro(); });
+    r.op("Voltar", [this](const Args&) { Voltar(); });
+    r.op("SelectMusic", [this](const Args& a) { SelectMusic(a.element(0)); });
+    r.op("NoSound", [this](const Args&) { NoSound(); });
+    r.op("OpenMusic", [this](const Args& a) { OpenMusic(a.element(0)); });
+    r.op("LoadAudioExplorer", [this](const Args& a) { LoadAudioExplorer(a.str(0)); });
+    r.op("LoadMusicsExplorer", [this](const Args&) { LoadMusicsExplorer(); });
+    r.op("DeleteMusic", [this](const Args& a) { DeleteMusic(a.element(0)); });
+    r.op("AbrirBrowser", [this](const Args&) { AbrirBrowser(); });
+    r.op("CopyAFile", [this](const Args& a) { CopyAFile(a.str(0), a.str(1)); });
+    r.op("Volume", [this](const Args& a) { Volume(a.flag(0)); });
+}
+
+// The hub is known from the moment the controller exists, before any other opening step.
+void Pray::awake() { findHub(); }
+
+void Pray::start() {
+    fundo().setLoop(true);  // a track plays for as long as the prayer lasts
+    startSequence(Opening());
+    showVoice();
+    Load();
+    keepAwake();
+    CreateList();
+    if (btnFinish) btnFinish->interactable = false;  // nothing to finish before a session starts
+}
+
+Sequence Pray::Opening() {
+    animatorOf(PainelSetup).setBool("Open", true);
+    LoadMusicsExplorer();
+    openFade();
+    co_await Wait(1);
+    playRandom(intro);
+}
+
+platform::AudioPlayer& Pray::voz() {
+    if (Voz && Voz->audio) return *Voz->audio;
+    if (!spareVoz_) spareVoz_ = services().audio->createPlayer("Voz");
+    return *spareVoz_;
+}
+
+platform::AudioPlayer& Pray::fundo() {
+    if (Fundo && Fundo->audio) return *Fundo->audio;
+    if (!spareFundo_) spareFundo_ = services().audio->createPlayer("Fundo");
+    return *spareFundo_;
+}
+
+void Pray::playRandom(const std::vector<std::string>& set) {
+    if (set.empty()) return;
+    const int i = services().random->range(0, int(set.size()));
+    voz().setClip(services().audio->builtinClip(set[std::size_t(i)]));
+    voz().play();
+}
+
+void Pray::showVoice() {
+    animatorOf(sliderVoz).setBool("On", Voice);
+    if (VoiceTxt) VoiceTxt->setText(Voice ? "Ativada" : "Desativada");
+    if (VoiceIcon) VoiceIcon->sprite = Voice ? icon_voice_on : icon_voice_off;
+}
+
+void Pray::Load() {
+    auto& s = services();
+    const std::string path = s.files->dataPath() + "/Oracao.dat";
+    bool shown = false;
+    if (s.files->exists(path)) {
+        if (auto pray = readRecordAs<MomentPray>(*s.files, *s.serializer, *s.log, path)) {
+            if (UltimaOracaoTxt) UltimaOracaoTxt->setText(pray->last.format("dd/MM"));
+            totalPrayers = pray->total;
+            totalHorasPray = pray->horas;
+            recordPray = pray->record;
+            if (RecordTxt) RecordTxt->setText(recordText(recordPray));
+            shown = true;
+        }
+    }
+    if (!shown) {
+        if (RecordTxt) RecordTxt->setText("-");
+        if (UltimaOracaoTxt) UltimaOracaoTxt->setText("-");
+    }
+}
+
+void Pray::CreateList() {
+    // Ten distinct prompt numbers; a set-up with fewer clips than that gets them all.
+    idAudio.clear();
+    const int wanted = std::min(kPromptOrder, std::max(0, qtdAudios));
+    auto& random = *services().random;
+    while (int(idAudio.size()) < wanted) {
+        int n = random.range(0, qtdAudios);
+        while (std::find(idAudio.begin(), idAudio.end(), n) != idAudio.end()) n = random.range(0, qtdAudios);
+        idAudio.push_back(n);
+    }
+}
+
+void Pray::Iniciar() {
+    // One session a visit: a second background choice (a device file that finished loading late) is ignored.
+    if (started_) return;
+    started_ = true;
+    animatorOf(PainelSetup).setBool("Open", false);
+    invoke("BlockOn", kBlockAfter);
+    if (Voice) {
+        playRandom(inicio);
+        invoke("MudaTexto", kPromptEvery);
+    }
+    fundo().setVolume(1);
+    timeToDisplay = 0;
+    tempo = {};
+    MusicTime = kFadeSeconds;
+    fundo().play();
+    Orando = true;
+    finishButton(true);
+    if (!fundo().mute()) animatorOf(Waves).setBool("On", true);
+}
+
+void Pray::finishButton(bool running) {
+    if (!btnFinish) return;
+    btnFinish->interactable = running;
+    btnFinish->color = running ? ColorOn : ColorFinish;
+    if (Element* icon = btnFinish->child(0)) icon->sprite = running ? icon_stop : icon_finish;
+}
+
+void Pray::update(float dt) {
+    if (Orando) {
+        timeToDisplay += dt;
+        tempo = TimeSpan::fromSeconds(timeToDisplay);
+        if (TimerTxt) TimerTxt->setText(clockText(tempo));
+    }
+    if (Finalizar) {
+        MusicTime -= dt;
+        fundo().setVolume(MusicTime / kFadeSeconds);
+        if (fundo().volume() <= 0) {
+            Finalizar = false;
+            fundo().stop();
+        }
+    }
+    for (int i = 0; i < scenes().touchCount(); ++i) {
+        if (scenes().touch(i).fingerId != 0) continue;
+        if (Orando) {
+            BlockOff();
+        } else {
+            cancelInvoke("BlockOff");
+            cancelInvoke("BlockOn");
+            animatorOf(BlockScreen).setBool("Block", false);
+        }
+    }
+    moveWaves();
+}
+
+// The sound-wave bars rise and fall while the wave look is on, and lie flat otherwise.
+void Pray::moveWaves() {
+    if (!Waves) return;
+    const bool on = animatorOf(Waves).getBool("On");
+    const double t = scenes().time();
+    int k = 0;
+    std::function<void(Element&)> visit = [&](Element& e) {
+        for (auto& c : e.children) {
+            if (c->name == "Bar") {
+                const double phase = 0.9 * k, speed = 2.1 + 0.37 * (k % 4);
+                ++k;
+                c->scaleY = on ? float(0.3 + 0.7 * (0.5 + 0.5 * std::sin(t * speed + phase))) : 0.3f;
+            } else {
+                visit(*c);
+            }
+        }
+    };
+    visit(*Waves);
+}
+
+void Pray::BlockOn() { animatorOf(BlockScreen).setBool("Block", true); }
+
+void Pray::BlockOff() {
+    cancelInvoke("BlockOff");
+    cancelInvoke("BlockOn");
+    animatorOf(BlockScreen).setBool("Block", false);
+    invoke("BlockOn", kBlockAfter);
+}
+
+void Pray::MudaTexto() {
+    if (!Voice || !Orando) return;
+    if (idFala < kPrompts) {
+        const int n = std::size_t(idFala) < idAudio.size() ? idAudio[std::size_t(idFala)] : -1;
+        // A missing clip leaves the voice silent for this step; the chain goes on.
+        voz().setClip(n >= 0 ? services().audio->builtinClip("Sons/Pray/Audios/" + std::to_string(n)) : nullptr);
+        voz().play();
+        ++idFala;
+        invoke("MudaTexto", kPromptEvery);
+    } else {
+        playRandom(noSequence);
+    }
+}
+
+void Pray::Finish() {
+    // Only a running session is ended and saved, once.
+    if (!Finalizar && Orando) {
+        if (Voice) playRandom(fim);
+        Voice = false;
+        Orando = false;
+        Finalizar = true;
+        cancelInvoke("MudaTexto");
+        Save();
+        animatorOf(Waves).setBool("On", false);
+    }
+    finishButton(false);
+    Toast("Concluída", "Sessão finalizada");
+}
+
+void Pray::Save() {
+    auto& s = services();
+    // The file is replaced whole once the new record is ready (Files::writeAll is atomic), so an
+    // interruption leaves the old totals rather than an empty file.
+    totalPrayers += 1;
+    totalHorasPray = totalHorasPray + tempo;
+
+    auto& settings = *s.settings;
+    if (settings.hasKey(kOldPrayers) || settings.hasKey(kOldMinutes)) {
+        if (settings.hasKey(kOldPrayers)) {
+            totalPrayers += settings.getInt(kOldPrayers);
+            settings.deleteKey(kOldPrayers);
+        }
+        if (settings.hasKey(kOldMinutes)) {
+            totalHorasPray = totalHorasPray + TimeSpan::fromMinutes(settings.getFloat(kOldMinutes));
+            settings.deleteKey(kOldMinutes);
+        }
+        for (const char* key : kOldUnused) settings.deleteKey(key);
+    }
+
+    const DateTime now = s.clock->now();
+    MomentPray record;
+    record.total = totalPrayers;
+    record.horas = totalHorasPray;
+    record.last = now;
+    if (tempo > recordPray) {
+        record.record = tempo;
+        s.log->line("Recorde!");
+    } else {
+        record.record = recordPray;
+    }
+    if (RecordTxt) RecordTxt->setText(recordText(record.record));
+
+    auto written = writeRecord(*s.files, *s.serializer, s.files->dataPath() + "/Oracao.dat", AnyRecord{record});
+    if (!written) s.log->line("Erro: " + written.error());
+    if (UltimaOracaoTxt) UltimaOracaoTxt->setText(now.format("dd/MM"));
+}
+
+void Pray::Sound() {
+    Voice = !Voice;
+    showVoice();
+    Toast("Voz", Voice ? "Ativada" : "Desativada");
+}
+
+void Pray::Aba(int i) {
+    if (i < 0 || std::size_t(i) >= titles.size()) return;
+    animatorOf(AbasIntro).setInteger("idAba", i);
+    if (TopTitle) TopTitle->setText(titles[std::size_t(i)]);
+}
+
+void Pray::VoltarIntro() {
+    if (animatorOf(AbasIntro).getInteger("idAba") == 1) {
+        Aba(0);
+        return;
+    }
+    // Leaving from the panel ends the keep-awake of this screen too, as the screen's own back does.
+    allowSleep();
+    LoadScene();
+}
+
+void Pray::Voltar() {
+    if (Orando) {
+        Toast("Sair", "Finalize a sessão");
+        return;
+    }
+    allowSleep();
+    LoadScene();
+}
+
+std::string Pray::clockText(TimeSpan span) {
+    const long long hours = span.ticks / kTicksPerHour;
+    char buf[32];
+    if (hours == 0) std::snprintf(buf, sizeof buf, "%02d:%02d", span.minutes(), span.seconds());
+    else std::snprintf(buf, sizeof buf, "%02lld:%02d:%02d", hours, span.minutes(), span.seconds());
+    return buf;
+}
+
+std::string Pray::recordText(TimeSpan span) {
+    const long long hours = span.ticks / kTicksPerHour;
+    char buf[32];
+    if (hours >= 1) std::snprintf(buf, sizeof buf, "%02lldh%d", hours, span.minutes());
+    else if (span.minutes() > 0) std::snprintf(buf, sizeof buf, "%d min", span.minutes());
+    else std::snprintf(buf, sizeof buf, "%ds", span.seconds());
+    return buf;
+}
+
+}  // namespace quorane

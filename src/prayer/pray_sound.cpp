@@ -1,0 +1,220 @@
+// The background of a prayer session: a built-in track, silence or a sound from the device library in
+// "/Sons/Explorer/" (shared with the meditation screen), and the volume steps.
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/file_handling.h"
+#include "platform/file_picker.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/services.h"
+#include "prayer/pray.h"
+
+namespace quorane {
+namespace {
+
+constexpr std::size_t kNameLength = 15;  // characters of a device sound's name in the list
+constexpr double kVolumeToast = 3;       // seconds the volume toast stays after the last step
+
+// The first `count` characters (code points) of UTF-8 text.
+std::string firstCharacters(const std::string& text, std::size_t count) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a character
+        if (chars == count) return text.substr(0, i);
+        ++chars;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string Pray::explorerDir() const { return services().files->dataPath() + "/Sons/Explorer/"; }
+
+std::string Pray::explorerName(const std::string& fileName) {
+    std::string name = fileName;
+    static const std::string kExt = ".mp3";
+    for (auto at = name.find(kExt); at != std::string::npos; at = name.find(kExt, at)) name.erase(at, kExt.size());
+    return firstCharacters(name, kNameLength);
+}
+
+std::optional<std::string> Pray::importName(const std::string& pickedPath) {
+    const std::string name = platform::Files::fileName(pickedPath);
+    if (name.empty() || name == "." || name == "..") return std::nullopt;
+    if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos) return std::nullopt;
+    return name;
+}
+
+std::string Pray::volumeText(float volume) {
+    // nearbyint rounds in the current rounding mode, to nearest with halves to even by default.
+    return std::to_string(static_cast<long>(std::nearbyint(double(volume) * 100.0))) + "%";
+}
+
+// ---- Built-in tracks and silence ---------------------------------------------------------------------------
+
+void Pray::SelectMusic(Element* box) {
+    if (!box || started_) return;
+    idMusic = std::atoi(box->name.c_str());
+    fundo().setClip(services().audio->builtinClip("Trilhas/" + std::to_string(idMusic)));
+    Iniciar();
+}
+
+void Pray::NoSound() {
+    if (started_) return;
+    fundo().setMute(true);
+    Iniciar();
+}
+
+// ---- The device library ------------------------------------------------------------------------------------
+
+Element* Pray::explorerEntry(Element* box) const {
+    for (Element* e = box; e; e = e->parent)
+        if (e->parent && e->parent == parentMusicsExplorer) return e;
+    return box;
+}
+
+void Pray::OpenMusic(Element* box) {
+    Element* entry = explorerEntry(box);
+    if (!entry || started_) return;
+    const int k = std::atoi(entry->name.c_str());
+    if (k < 0 || std::size_t(k) >= pathExplorer.size()) return;
+    idSoundExplorer = k;
+    LoadAudioExplorer(pathExplorer[std::size_t(k)]);
+}
+
+void Pray::LoadAudioExplorer(const std::string& songPath) {
+    if (loadingExplorer_) return;  // one file at a time; the first to load starts the session
+    startSequence(LoadExplorerClip(songPath));
+}
+
+Sequence Pray::LoadExplorerClip(std::string songPath) {
+    loadingExplorer_ = true;
+    std::shared_ptr<platform::ClipLoad> load = services().audio->loadFile("file://" + songPath);
+    // Polled frame by frame rather than through a temporary Until awaiter: g++ 12 destroys the captures of
+    // such a temporary twice, which here released the load early.
+    while (!load->done()) co_await NextFrame();
+    loadingExplorer_ = false;
+    useExplorerClip(songPath, *load);
+}
+
+void Pray::useExplorerClip(const std::string& songPath, const platform::ClipLoad& load) {
+    auto& s = services();
+    if (platform::ClipHandle clip = load.clip()) {
+        fundo().setClip(clip);
+        Iniciar();
+    } else if (!s.files->exists(songPath)) {
+        // Nothing to read: the request itself failed.
+        s.log->line("Erro: " + songPath + ": " + load.error());
+    } else {
+        Toast("Erro ao Reproduzir", "Arquivo corrompido");
+    }
+}
+
+void Pray::LoadMusicsExplorer() {
+    auto& files = *services().files;
+    const std::string dir = explorerDir();
+    if (!files.dirExists(dir)) return;
+    pathExplorer.clear();
+    if (parentMusicsExplorer) scenes().clearChildren(*parentMusicsExplorer);
+    int k = 0;
+    for (const std::string& path : files.listFiles(dir)) {
+        pathExplorer.push_back(path);
+        if (boxMusic && parentMusicsExplorer) {
+            Element& entry = scenes().instantiate(*boxMusic, *parentMusicsExplorer, std::to_string(k));
+            entry.setActive(true);
+            if (Element* name = entry.child(1)) name->setText(explorerName(platform::Files::fileName(path)));
+            if (Element* origin = entry.child(2)) origin->setText("Dispositivo");
+        }
+        ++k;
+    }
+}
+
+void Pray::DeleteMusic(Element* box) {
+    Element* entry = explorerEntry(box);
+    if (!entry) return;
+    const int k = std::atoi(entry->name.c_str());
+    if (k < 0 || std::size_t(k) >= pathExplorer.size()) return;
+    auto& s = services();
+    if (auto removed = s.files->remove(pathExplorer[std::size_t(k)]); !removed) s.log->line("Erro: " + removed.error());
+    pathExplorer.erase(pathExplorer.begin() + k);
+    Toast("Removido", "Arquivo deletado");
+    LoadMusicsExplorer();
+}
+
+void Pray::AbrirBrowser() {
+    std::weak_ptr<int> alive = alive_;
+    services().filePicker->pickFile("mp3", [this, alive](std::optional<std::string> picked) {
+        if (alive.expired()) return;  // the screen was left while the picker was open
+        if (!picked) {
+            Toast("Cancelado", "Falha ao importar arquivo");
+            return;
+        }
+        // The picked file keeps its own name in the library, and that name alone decides where the copy
+        // lands: a path that gives no plain file name is refused.
+        const std::optional<std::string> name = importName(*picked);
+        if (!name) {
+            services().log->line("Erro: no file name in " + *picked);
+            Toast("Cancelado", "Falha ao importar arquivo");
+            return;
+        }
+        Toast("Concluído", "Arquivo selecionado");
+        auto& files = *services().files;
+        const std::string dir = explorerDir();
+        if (!files.dirExists(dir)) {
+            if (auto made = files.createDir(dir); !made) services().log->line("Erro: " + made.error());
+        }
+        CopyAFile(*picked, dir + *name);
+    });
+}
+
+void Pray::CopyAFile(const std::string& copyFrom, const std::string& copyTo) {
+    auto& s = services();
+    // Only a plain file name directly in the library folder is written.
+    const std::string dir = explorerDir();
+    const bool inside = copyTo.compare(0, dir.size(), dir) == 0;
+    const std::string rest = inside ? copyTo.substr(dir.size()) : std::string();
+    if (!inside || rest.find('/') != std::string::npos || !importName(rest)) {
+        s.log->line("Erro: refused to copy to " + copyTo);
+        return;
+    }
+    s.fileHandling->requestStorageWritePermission();
+    auto bytes = s.files->readAll(copyFrom);
+    if (!bytes) {
+        // A failed read writes nothing, so a library file of the same name is not replaced by an empty one.
+        s.log->line("Erro: " + bytes.error());
+        Toast("Cancelado", "Falha ao importar arquivo");
+        return;
+    }
+    if (auto written = s.files->writeAll(copyTo, *bytes); !written) {
+        s.log->line("Erro: " + written.error());
+        Toast("Cancelado", "Falha ao importar arquivo");
+    }
+    LoadMusicsExplorer();
+}
+
+// ---- Volume ------------------------------------------------------------------------------------------------
+
+void Pray::Volume(bool aumentar) {
+    platform::AudioPlayer& player = fundo();
+    const float v = player.volume();
+    float next = v;
+    if (aumentar && v < 1) next = v + 0.1f;
+    if (!aumentar && v > 0) next = v - 0.1f;
+    // Steps of a tenth land on tenths: without this, ten steps down from 1 leave 1.5e-8 rather than 0.
+    next = std::round(next * 1000.f) / 1000.f;
+    player.setVolume(next);
+    const float now = player.volume();
+    // The waves show sound: none at 0, and none from a muted background (a session without music).
+    if (now <= 0) animatorOf(Waves).setBool("On", false);
+    else if (Orando && !player.mute()) animatorOf(Waves).setBool("On", true);
+
+    animatorOf(toastAnim).setBool("On", true);
+    if (toastAnim) {
+        if (Element* t = toastAnim->child(0)) t->setText("Volume");
+        if (Element* m = toastAnim->child(1)) m->setText(volumeText(now));
+    }
+    cancelInvoke("CloseToast");
+    invoke("CloseToast", kVolumeToast);
+}
+
+}  // namespace quorane

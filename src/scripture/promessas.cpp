@@ -1,0 +1,124 @@
+#include "scripture/promessas.h"
+
+#include <algorithm>
+
+#include "core/manager.h"
+#include "core/plugin.h"
+
+namespace quorane {
+namespace {
+
+constexpr float kCardSeconds = 15;
+
+void removeAll(std::string& text, const std::string& piece) {
+    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at)) text.erase(at, piece.size());
+}
+
+}  // namespace
+
+void Promessas::describe(Reflect& r) {
+    describeConventions(r, kTransition);
+    r.field("idTexto", idTexto);
+    r.field("time", time);
+    r.field("timeColor", timeColor);
+    r.field("Tempo", Tempo);
+    r.field("toqueDuracao", toqueDuracao);
+    r.field("sliders", sliders);
+    r.field("VisorTxt", VisorTxt);
+    r.field("TouchAnim", TouchAnim);
+    r.op("Trocar", [this](const Args& a) { Trocar(a.flag(0)); });
+    r.op("ShareText", [this](const Args&) { ShareText(); });
+    r.op("Voltar", [this](const Args&) { LoadScene(); });
+}
+
+void Promessas::start() {
+    findHub();
+    plugin = scenes().findObjectOfType<Plugin>();
+    time = 0;
+    Tempo = true;
+    if (manager) show(manager->VersiculoDia);
+    incomingTransition();
+}
+
+void Promessas::show(const std::string& text) {
+    if (VisorTxt) VisorTxt->setText(text);
+}
+
+void Promessas::setSlider(int index, float value) {
+    if (index >= 0 && std::size_t(index) < sliders.size() && sliders[std::size_t(index)])
+        sliders[std::size_t(index)]->value = std::clamp(value, 0.f, 1.f);  // a bar holds 0 to 1
+}
+
+void Promessas::update(float dt) {
+    const int touches = scenes().touchCount();
+    const Touch first = scenes().touch(0);
+    // 1. Hold: a finger resting on the screen for a second shows the hold state.
+    if (touches > 0 && first.phase == TouchPhase::Stationary) {
+        toqueDuracao += dt;
+        if (toqueDuracao >= 1) animatorOf(TouchAnim).setBool("On", true);
+    }
+    // 2. Pause when a touch begins.
+    if (Tempo && touches > 0 && first.phase == TouchPhase::Began) Tempo = false;
+    // 3. Resume when it ends.
+    if (touches > 0 && first.phase == TouchPhase::Ended) {
+        Tempo = true;
+        toqueDuracao = 0;
+        animatorOf(TouchAnim).setBool("On", false);
+    }
+    if (!Tempo) return;
+    // 4. Advance the card.
+    time += dt;
+    setSlider(idTexto, time / kCardSeconds);
+    if (VisorTxt) {
+        VisorTxt->scaleX = VisorTxt->scaleY = 1 + time / 40;
+        VisorTxt->scaleZ = 0;
+        if (time < 5 || time >= 10) {
+            timeColor += time < 5 ? dt : -dt;
+            VisorTxt->textColor.a = timeColor / 5;
+        }
+    }
+    if (time >= kCardSeconds) {
+        if (idTexto <= 0) {
+            if (manager) show(manager->bilhete);
+            time = 0;
+            idTexto += 1;
+        } else {
+            Tempo = false;
+            LoadScene();
+        }
+    }
+}
+
+void Promessas::Trocar(bool prox) {
+    auto reset = [this](int card, const std::string& text) {
+        idTexto = card;
+        time = 0;
+        timeColor = 0;
+        show(text);
+        if (VisorTxt) {
+            VisorTxt->textColor = {1, 1, 1, 1};
+            VisorTxt->scaleX = VisorTxt->scaleY = VisorTxt->scaleZ = 1;
+        }
+    };
+    if (prox) {
+        if (idTexto > 0) {
+            LoadScene();
+            return;
+        }
+        reset(1, manager ? manager->bilhete : std::string());
+        setSlider(0, 1);
+    } else if (idTexto > 0) {
+        reset(0, manager ? manager->VersiculoDia : std::string());
+        setSlider(1, 0);
+    }
+}
+
+void Promessas::ShareText() {
+    if (!plugin || !VisorTxt) return;
+    std::string text = VisorTxt->text;
+    removeAll(text, "<b><size=22>");
+    removeAll(text, "</size></b>");
+    plugin->ShareText("Quorane", text);
+}
+
+}  // namespace quorane
