@@ -2,13 +2,13 @@
 // The binary object serializer: an object graph in and out of an MS-NRBF stream (the binary format of
 // .NET object graphs that the record files use).
 //
-// The graph is a flat list of nodes (strings, objects, arrays) that values refer to by index, so that
-// shared objects, forward references and even cycles in a stream are plain data. Class metadata is kept
-// once per class and shared by every object of that class, as in the stream itself.
+// The graph is flat: strings, objects and arrays sit in three tables, and values refer to them by index, so
+// that shared objects, forward references and even cycles in a stream are plain data. The member values of
+// every object and the elements of every array lie in one pool (`values`), each object or array owning a
+// contiguous run of it. Class metadata is kept once per class record and shared by the objects that reuse it.
 #include <cstdint>
 #include <span>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "platform/files.h"
@@ -66,83 +66,89 @@ struct ClassInfo {
     std::vector<TypeInfo> memberTypes;
 };
 
-// A member value or array element: null, a primitive, or a node of the graph.
+// A member value or array element: null, a primitive, or a string, object or array of the graph.
 struct Value {
-    enum class Kind : std::uint8_t { Null, Primitive, Node };
+    enum class Kind : std::uint8_t { Null, Primitive, String, Object, Array };
     Kind kind = Kind::Null;
-    PrimitiveType primitive = PrimitiveType::Null;  // Primitive; Decimal values are a Node holding the text
+    PrimitiveType primitive = PrimitiveType::Null;  // Primitive
     // Primitive: the value's bits. Booleans 0/1; signed integers sign-extended; unsigned ones and Char
     // (a code point) zero-extended; Single and Double as the bits of the double; DateTime as stored;
-    // TimeSpan the ticks. Node: the node's index.
+    // TimeSpan the ticks; Decimal the index of its text in `strings`.
+    // String, Object, Array: the index in `strings`, `objects`, `arrays`.
     std::uint64_t bits = 0;
 
-    static Value null() { return {}; }
-    static Value node(std::uint32_t index) { return {Kind::Node, PrimitiveType::Null, index}; }
     static Value primitiveBits(PrimitiveType type, std::uint64_t bits) { return {Kind::Primitive, type, bits}; }
     static Value boolean(bool b) { return primitiveBits(PrimitiveType::Boolean, b ? 1 : 0); }
     static Value int32(std::int32_t v) { return primitiveBits(PrimitiveType::Int32, std::uint64_t(std::int64_t(v))); }
     static Value int64(std::int64_t v) { return primitiveBits(PrimitiveType::Int64, std::uint64_t(v)); }
     static Value timeSpan(std::int64_t ticks) { return primitiveBits(PrimitiveType::TimeSpan, std::uint64_t(ticks)); }
     static Value dateTime(std::uint64_t raw) { return primitiveBits(PrimitiveType::DateTime, raw); }
+    static Value ref(Kind kind, std::uint32_t index) { return {kind, PrimitiveType::Null, index}; }
 
     bool isNull() const { return kind == Kind::Null; }
-    bool isNode() const { return kind == Kind::Node; }
+    bool isRef() const { return kind == Kind::String || kind == Kind::Object || kind == Kind::Array; }
     std::uint32_t index() const { return std::uint32_t(bits); }
     std::int64_t asSigned() const { return std::int64_t(bits); }
     friend bool operator==(const Value&, const Value&) = default;
 };
 
-struct StringNode {
-    std::string text;  // UTF-8 as stored
-};
-
 struct ObjectNode {
     std::uint32_t classIndex = 0;  // into ObjectGraph::classes
-    std::vector<Value> members;    // one per member name of the class, in its order
+    std::uint32_t first = 0;       // its member values: values[first, first + count), in member order
+    std::uint32_t count = 0;
 };
 
 struct ArrayNode {
     TypeInfo elementType;
-    std::uint32_t length = 0;     // the array's length
-    std::vector<Value> elements;  // at most `length`; the elements past its end are null (or zero)
-    Value at(std::uint32_t i) const { return i < elements.size() ? elements[i] : Value{}; }
+    std::uint32_t length = 0;  // the array's length
+    std::uint32_t first = 0;   // its first `count` elements: values[first, first + count); the rest are null
+    std::uint32_t count = 0;
 };
-
-using Node = std::variant<StringNode, ObjectNode, ArrayNode>;
 
 struct ObjectGraph {
     std::vector<ClassInfo> classes;
-    std::vector<Node> nodes;
-    Value root;  // a Node value that refers to an ObjectNode
+    std::vector<std::string> strings;  // UTF-8 as stored
+    std::vector<ObjectNode> objects;
+    std::vector<ArrayNode> arrays;
+    std::vector<Value> values;
+    Value root;  // an Object
 
     std::uint32_t addClass(ClassInfo info) {
         classes.push_back(std::move(info));
         return std::uint32_t(classes.size() - 1);
     }
     Value addString(std::string text) {
-        nodes.emplace_back(StringNode{std::move(text)});
-        return Value::node(std::uint32_t(nodes.size() - 1));
+        strings.push_back(std::move(text));
+        return Value::ref(Value::Kind::String, std::uint32_t(strings.size() - 1));
     }
-    Value addObject(std::uint32_t classIndex, std::vector<Value> members) {
-        nodes.emplace_back(ObjectNode{classIndex, std::move(members)});
-        return Value::node(std::uint32_t(nodes.size() - 1));
+    Value addObject(std::uint32_t classIndex, std::span<const Value> members) {
+        objects.push_back({classIndex, std::uint32_t(values.size()), std::uint32_t(members.size())});
+        values.insert(values.end(), members.begin(), members.end());
+        return Value::ref(Value::Kind::Object, std::uint32_t(objects.size() - 1));
     }
-    Value addArray(TypeInfo elementType, std::uint32_t length, std::vector<Value> elements) {
-        nodes.emplace_back(ArrayNode{std::move(elementType), length, std::move(elements)});
-        return Value::node(std::uint32_t(nodes.size() - 1));
+    Value addArray(TypeInfo elementType, std::uint32_t length, std::span<const Value> elements) {
+        arrays.push_back(
+            {std::move(elementType), length, std::uint32_t(values.size()), std::uint32_t(elements.size())});
+        values.insert(values.end(), elements.begin(), elements.end());
+        return Value::ref(Value::Kind::Array, std::uint32_t(arrays.size() - 1));
     }
 
-    // The node a value refers to, when it is one of that kind; null otherwise.
-    template <class N>
-    const N* get(Value v) const {
-        if (!v.isNode() || v.index() >= nodes.size()) return nullptr;
-        return std::get_if<N>(&nodes[v.index()]);
+    // What a value refers to, when it is one of that kind; null otherwise.
+    const std::string* string(Value v) const {
+        return v.kind == Value::Kind::String && v.index() < strings.size() ? &strings[v.index()] : nullptr;
     }
-    template <class N>
-    N* get(Value v) {
-        if (!v.isNode() || v.index() >= nodes.size()) return nullptr;
-        return std::get_if<N>(&nodes[v.index()]);
+    std::string* string(Value v) {
+        return v.kind == Value::Kind::String && v.index() < strings.size() ? &strings[v.index()] : nullptr;
     }
+    const ObjectNode* object(Value v) const {
+        return v.kind == Value::Kind::Object && v.index() < objects.size() ? &objects[v.index()] : nullptr;
+    }
+    const ArrayNode* array(Value v) const {
+        return v.kind == Value::Kind::Array && v.index() < arrays.size() ? &arrays[v.index()] : nullptr;
+    }
+    std::span<const Value> members(const ObjectNode& o) const { return {values.data() + o.first, o.count}; }
+    std::span<const Value> elements(const ArrayNode& a) const { return {values.data() + a.first, a.count}; }
+    Value element(const ArrayNode& a, std::uint32_t i) const { return i < a.count ? values[a.first + i] : Value{}; }
 };
 
 class Serializer {

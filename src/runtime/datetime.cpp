@@ -38,8 +38,12 @@ bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 int daysInMonth(int y, int m) {
     static const int table[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (m == 2 && isLeapYear(y)) return 29;
-    return table[(m - 1) % 12];
+    // A month outside 1..12 counts on from the given year: 13 is January of the next one, 0 December of
+    // the one before.
+    const int index = ((m - 1) % 12 + 12) % 12;
+    y += (m - 1 - index) / 12;
+    if (index == 1 && isLeapYear(y)) return 29;
+    return table[index];
 }
 
 DateTime DateTime::fromCivil(const CivilTime& c, DateTimeKind kind) {

@@ -1,5 +1,7 @@
 #include "core/records/nrbf_serializer.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -12,11 +14,9 @@ using platform::ArrayNode;
 using platform::BinaryType;
 using platform::Bytes;
 using platform::ClassInfo;
-using platform::Node;
 using platform::ObjectGraph;
 using platform::ObjectNode;
 using platform::PrimitiveType;
-using platform::StringNode;
 using platform::TypeInfo;
 using platform::Value;
 
@@ -50,22 +50,29 @@ int minPrimitiveSize(PrimitiveType t) {
         case PrimitiveType::Byte:
         case PrimitiveType::SByte:
         case PrimitiveType::Char:
-        case PrimitiveType::Decimal: return 1;
+        case PrimitiveType::Decimal:
+            return 1;
         case PrimitiveType::Int16:
-        case PrimitiveType::UInt16: return 2;
+        case PrimitiveType::UInt16:
+            return 2;
         case PrimitiveType::Int32:
         case PrimitiveType::UInt32:
-        case PrimitiveType::Single: return 4;
+        case PrimitiveType::Single:
+            return 4;
         case PrimitiveType::Int64:
         case PrimitiveType::UInt64:
         case PrimitiveType::Double:
         case PrimitiveType::TimeSpan:
-        case PrimitiveType::DateTime: return 8;
-        default: return 0;  // Null, String and unknown codes are not primitive values
+        case PrimitiveType::DateTime:
+            return 8;
+        default:
+            return 0;  // Null, String and unknown codes are not primitive values
     }
 }
 
-bool validPrimitive(PrimitiveType t) { return minPrimitiveSize(t) > 0; }
+bool validPrimitive(PrimitiveType t) {
+    return minPrimitiveSize(t) > 0;
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Reading
@@ -77,29 +84,39 @@ constexpr int kMaxDepth = 64;
 class Reader {
 public:
     explicit Reader(std::span<const std::uint8_t> in)
-        : begin_(in.data()), p_(in.data()), end_(in.data() + in.size()),
+        : begin_(in.data()),
+          p_(in.data()),
+          end_(in.data() + in.size()),
           // What the graph may cost, in bytes: a fixed allowance plus a multiple of the input. Well-formed
           // record files need a small fraction of it; claimed lengths beyond it are refused.
           budget_((std::uint64_t(1) << 20) + std::uint64_t(in.size()) * 32) {}
 
     Result<ObjectGraph> run() {
+        // Far beyond any record file; it keeps every index and count of the graph within 32 bits.
+        if (end_ - begin_ > (std::ptrdiff_t(1) << 30)) return Error{"the stream is larger than 1 GB"};
         if (!readStream()) return Error{error_};
         return std::move(graph_);
     }
 
 private:
-    struct PendingRef {
-        std::uint32_t node = 0;  // the node that holds the value
-        std::uint32_t slot = 0;  // the member or element index
-        std::int32_t id = 0;     // the object referred to
-    };
     // One value read from a member or element position.
     struct Item {
         Value value;
         std::uint32_t nullRun = 0;  // > 0: a run of this many nulls instead of one value
-        bool reference = false;     // the value refers to object `refId`, resolved at the end
-        std::int32_t refId = 0;
     };
+    // While the stream is read, a reference to an object id not yet resolved; none is left in the graph.
+    static constexpr auto kUnresolved = Value::Kind(0x7f);
+    // Object ids map to (kind, index), packed as index * 4 + kind code (1 string, 2 object, 3 array).
+    static std::uint32_t pack(Value::Kind kind, std::uint32_t index) {
+        return index * 4 + (kind == Value::Kind::String ? 1 : kind == Value::Kind::Object ? 2 : 3);
+    }
+    static Value unpack(std::uint32_t packed) {
+        const std::uint32_t code = packed & 3;
+        return Value::ref(code == 1   ? Value::Kind::String
+                          : code == 2 ? Value::Kind::Object
+                                      : Value::Kind::Array,
+                          packed >> 2);
+    }
 
     const std::uint8_t* begin_;
     const std::uint8_t* p_;
@@ -108,10 +125,11 @@ private:
     std::uint64_t used_ = 0;
     std::string error_;
     ObjectGraph graph_;
-    std::vector<std::uint32_t> denseIds_;  // object id -> node index + 1, for small positive ids
+    std::vector<std::uint32_t> denseIds_;  // object id -> packed node, for small positive ids; 0: none
     std::unordered_map<std::int32_t, std::uint32_t> sparseIds_;
     std::unordered_map<std::int32_t, std::string> libraries_;
-    std::vector<PendingRef> pending_;
+    // The elements of the arrays being read, innermost last; an array's elements move to the pool when it is done.
+    std::vector<Value> stack_;
 
     std::size_t remaining() const { return std::size_t(end_ - p_); }
 
@@ -134,11 +152,16 @@ private:
     }
     template <class T>
     bool le(T& v) {
-        if (remaining() < sizeof(T)) return truncated();
-        std::uint64_t x = 0;
-        for (std::size_t i = 0; i < sizeof(T); ++i) x |= std::uint64_t(p_[i]) << (8 * i);
+        if (remaining() < sizeof(T)) [[unlikely]]
+            return truncated();
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&v, p_, sizeof(T));
+        } else {
+            std::uint64_t x = 0;
+            for (std::size_t i = 0; i < sizeof(T); ++i) x |= std::uint64_t(p_[i]) << (8 * i);
+            v = T(x);
+        }
         p_ += sizeof(T);
-        v = T(x);
         return true;
     }
     bool i32(std::int32_t& v) { return le(v); }
@@ -232,23 +255,29 @@ private:
             case PrimitiveType::UInt64:
             case PrimitiveType::Double:
             case PrimitiveType::TimeSpan:
-            case PrimitiveType::DateTime: return le(out.bits);
-            case PrimitiveType::Char: return utf8Char(out.bits);
+            case PrimitiveType::DateTime:
+                return le(out.bits);
+            case PrimitiveType::Char:
+                return utf8Char(out.bits);
             case PrimitiveType::Decimal: {
                 std::string text;
-                if (!lps(text) || !charge(sizeof(Node))) return false;
-                out = graph_.addString(std::move(text));
-                out.primitive = PrimitiveType::Decimal;
+                if (!lps(text) || !charge(sizeof(std::string))) return false;
+                out = Value::primitiveBits(PrimitiveType::Decimal, graph_.addString(std::move(text)).index());
                 return true;
             }
-            default: return fail("invalid primitive type");
+            default:
+                return fail("invalid primitive type");
         }
     }
 
     bool utf8Char(std::uint64_t& out) {
         std::uint8_t b = 0;
         if (!u8(b)) return false;
-        int extra = b < 0x80 ? 0 : b >= 0xc0 && b < 0xe0 ? 1 : b >= 0xe0 && b < 0xf0 ? 2 : b >= 0xf0 && b < 0xf8 ? 3 : -1;
+        int extra = b < 0x80                ? 0
+                    : b >= 0xc0 && b < 0xe0 ? 1
+                    : b >= 0xe0 && b < 0xf0 ? 2
+                    : b >= 0xf0 && b < 0xf8 ? 3
+                                            : -1;
         if (extra < 0) return fail("invalid UTF-8 character");
         std::uint32_t cp = extra == 0 ? b : b & (0x3f >> extra);
         for (int i = 0; i < extra; ++i) {
@@ -263,28 +292,35 @@ private:
 
     // Object ids -------------------------------------------------------------------------------------------
 
-    // The node an id names, or UINT32_MAX.
-    std::uint32_t nodeOf(std::int32_t id) {
-        if (id > 0 && std::size_t(id) < denseIds_.size()) return denseIds_[std::size_t(id)] - 1;
+    // The packed node an id names, or 0.
+    std::uint32_t lookup(std::int32_t id) const {
+        if (id > 0 && std::size_t(id) < denseIds_.size()) return denseIds_[std::size_t(id)];
         auto it = sparseIds_.find(id);
-        return it == sparseIds_.end() ? UINT32_MAX : it->second - 1;
+        return it == sparseIds_.end() ? 0 : it->second;
     }
 
-    bool addNode(std::int32_t id, Node node, std::uint32_t& index) {
-        if (nodeOf(id) != UINT32_MAX) return fail("object id " + std::to_string(id) + " is defined twice");
-        if (!charge(sizeof(Node))) return false;
-        index = std::uint32_t(graph_.nodes.size());
-        graph_.nodes.push_back(std::move(node));
-        // Ids of the standard producers are small and dense; every record with an id takes at least five
-        // bytes, so a table indexed by ids up to the input size stays within it.
-        const std::size_t limit = std::size_t(end_ - begin_) + 16;
+    bool defineId(std::int32_t id, Value node) {
+        if (lookup(id)) return fail("object id " + std::to_string(id) + " is defined twice");
+        const std::uint32_t packed = pack(node.kind, node.index());
+        // Ids of the standard producers are small and dense; every record that defines one takes at least
+        // six bytes, so a table indexed by ids up to a sixth of the input size stays well within it.
+        const std::size_t limit = std::size_t(end_ - begin_) / 6 + 16;
         if (id > 0 && std::size_t(id) < limit) {
-            if (std::size_t(id) >= denseIds_.size()) denseIds_.resize(std::max(std::size_t(id) + 1, std::min(limit, denseIds_.size() * 2)));
-            denseIds_[std::size_t(id)] = index + 1;
+            if (std::size_t(id) >= denseIds_.size())
+                denseIds_.resize(std::max(std::size_t(id) + 1, std::min(limit, denseIds_.size() * 2)));
+            denseIds_[std::size_t(id)] = packed;
         } else {
-            sparseIds_[id] = index + 1;
+            sparseIds_[id] = packed;
         }
         return true;
+    }
+
+    // Moves the values from `base` up the stack into the pool; returns where they start.
+    std::uint32_t toPool(std::size_t base) {
+        const auto first = std::uint32_t(graph_.values.size());
+        graph_.values.insert(graph_.values.end(), stack_.begin() + std::ptrdiff_t(base), stack_.end());
+        stack_.resize(base);
+        return first;
     }
 
     // Metadata -----------------------------------------------------------------------------------------
@@ -292,8 +328,8 @@ private:
     bool library() {
         std::int32_t id = 0;
         std::string name;
-        if (!i32(id) || !lps(name)) return false;
-        libraries_[id] = std::move(name);
+        if (!i32(id) || !lps(name) || !charge(sizeof(std::string) + 32)) return false;
+        libraries_[id] = std::move(name);  // a later record of the same id names it anew
         return true;
     }
     bool libraryName(std::string& out) {
@@ -308,10 +344,14 @@ private:
     bool typeInfoExtra(TypeInfo& t) {
         switch (t.type) {
             case BinaryType::Primitive:
-            case BinaryType::PrimitiveArray: return primitiveType(t.primitive);
-            case BinaryType::SystemClass: return lps(t.className);
-            case BinaryType::Class: return lps(t.className) && libraryName(t.library);
-            default: return true;
+            case BinaryType::PrimitiveArray:
+                return primitiveType(t.primitive);
+            case BinaryType::SystemClass:
+                return lps(t.className);
+            case BinaryType::Class:
+                return lps(t.className) && libraryName(t.library);
+            default:
+                return true;
         }
     }
     bool binaryType(TypeInfo& t) {
@@ -353,7 +393,9 @@ private:
                 case kBinaryLibrary:
                     if (!library()) return false;
                     continue;  // a library may come just before the class that needs it
-                case kObjectNull: it.value = Value{}; return true;
+                case kObjectNull:
+                    it.value = Value{};
+                    return true;
                 case kObjectNullMultiple256: {
                     std::uint8_t n = 0;
                     if (!u8(n)) return false;
@@ -368,14 +410,18 @@ private:
                     it.nullRun = std::uint32_t(n);
                     return true;
                 }
-                case kMemberReference:
-                    it.reference = true;
-                    return i32(it.refId);
+                case kMemberReference: {
+                    std::int32_t id = 0;
+                    if (!i32(id)) return false;
+                    it.value = Value{kUnresolved, PrimitiveType::Null, std::uint32_t(id)};
+                    return true;
+                }
                 case kMemberPrimitiveTyped: {
                     PrimitiveType t = {};
                     return primitiveType(t) && primitive(t, it.value);
                 }
-                default: return object(type, it.value, depth);
+                default:
+                    return object(type, it.value, depth);
             }
         }
     }
@@ -386,19 +432,17 @@ private:
         switch (type) {
             case kBinaryObjectString: {
                 std::int32_t id = 0;
-                std::string text;
-                std::uint32_t index = 0;
-                if (!i32(id) || !lps(text) || !addNode(id, StringNode{std::move(text)}, index)) return false;
-                out = Value::node(index);
-                return true;
+                if (!i32(id) || !charge(sizeof(std::string))) return false;
+                out = Value::ref(Value::Kind::String, std::uint32_t(graph_.strings.size()));
+                return lps(graph_.strings.emplace_back()) && defineId(id, out);
             }
             case kClassWithId: {
                 std::int32_t id = 0, metadataId = 0;
                 if (!i32(id) || !i32(metadataId)) return false;
-                const std::uint32_t meta = nodeOf(metadataId);
-                const ObjectNode* source = meta == UINT32_MAX ? nullptr : std::get_if<ObjectNode>(&graph_.nodes[meta]);
-                if (!source) return fail("object " + std::to_string(id) + " reuses the metadata of an unknown object");
-                return classObject(id, source->classIndex, out, depth);
+                const Value source = unpack(lookup(metadataId));
+                if (!lookup(metadataId) || source.kind != Value::Kind::Object)
+                    return fail("object " + std::to_string(id) + " reuses the metadata of an unknown object");
+                return classObject(id, graph_.objects[source.index()].classIndex, out, depth);
             }
             case kSystemClassWithMembers:
             case kClassWithMembers:
@@ -411,7 +455,8 @@ private:
                 if (!charge(sizeof(ClassInfo)) || !classInfo(id, info, typed, user)) return false;
                 return classObject(id, graph_.addClass(std::move(info)), out, depth);
             }
-            case kBinaryArray: return binaryArray(out, depth);
+            case kBinaryArray:
+                return binaryArray(out, depth);
             case kArraySinglePrimitive: {
                 std::int32_t id = 0, length = 0;
                 PrimitiveType t = {};
@@ -430,26 +475,37 @@ private:
                 return array(id, std::move(et), std::uint32_t(length), out, depth);
             }
             case kMethodCall:
-            case kMethodReturn: return fail("remote method calls are not record data");
-            case kHeader: return fail("a second stream header");
-            case kMessageEnd: return fail("the stream ends inside an object");
-            default: return fail("unknown record type " + std::to_string(type));
+            case kMethodReturn:
+                return fail("remote method calls are not record data");
+            case kHeader:
+                return fail("a second stream header");
+            case kMessageEnd:
+                return fail("the stream ends inside an object");
+            default:
+                return fail("unknown record type " + std::to_string(type));
         }
     }
 
     bool classObject(std::int32_t id, std::uint32_t classIndex, Value& out, int depth) {
-        std::uint32_t index = 0;
-        if (!addNode(id, ObjectNode{classIndex, {}}, index)) return false;
+        if (!charge(sizeof(ObjectNode))) return false;
+        const auto index = std::uint32_t(graph_.objects.size());
         const std::size_t n = graph_.classes[classIndex].memberNames.size();
         const bool typed = !graph_.classes[classIndex].memberTypes.empty();
         if (!charge(n * sizeof(Value))) return false;
-        std::vector<Value> members(n);
+        // The members go straight to their place in the pool; objects defined inline among them take the
+        // places after.
+        const std::size_t first = graph_.values.size();
+        graph_.values.resize(first + n);
+        graph_.objects.push_back({classIndex, std::uint32_t(first), std::uint32_t(n)});
+        out = Value::ref(Value::Kind::Object, index);
+        if (!defineId(id, out)) return false;
         for (std::size_t i = 0; i < n;) {
-            // The metadata may be another class's (a later ClassWithId), so it is looked up anew each time:
-            // the class list can grow while the members are read.
-            if (typed && graph_.classes[classIndex].memberTypes[i].type == BinaryType::Primitive) {
-                if (!primitive(graph_.classes[classIndex].memberTypes[i].primitive, members[i])) return false;
-                ++i;
+            // Looked up anew each time: reading a member may add classes (and move the table).
+            const ClassInfo& c = graph_.classes[classIndex];
+            if (typed && c.memberTypes[i].type == BinaryType::Primitive) {
+                Value v;
+                if (!primitive(c.memberTypes[i].primitive, v)) return false;
+                graph_.values[first + i++] = v;
                 continue;
             }
             Item it;
@@ -459,11 +515,8 @@ private:
                 i += it.nullRun;  // the members are null already
                 continue;
             }
-            if (it.reference) pending_.push_back({index, std::uint32_t(i), it.refId});
-            members[i++] = it.value;
+            graph_.values[first + i++] = it.value;
         }
-        std::get<ObjectNode>(graph_.nodes[index]).members = std::move(members);
-        out = Value::node(index);
         return true;
     }
 
@@ -495,18 +548,24 @@ private:
     bool array(std::int32_t id, TypeInfo elementType, std::uint32_t length, Value& out, int depth) {
         const bool raw = elementType.type == BinaryType::Primitive;
         const PrimitiveType primitiveType = elementType.primitive;
-        std::uint32_t index = 0;
-        if (!addNode(id, ArrayNode{std::move(elementType), length, {}}, index)) return false;
-        std::vector<Value> elements;
+        if (!charge(sizeof(ArrayNode))) return false;
+        const auto index = std::uint32_t(graph_.arrays.size());
+        graph_.arrays.push_back({std::move(elementType), length, 0, 0});
+        out = Value::ref(Value::Kind::Array, index);
+        if (!defineId(id, out)) return false;
+        const std::size_t base = stack_.size();
         if (raw) {
-            if (std::uint64_t(length) * std::uint64_t(minPrimitiveSize(primitiveType)) > remaining()) return truncated();
+            if (std::uint64_t(length) * std::uint64_t(minPrimitiveSize(primitiveType)) > remaining())
+                return truncated();
             if (!charge(std::uint64_t(length) * sizeof(Value))) return false;
-            elements.resize(length);
-            for (auto& e : elements)
-                if (!primitive(primitiveType, e)) return false;
+            stack_.resize(base + length);
+            for (std::size_t i = base; i < base + length; ++i) {
+                Value v;
+                if (!primitive(primitiveType, v)) return false;
+                stack_[i] = v;
+            }
         } else {
             // Every element takes at least one byte, except in runs of nulls; nulls at the end stay implicit.
-            elements.reserve(std::min<std::size_t>(length, remaining()));
             std::uint32_t filled = 0;  // elements read, nulls included
             std::uint32_t nulls = 0;   // nulls read but not yet stored
             while (filled < length) {
@@ -519,15 +578,15 @@ private:
                     continue;
                 }
                 if (!charge(std::uint64_t(nulls + 1) * sizeof(Value))) return false;
-                elements.insert(elements.end(), nulls, Value{});
+                stack_.insert(stack_.end(), nulls, Value{});
                 nulls = 0;
-                if (it.reference) pending_.push_back({index, std::uint32_t(elements.size()), it.refId});
-                elements.push_back(it.value);
+                stack_.push_back(it.value);
                 ++filled;
             }
         }
-        std::get<ArrayNode>(graph_.nodes[index]).elements = std::move(elements);
-        out = Value::node(index);
+        ArrayNode& a = graph_.arrays[index];
+        a.count = std::uint32_t(stack_.size() - base);
+        a.first = toPool(base);
         return true;
     }
 
@@ -554,16 +613,16 @@ private:
             Value ignored;
             if (!object(type, ignored, 0)) return false;
         }
-        for (const PendingRef& ref : pending_) {
-            const std::uint32_t target = nodeOf(ref.id);
-            if (target == UINT32_MAX) return fail("a reference to object " + std::to_string(ref.id) + ", which the stream lacks");
-            Node& holder = graph_.nodes[ref.node];
-            if (auto* o = std::get_if<ObjectNode>(&holder)) o->members[ref.slot] = Value::node(target);
-            else std::get<ArrayNode>(holder).elements[ref.slot] = Value::node(target);
+        for (Value& v : graph_.values) {
+            if (v.kind != kUnresolved) continue;
+            const auto id = std::int32_t(std::uint32_t(v.bits));
+            const std::uint32_t target = lookup(id);
+            if (!target) return fail("a reference to object " + std::to_string(id) + ", which the stream lacks");
+            v = unpack(target);
         }
-        const std::uint32_t root = nodeOf(rootId);
-        if (root == UINT32_MAX) return fail("the root object " + std::to_string(rootId) + " is missing");
-        graph_.root = Value::node(root);
+        const std::uint32_t root = lookup(rootId);
+        if (!root) return fail("the root object " + std::to_string(rootId) + " is missing");
+        graph_.root = unpack(root);
         return true;
     }
 };
@@ -573,17 +632,18 @@ private:
 
 class Writer {
 public:
-    explicit Writer(const ObjectGraph& g) : g_(g), ids_(g.nodes.size(), 0), classIds_(g.classes.size(), 0) {}
+    explicit Writer(const ObjectGraph& g)
+        : g_(g),
+          stringIds_(g.strings.size(), 0),
+          objectIds_(g.objects.size(), 0),
+          arrayIds_(g.arrays.size(), 0),
+          classIds_(g.classes.size(), 0) {}
 
     Result<Bytes> run() {
-        const ObjectNode* root = g_.get<ObjectNode>(g_.root);
-        if (!root) return Error{"the root is not an object"};
-        std::size_t estimate = 64;
-        for (const Node& n : g_.nodes) {
-            if (auto* s = std::get_if<StringNode>(&n)) estimate += s->text.size() + 10;
-            else if (auto* o = std::get_if<ObjectNode>(&n)) estimate += 9 + 9 * o->members.size();
-            else estimate += 32 + 5 * std::get<ArrayNode>(n).elements.size();
-        }
+        if (!g_.object(g_.root)) return Error{"the root is not an object"};
+        if (g_.values.size() > std::numeric_limits<std::uint32_t>::max()) return Error{"the graph is too large"};
+        std::size_t estimate = 64 + 9 * g_.objects.size() + 32 * g_.arrays.size() + 9 * g_.values.size();
+        for (const std::string& s : g_.strings) estimate += s.size() + 10;
         out_.reserve(estimate);
 
         // Header: root object 1, header id -1, format version 1.0.
@@ -592,7 +652,7 @@ public:
         i32(-1);
         i32(1);
         i32(0);
-        ids_[g_.root.index()] = 1;
+        objectIds_[g_.root.index()] = 1;
         // The libraries, each once, before everything that names them.
         std::int32_t next = 2;
         auto addLibrary = [&](const std::string& name) {
@@ -607,12 +667,11 @@ public:
             for (const TypeInfo& t : c.memberTypes)
                 if (t.type == BinaryType::Class) addLibrary(t.library);
         }
-        for (const Node& n : g_.nodes)
-            if (auto* a = std::get_if<ArrayNode>(&n); a && a->elementType.type == BinaryType::Class)
-                addLibrary(a->elementType.library);
+        for (const ArrayNode& a : g_.arrays)
+            if (a.elementType.type == BinaryType::Class) addLibrary(a.elementType.library);
         nextId_ = next;
 
-        queue_.push_back(g_.root.index());
+        queue_.push_back(g_.root);
         for (std::size_t q = 0; q < queue_.size(); ++q)
             if (!node(queue_[q])) return Error{error_};
         u8(kMessageEnd);
@@ -622,10 +681,11 @@ public:
 private:
     const ObjectGraph& g_;
     Bytes out_;
-    std::vector<std::int32_t> ids_;       // per node; 0 until it has one
+    // The object id of every string, object and array; 0 until it has one.
+    std::vector<std::int32_t> stringIds_, objectIds_, arrayIds_;
     std::vector<std::int32_t> classIds_;  // per class: the object that carried its metadata
     std::unordered_map<std::string, std::int32_t> libraries_;
-    std::vector<std::uint32_t> queue_;    // objects and arrays referred to, in the order of their ids
+    std::vector<Value> queue_;  // objects and arrays referred to, in the order of their ids
     std::int32_t nextId_ = 2;
     std::string error_;
 
@@ -650,7 +710,8 @@ private:
             n >>= 7;
         }
         out_.push_back(std::uint8_t(n));
-        out_.insert(out_.end(), s.begin(), s.end());
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.data());
+        out_.insert(out_.end(), bytes, bytes + s.size());
     }
     bool libraryId(const std::string& name) {
         auto it = libraries_.find(name);
@@ -663,13 +724,21 @@ private:
         if (v.kind == Value::Kind::Null) return fail("a null primitive");
         if (v.primitive != t) return fail("a primitive of another type than its member");
         switch (t) {
-            case PrimitiveType::Boolean: u8(v.bits ? 1 : 0); return true;
+            case PrimitiveType::Boolean:
+                u8(v.bits ? 1 : 0);
+                return true;
             case PrimitiveType::Byte:
-            case PrimitiveType::SByte: u8(std::uint8_t(v.bits)); return true;
+            case PrimitiveType::SByte:
+                u8(std::uint8_t(v.bits));
+                return true;
             case PrimitiveType::Int16:
-            case PrimitiveType::UInt16: le(std::uint16_t(v.bits)); return true;
+            case PrimitiveType::UInt16:
+                le(std::uint16_t(v.bits));
+                return true;
             case PrimitiveType::Int32:
-            case PrimitiveType::UInt32: le(std::uint32_t(v.bits)); return true;
+            case PrimitiveType::UInt32:
+                le(std::uint32_t(v.bits));
+                return true;
             case PrimitiveType::Single: {
                 double d;
                 std::memcpy(&d, &v.bits, 8);
@@ -683,60 +752,73 @@ private:
             case PrimitiveType::UInt64:
             case PrimitiveType::Double:
             case PrimitiveType::TimeSpan:
-            case PrimitiveType::DateTime: le(v.bits); return true;
+            case PrimitiveType::DateTime:
+                le(v.bits);
+                return true;
             case PrimitiveType::Char: {
                 const std::uint32_t cp = std::uint32_t(v.bits);
                 if (cp > 0x10ffff) return fail("an invalid character");
-                if (cp < 0x80) u8(std::uint8_t(cp));
-                else if (cp < 0x800) u8(std::uint8_t(0xc0 | cp >> 6)), u8(std::uint8_t(0x80 | (cp & 0x3f)));
+                if (cp < 0x80)
+                    u8(std::uint8_t(cp));
+                else if (cp < 0x800)
+                    u8(std::uint8_t(0xc0 | cp >> 6)), u8(std::uint8_t(0x80 | (cp & 0x3f)));
                 else if (cp < 0x10000)
-                    u8(std::uint8_t(0xe0 | cp >> 12)), u8(std::uint8_t(0x80 | (cp >> 6 & 0x3f))), u8(std::uint8_t(0x80 | (cp & 0x3f)));
+                    u8(std::uint8_t(0xe0 | cp >> 12)), u8(std::uint8_t(0x80 | (cp >> 6 & 0x3f))),
+                        u8(std::uint8_t(0x80 | (cp & 0x3f)));
                 else
                     u8(std::uint8_t(0xf0 | cp >> 18)), u8(std::uint8_t(0x80 | (cp >> 12 & 0x3f))),
                         u8(std::uint8_t(0x80 | (cp >> 6 & 0x3f))), u8(std::uint8_t(0x80 | (cp & 0x3f)));
                 return true;
             }
             case PrimitiveType::Decimal: {
-                const StringNode* s = v.kind == Value::Kind::Node ? g_.get<StringNode>(v) : nullptr;
-                if (!s) return fail("a decimal without its text");
-                lps(s->text);
+                if (v.index() >= g_.strings.size()) return fail("a decimal without its text");
+                lps(g_.strings[v.index()]);
                 return true;
             }
-            default: return fail("an invalid primitive type");
+            default:
+                return fail("an invalid primitive type");
         }
     }
 
     // A value in a position that takes records (untyped members, non-primitive members, elements).
     bool item(const Value& v) {
+        std::vector<std::int32_t>* ids = nullptr;
         switch (v.kind) {
-            case Value::Kind::Null: u8(kObjectNull); return true;
+            case Value::Kind::Null:
+                u8(kObjectNull);
+                return true;
             case Value::Kind::Primitive:
                 if (!validPrimitive(v.primitive)) return fail("an invalid primitive type");
                 u8(kMemberPrimitiveTyped);
                 u8(std::uint8_t(v.primitive));
                 return primitive(v.primitive, v);
-            case Value::Kind::Node: break;
+            case Value::Kind::String:
+                ids = &stringIds_;
+                break;
+            case Value::Kind::Object:
+                ids = &objectIds_;
+                break;
+            case Value::Kind::Array:
+                ids = &arrayIds_;
+                break;
+            default:
+                return fail("an invalid value");
         }
-        if (v.primitive == PrimitiveType::Decimal) {
-            u8(kMemberPrimitiveTyped);
-            u8(std::uint8_t(PrimitiveType::Decimal));
-            return primitive(PrimitiveType::Decimal, v);
-        }
-        if (v.index() >= g_.nodes.size()) return fail("a reference to a missing node");
-        std::int32_t& id = ids_[v.index()];
+        if (v.index() >= ids->size()) return fail("a reference to a missing node");
+        std::int32_t& id = (*ids)[v.index()];
         if (id) {
             u8(kMemberReference);
             i32(id);
             return true;
         }
         id = nextId_++;
-        if (auto* s = g_.get<StringNode>(v)) {  // strings are written where first met
+        if (v.kind == Value::Kind::String) {  // strings are written where first met
             u8(kBinaryObjectString);
             i32(id);
-            lps(s->text);
+            lps(g_.strings[v.index()]);
             return true;
         }
-        queue_.push_back(v.index());  // objects and arrays follow once the current one is done
+        queue_.push_back(v);  // objects and arrays follow once the current one is done
         u8(kMemberReference);
         i32(id);
         return true;
@@ -745,30 +827,38 @@ private:
     void typeExtra(const TypeInfo& t) {
         switch (t.type) {
             case BinaryType::Primitive:
-            case BinaryType::PrimitiveArray: u8(std::uint8_t(t.primitive)); break;
-            case BinaryType::SystemClass: lps(t.className); break;
+            case BinaryType::PrimitiveArray:
+                u8(std::uint8_t(t.primitive));
+                break;
+            case BinaryType::SystemClass:
+                lps(t.className);
+                break;
             case BinaryType::Class:
                 lps(t.className);
                 libraryId(t.library);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 
-    bool node(std::uint32_t index) {
-        const Node& n = g_.nodes[index];
-        const std::int32_t id = ids_[index];
-        if (auto* o = std::get_if<ObjectNode>(&n)) return object(id, *o);
-        if (auto* a = std::get_if<ArrayNode>(&n)) return array(id, *a);
-        return fail("a string cannot be written on its own");
+    bool node(Value v) {
+        if (v.kind == Value::Kind::Object) return object(objectIds_[v.index()], g_.objects[v.index()]);
+        return array(arrayIds_[v.index()], g_.arrays[v.index()]);
+    }
+
+    bool inPool(std::uint32_t first, std::uint32_t count) const {
+        return std::uint64_t(first) + count <= g_.values.size();
     }
 
     bool object(std::int32_t id, const ObjectNode& o) {
         if (o.classIndex >= g_.classes.size()) return fail("an object of a missing class");
         const ClassInfo& c = g_.classes[o.classIndex];
-        if (o.members.size() != c.memberNames.size()) return fail("class " + c.name + ": wrong number of members");
+        if (o.count != c.memberNames.size() || !inPool(o.first, o.count))
+            return fail("class " + c.name + ": wrong number of members");
         const bool typed = !c.memberTypes.empty();
-        if (typed && c.memberTypes.size() != c.memberNames.size()) return fail("class " + c.name + ": wrong number of member types");
+        if (typed && c.memberTypes.size() != c.memberNames.size())
+            return fail("class " + c.name + ": wrong number of member types");
         if (std::int32_t meta = classIds_[o.classIndex]) {
             u8(kClassWithId);
             i32(id);
@@ -785,23 +875,26 @@ private:
             if (typed) {
                 for (const TypeInfo& t : c.memberTypes) u8(std::uint8_t(t.type));
                 for (const TypeInfo& t : c.memberTypes) {
-                    if (t.type == BinaryType::Class && t.library.empty()) return fail("class " + c.name + ": a user class member without a library");
+                    if (t.type == BinaryType::Class && t.library.empty())
+                        return fail("class " + c.name + ": a user class member without a library");
                     typeExtra(t);
                 }
             }
             if (!system && !libraryId(c.library)) return false;
         }
-        for (std::size_t i = 0; i < o.members.size(); ++i) {
+        const std::span<const Value> members = g_.members(o);
+        for (std::size_t i = 0; i < members.size(); ++i) {
             const bool ok = typed && c.memberTypes[i].type == BinaryType::Primitive
-                                ? primitive(c.memberTypes[i].primitive, o.members[i])
-                                : item(o.members[i]);
+                                ? primitive(c.memberTypes[i].primitive, members[i])
+                                : item(members[i]);
             if (!ok) return fail("class " + c.name + ", member " + c.memberNames[i] + ": " + error_);
         }
         return true;
     }
 
     bool array(std::int32_t id, const ArrayNode& a) {
-        if (a.elements.size() > a.length) return fail("an array with more elements than its length");
+        if (a.count > a.length || !inPool(a.first, a.count)) return fail("an array with more elements than its length");
+        const std::span<const Value> elements = g_.elements(a);
         const TypeInfo& t = a.elementType;
         if (t.type == BinaryType::Primitive) {
             if (!validPrimitive(t.primitive)) return fail("an array of an invalid primitive type");
@@ -809,10 +902,10 @@ private:
             i32(id);
             i32(std::int32_t(a.length));
             u8(std::uint8_t(t.primitive));
-            for (const Value& e : a.elements)
+            for (const Value& e : elements)
                 if (!primitive(t.primitive, e)) return false;
             const Value zero = Value::primitiveBits(t.primitive, 0);
-            for (std::size_t i = a.elements.size(); i < a.length; ++i)
+            for (std::size_t i = a.count; i < a.length; ++i)
                 if (!primitive(t.primitive, zero)) return false;
             return true;
         }
@@ -821,7 +914,8 @@ private:
             i32(id);
             i32(std::int32_t(a.length));
         } else {
-            if (t.type == BinaryType::Class && t.library.empty()) return fail("an array of a user class without a library");
+            if (t.type == BinaryType::Class && t.library.empty())
+                return fail("an array of a user class without a library");
             u8(kBinaryArray);
             i32(id);
             u8(0);  // single-dimensional
@@ -843,7 +937,7 @@ private:
             }
             nulls = 0;
         };
-        for (const Value& e : a.elements) {
+        for (const Value& e : elements) {
             if (e.isNull()) {
                 ++nulls;
                 continue;
@@ -851,7 +945,7 @@ private:
             flushNulls();
             if (!item(e)) return false;
         }
-        nulls += a.length - std::uint32_t(a.elements.size());
+        nulls += a.length - a.count;
         flushNulls();
         return true;
     }
@@ -859,8 +953,12 @@ private:
 
 }  // namespace
 
-Result<Bytes> NrbfSerializer::serialize(const ObjectGraph& graph) { return Writer(graph).run(); }
+Result<Bytes> NrbfSerializer::serialize(const ObjectGraph& graph) {
+    return Writer(graph).run();
+}
 
-Result<ObjectGraph> NrbfSerializer::deserialize(std::span<const std::uint8_t> bytes) { return Reader(bytes).run(); }
+Result<ObjectGraph> NrbfSerializer::deserialize(std::span<const std::uint8_t> bytes) {
+    return Reader(bytes).run();
+}
 
 }  // namespace quorane

@@ -28,7 +28,8 @@ std::string keepDamagedFile(platform::Files& files, platform::Log& log, const st
                             const std::string& reason) {
     const std::string base = path + ".damaged-" + stamp();
     std::string aside = base;
-    for (int n = 2; (files.exists(aside) || files.dirExists(aside)) && n < 10000; ++n) aside = base + "-" + std::to_string(n);
+    for (int n = 2; (files.exists(aside) || files.dirExists(aside)) && n < 10000; ++n)
+        aside = base + "-" + std::to_string(n);
     if (files.exists(aside) || files.dirExists(aside)) {
         log.line("Erro: " + path + " cannot be read (" + reason + ") and could not be kept aside");
         return {};

@@ -20,7 +20,11 @@ std::string validUtf8(const std::string& s) {
     const auto* end = p + s.size();
     while (p < end) {
         const unsigned char b = *p;
-        int extra = b < 0x80 ? 0 : b >= 0xc2 && b < 0xe0 ? 1 : b >= 0xe0 && b < 0xf0 ? 2 : b >= 0xf0 && b < 0xf5 ? 3 : -1;
+        int extra = b < 0x80                ? 0
+                    : b >= 0xc2 && b < 0xe0 ? 1
+                    : b >= 0xe0 && b < 0xf0 ? 2
+                    : b >= 0xf0 && b < 0xf5 ? 3
+                                            : -1;
         bool ok = extra >= 0 && end - p > extra;
         if (ok) {
             std::uint32_t cp = extra == 0 ? b : b & (0x3f >> extra);
@@ -29,7 +33,8 @@ std::string validUtf8(const std::string& s) {
                 cp = cp << 6 | (p[i] & 0x3f);
             }
             // No overlong forms, no surrogates, nothing past U+10FFFF.
-            if (ok && ((extra == 2 && (cp < 0x800 || (cp >= 0xd800 && cp <= 0xdfff))) || (extra == 3 && (cp < 0x10000 || cp > 0x10ffff))))
+            if (ok && ((extra == 2 && (cp < 0x800 || (cp >= 0xd800 && cp <= 0xdfff))) ||
+                       (extra == 3 && (cp < 0x10000 || cp > 0x10ffff))))
                 ok = false;
         }
         if (ok) {
@@ -96,7 +101,8 @@ public:
     bool record(const nlohmann::json& j, T& out) {
         if (!j.is_object()) return fail(std::string("expected a ") + Schema<T>::name + " object");
         auto cls = j.find("$class");
-        if (cls == j.end() || !cls->is_string()) return fail(std::string("a ") + Schema<T>::name + " object needs \"$class\"");
+        if (cls == j.end() || !cls->is_string())
+            return fail(std::string("a ") + Schema<T>::name + " object needs \"$class\"");
         if (cls->get<std::string>() != Schema<T>::name)
             return fail("\"$class\" is " + cls->get<std::string>() + " where a " + Schema<T>::name + " belongs");
         for (auto it = j.begin(); it != j.end(); ++it) {
@@ -126,9 +132,10 @@ private:
     bool value(const nlohmann::json& j, M& out) {
         if constexpr (std::is_same_v<M, std::int32_t>) {
             if (!j.is_number_integer()) return fail("expected an integer");
-            if (j.is_number_unsigned() ? j.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int32_t>::max())
-                                       : (j.get<std::int64_t>() < std::numeric_limits<std::int32_t>::min() ||
-                                          j.get<std::int64_t>() > std::numeric_limits<std::int32_t>::max()))
+            if (j.is_number_unsigned()
+                    ? j.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int32_t>::max())
+                    : (j.get<std::int64_t>() < std::numeric_limits<std::int32_t>::min() ||
+                       j.get<std::int64_t>() > std::numeric_limits<std::int32_t>::max()))
                 return fail("an integer out of the 32-bit range");
             out = std::int32_t(j.get<std::int64_t>());
             return true;
@@ -145,7 +152,9 @@ private:
             if (out.ticks == 0) out.kind = DateTimeKind::Unspecified;  // the earliest date is all zero
             return true;
         } else if constexpr (std::is_same_v<M, TimeSpan>) {
-            if (!j.is_number_integer() || (j.is_number_unsigned() && j.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max())))
+            if (!j.is_number_integer() ||
+                (j.is_number_unsigned() &&
+                 j.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max())))
                 return fail("expected a time span in ticks (an integer)");
             out = TimeSpan{j.get<std::int64_t>()};
             return true;
@@ -200,7 +209,10 @@ Result<AnyRecord> recordFromJson(const nlohmann::json& json) {
         T r;
         if (reader.record(json, r)) result = std::move(r);
     });
-    if (!known) return Error{"\"" + name + "\" is no record class (one of JejumManager, MomentPray, MomentMed, ListaNotas, Lista, ListaMetas, RelogioList, Geral, Read)"};
+    if (!known)
+        return Error{"\"" + name +
+                     "\" is no record class (one of JejumManager, MomentPray, MomentMed, ListaNotas, Lista, "
+                     "ListaMetas, RelogioList, Geral, Read)"};
     if (!result) return Error{reader.error};
     return std::move(*result);
 }

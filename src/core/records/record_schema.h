@@ -22,10 +22,10 @@ constexpr Field<C, M> field(const char* name, M C::*member) {
 template <class T>
 struct Schema;  // specialized below: `name` and `fields`
 
-#define QUORANE_SCHEMA(T, ...)                                      \
-    template <>                                                     \
-    struct Schema<T> {                                              \
-        static constexpr const char* name = #T;                     \
+#define QUORANE_SCHEMA(T, ...)                                       \
+    template <>                                                      \
+    struct Schema<T> {                                               \
+        static constexpr const char* name = #T;                      \
         static constexpr auto fields = std::make_tuple(__VA_ARGS__); \
     }
 
@@ -90,7 +90,8 @@ bool withRootClass(const std::string& name, F&& f) {
     };
     [&]<std::size_t... I>(std::index_sequence<I...>) {
         (one(static_cast<std::variant_alternative_t<I, AnyRecord>*>(nullptr)), ...);
-    }(std::make_index_sequence<std::variant_size_v<AnyRecord>>{});
+    }
+    (std::make_index_sequence<std::variant_size_v<AnyRecord>>{});
     return found;
 }
 

@@ -121,7 +121,8 @@ struct Read {
 };
 
 // Any root record, that is the content of one record file.
-using AnyRecord = std::variant<JejumManager, MomentPray, MomentMed, ListaNotas, Lista, ListaMetas, RelogioList, Geral, Read>;
+using AnyRecord =
+    std::variant<JejumManager, MomentPray, MomentMed, ListaNotas, Lista, ListaMetas, RelogioList, Geral, Read>;
 
 // The class name of the root record ("ListaNotas").
 std::string recordClassName(const AnyRecord& record);

@@ -8,8 +8,8 @@
 
 namespace quorane {
 
-int runRecordsCommand(const std::vector<std::string>& args, platform::Files& files, std::istream& in,
-                      std::ostream& out, std::ostream& err) {
+int runRecordsCommand(const std::vector<std::string>& args, platform::Files& files, std::istream& in, std::ostream& out,
+                      std::ostream& err) {
     const bool dump = args.size() == 2 && args[0] == "dump";
     const bool encode = args.size() == 2 && args[0] == "encode";
     if (!dump && !encode) {

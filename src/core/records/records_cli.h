@@ -12,8 +12,8 @@ namespace quorane {
 
 // `args` are the words after "records". Returns the exit status: 0, 1 for a file or JSON that cannot be
 // used, 2 for a wrong command line.
-int runRecordsCommand(const std::vector<std::string>& args, platform::Files& files, std::istream& in,
-                      std::ostream& out, std::ostream& err);
+int runRecordsCommand(const std::vector<std::string>& args, platform::Files& files, std::istream& in, std::ostream& out,
+                      std::ostream& err);
 
 // The same on the real file system and the standard streams (defined with the POSIX file backend).
 int runRecordsCommand(const std::vector<std::string>& args);

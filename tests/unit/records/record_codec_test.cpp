@@ -20,7 +20,9 @@ DateTime localAt(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, std::in
     return t;
 }
 
-Note firstNote() { return {"Minha primeira nota", "Obrigado, Senhor, por este dia.", 2, localAt(2024, 3, 10, 9, 30, 15, 1234567)}; }
+Note firstNote() {
+    return {"Minha primeira nota", "Obrigado, Senhor, por este dia.", 2, localAt(2024, 3, 10, 9, 30, 15, 1234567)};
+}
 
 struct StreamCase {
     const char* file;
@@ -32,9 +34,11 @@ std::vector<StreamCase> goldenCases() {
         {"golden_geral.hex", Geral{localAt(2024, 3, 10), true}},
         {"golden_moment_med.hex", MomentMed{12, TimeSpan{54000000000}, localAt(2024, 3, 10), TimeSpan{27000000000}}},
         {"golden_read_empty.hex", Read{std::vector<std::int32_t>{}}},
-        {"golden_lista_notas.hex", ListaNotas{std::vector<Note>{firstNote(), {"[...]", std::nullopt, 0, localAt(2023, 12, 25, 18, 45)}}}},
-        {"golden_relogio.hex", RelogioList{RelogioOracao{8, localAt(2024, 6, 1), std::vector<OptString>{"Oração", std::nullopt, "Paz"},
-                                                          std::vector<bool>{true, false, true}}}},
+        {"golden_lista_notas.hex",
+         ListaNotas{std::vector<Note>{firstNote(), {"[...]", std::nullopt, 0, localAt(2023, 12, 25, 18, 45)}}}},
+        {"golden_relogio.hex",
+         RelogioList{RelogioOracao{8, localAt(2024, 6, 1), std::vector<OptString>{"Oração", std::nullopt, "Paz"},
+                                   std::vector<bool>{true, false, true}}}},
     };
 }
 
@@ -42,13 +46,15 @@ std::vector<StreamCase> foreignCases() {
     const std::int64_t jan2 = DateTime::local(2024, 1, 2, 7).ticks;
     return {
         {"foreign_notas.hex", ListaNotas{std::vector<Note>{firstNote(),
-                                                            {"[...]", "Paz", 1, localAt(2023, 12, 25, 18, 45)},
-                                                            {"[...]", std::nullopt, 0, localAt(2024, 6, 1)}}}},
-        {"foreign_jejum.hex", JejumManager{DateTime{jan2, DateTimeKind::Utc}, DateTime{jan2, DateTimeKind::Local}, 24, 5, 80}},
+                                                           {"[...]", "Paz", 1, localAt(2023, 12, 25, 18, 45)},
+                                                           {"[...]", std::nullopt, 0, localAt(2024, 6, 1)}}}},
+        {"foreign_jejum.hex",
+         JejumManager{DateTime{jan2, DateTimeKind::Utc}, DateTime{jan2, DateTimeKind::Local}, 24, 5, 80}},
         {"foreign_lista.hex", Lista{std::vector<Nomes>{{"Maria", "Saúde", std::nullopt, 3, localAt(2024, 6, 1)},
-                                                        {"João", "Saúde", "10032024301", 0, DateTime{}}}}},
-        {"foreign_relogio.hex", RelogioList{RelogioOracao{8, localAt(2024, 6, 1), std::vector<OptString>{"Paz", "Paz", std::nullopt},
-                                                          std::vector<bool>{false, true, true}}}},
+                                                       {"João", "Saúde", "10032024301", 0, DateTime{}}}}},
+        {"foreign_relogio.hex",
+         RelogioList{RelogioOracao{8, localAt(2024, 6, 1), std::vector<OptString>{"Paz", "Paz", std::nullopt},
+                                   std::vector<bool>{false, true, true}}}},
         {"foreign_read.hex", Read{std::vector<std::int32_t>{2, 5, 11}}},
     };
 }
@@ -162,7 +168,9 @@ TEST_F(RecordCodecTest, FlippedBytesNeverCrash) {
                 auto r = decode(b);
                 (r.ok() ? decoded : refused)++;
                 // Whatever decodes can be written again.
-                if (r.ok()) EXPECT_TRUE(encodeRecord(serializer, *r).ok());
+                if (r.ok()) {
+                    EXPECT_TRUE(encodeRecord(serializer, *r).ok());
+                }
             }
         }
     }
@@ -189,10 +197,12 @@ TEST_F(RecordCodecTest, HugeClaimedLengthsAreRefused) {
         {"a primitive array of 2^31-1 Int64", withBody({0x0f, 1, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f, 0x09, 1, 2, 3})},
         {"an object array of 2^31-1 elements", withBody({0x10, 1, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f, 0x0a})},
         {"a class of 2^31-1 members", withBody({0x03, 1, 0, 0, 0, 1, 'C', 0xff, 0xff, 0xff, 0x7f, 1, 'a'})},
-        {"a rank-2 array of 2^31-1 squared", withBody({0x07, 1, 0, 0, 0, 2, 2, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f, 0xff, 0xff, 0xff, 0x7f, 2})},
+        {"a rank-2 array of 2^31-1 squared",
+         withBody({0x07, 1, 0, 0, 0, 2, 2, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f, 0xff, 0xff, 0xff, 0x7f, 2})},
         {"a negative array length", withBody({0x11, 1, 0, 0, 0, 0xff, 0xff, 0xff, 0xff})},
         // 2^31-1 nulls in five bytes, then a string: storing the nulls before it would take gigabytes.
-        {"a null run before an element", withBody({0x10, 1, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f, 0x0e, 0xfe, 0xff, 0xff, 0x7f, 0x06, 2, 0, 0, 0, 0})},
+        {"a null run before an element",
+         withBody({0x10, 1, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f, 0x0e, 0xfe, 0xff, 0xff, 0x7f, 0x06, 2, 0, 0, 0, 0})},
         {"a null run past the end of the array", withBody({0x10, 1, 0, 0, 0, 2, 0, 0, 0, 0x0d, 3})},
         {"a class of a library never defined", withBody({0x05, 1, 0, 0, 0, 1, 'C', 0, 0, 0, 0, 9, 0, 0, 0})},
         {"a reference to an object never defined", withBody({0x10, 1, 0, 0, 0, 1, 0, 0, 0, 0x09, 7, 0, 0, 0})},
@@ -233,9 +243,14 @@ TEST_F(RecordCodecTest, StreamsThatAreNoRecordAreErrors) {
         // A well-formed object of a class the app does not have.
         {"a foreign class", withBody({0x05, 1, 0, 0, 0, 3, 'F', 'o', 'o', 0, 0, 0, 0, 2, 0, 0, 0})},
         // A Geral without its Transitions member.
-        {"a missing member", withBody({0x05, 1, 0, 0, 0, 5, 'G', 'e', 'r', 'a', 'l', 1, 0, 0, 0, 9, 'V', 'i', 'e', 'w', 'S', 't', 'o', 'r', 'y', 0, 0x0d, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"a missing member",
+         withBody({0x05, 1,   0,   0,   0,   5, 'G',  'e', 'r', 'a', 'l', 1, 0, 0, 0, 9, 'V', 'i', 'e', 'w',
+                   'S',  't', 'o', 'r', 'y', 0, 0x0d, 2,   0,   0,   0,   0, 0, 0, 0, 0, 0,   0,   0})},
         // A Geral whose ViewStory is an Int32.
-        {"a member of the wrong type", withBody({0x05, 1, 0, 0, 0, 5, 'G', 'e', 'r', 'a', 'l', 2, 0, 0, 0, 9, 'V', 'i', 'e', 'w', 'S', 't', 'o', 'r', 'y', 11, 'T', 'r', 'a', 'n', 's', 'i', 't', 'i', 'o', 'n', 's', 0, 0, 8, 1, 2, 0, 0, 0, 7, 0, 0, 0, 1})},
+        {"a member of the wrong type",
+         withBody({0x05, 1,   0,   0,   0,   5,   'G', 'e', 'r', 'a', 'l', 2,   0,   0,   0,   9,   'V',
+                   'i',  'e', 'w', 'S', 't', 'o', 'r', 'y', 11,  'T', 'r', 'a', 'n', 's', 'i', 't', 'i',
+                   'o',  'n', 's', 0,   0,   8,   1,   2,   0,   0,   0,   7,   0,   0,   0,   1})},
     };
     for (const auto& c : cases) {
         auto r = decode(c.bytes);

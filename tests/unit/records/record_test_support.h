@@ -52,10 +52,12 @@ class ScratchDir {
 public:
     ScratchDir() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("quorane-records-") + (info ? info->test_suite_name() + std::string("-") + info->name() : "x");
+        std::string name =
+            std::string("quorane-records-") + (info ? info->test_suite_name() + std::string("-") + info->name() : "x");
         for (char& ch : name)
             if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '-') ch = '_';
-        path_ = (std::filesystem::temp_directory_path() / (name + "-" + std::to_string(std::random_device{}()))).string();
+        path_ =
+            (std::filesystem::temp_directory_path() / (name + "-" + std::to_string(std::random_device{}()))).string();
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
