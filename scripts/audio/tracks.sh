@@ -22,15 +22,15 @@ noise() {
     rm -f "$WORK/noise-raw.wav"
 }
 
-# tones OUT SECONDS SPEC...: a sum of held sines, each SPEC "note:weight[:rate:depth]" (tremolo of rate Hz and depth %
+# tones OUT SECONDS VOICE...: a sum of held sines, each VOICE "note:weight[:rate:depth]" (tremolo of rate Hz and depth %
 # when given). Frequencies and rates are rounded to whole cycles in the loop, so the sum is periodic as it stands.
 # A note may carry a multiplier ("D2*3" is the third harmonic of D2) or an offset in Hz ("D2+0.125").
 tones() {
-    local out=$1 secs=$2 n pipes=() spec note w rate depth f mult off fx
+    local out=$1 secs=$2 n pipes=() voice note w rate depth f mult off fx
     shift 2
     n=$(samples "$secs")
-    for spec in "$@"; do
-        IFS=: read -r note w rate depth <<<"$spec"
+    for voice in "$@"; do
+        IFS=: read -r note w rate depth <<<"$voice"
         mult=1 off=0
         if [[ $note == *\** ]]; then mult=${note#*\*}; note=${note%\**}; fi
         if [[ $note == *+* ]]; then off=${note#*+}; note=${note%+*}; fi
