@@ -11,6 +11,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "backends/desktop/desktop.h"
 #include "backends/desktop/desktop_services.h"
 #include "backends/desktop/fonts.h"
+#include "backends/desktop/picker_inapp.h"
 #include "backends/desktop/renderer.h"
 #include "backends/desktop/text_input.h"
 #include "platform/log.h"
@@ -67,6 +69,8 @@ public:
 private:
     bool openWindow();
     void handle(const SDL_Event& ev);
+    bool pickerEvent(const SDL_Event& ev);
+    void watchPicker();
     void windowEvent(const SDL_WindowEvent& ev);
     void key(const SDL_KeyboardEvent& ev);
     void typed(const std::string& text);
@@ -108,6 +112,12 @@ private:
     Uint32 blinkStart_ = 0;
     Element* fieldPress_ = nullptr;  // a field a finger went down on
     float pressX_ = 0, pressY_ = 0;
+
+    // The in-app file chooser: while it is open, input goes to it.
+    InAppPicker* picker_ = nullptr;
+    bool pickerShown_ = false, pickerMouse_ = false;
+    unsigned pickerRevision_ = 0;
+    std::optional<SDL_FingerID> pickerFinger_;
 
     bool quit_ = false;
     bool redraw_ = true, represent_ = false;
@@ -179,6 +189,8 @@ int DesktopApp::run() {
 
     services_ = std::make_unique<DesktopServices>(options_);
     platform::Services& services = services_->services();
+    picker_ = &services_->inAppPicker();
+    picker_->attach(true);
 
     if (services.resources)
         if (auto path = services.resources->locate("img/icon", {".png"}))
@@ -219,6 +231,7 @@ int DesktopApp::run() {
         input_ = false;
         player_->frame(dt, std::move(touches));
         if (services_->quitRequested()) break;
+        watchPicker();
         if (focused_ && !focusAlive())
             unfocus(false);
         else if (focused_)
@@ -282,6 +295,7 @@ void DesktopApp::draw() {
     redraw_ = false;
     SDL_SetRenderTarget(sdl_, canvas_);
     if (player_->sceneRoot()) renderer_->draw(*player_->sceneRoot(), drawOptions());
+    if (picker_ && picker_->isOpen()) renderer_->drawOver(picker_->tree());
     SDL_SetRenderTarget(sdl_, nullptr);
     represent_ = true;
     // Sprites that name no picture are told once, in the log.
@@ -304,6 +318,7 @@ void DesktopApp::present() {
 // ---- Events ------------------------------------------------------------------------------------------
 
 void DesktopApp::handle(const SDL_Event& ev) {
+    if (picker_ && picker_->isOpen() && pickerEvent(ev)) return;
     switch (ev.type) {
         case SDL_QUIT:
             quit_ = true;
@@ -390,6 +405,86 @@ void DesktopApp::handle(const SDL_Event& ev) {
             break;
         default:
             break;
+    }
+}
+
+// While the file chooser is open it takes the pointer, the first finger, the wheel and the keys (Escape
+// cancels); window events still reach the app.
+bool DesktopApp::pickerEvent(const SDL_Event& ev) {
+    float x = 0, y = 0;
+    switch (ev.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || pickerMouse_) break;
+            toCanvas(float(ev.button.x), float(ev.button.y), x, y);
+            pickerMouse_ = true;
+            picker_->touch(TouchPhase::Began, x, y);
+            break;
+        case SDL_MOUSEMOTION:
+            if (ev.motion.which == SDL_TOUCH_MOUSEID || !pickerMouse_) break;
+            toCanvas(float(ev.motion.x), float(ev.motion.y), x, y);
+            picker_->touch(TouchPhase::Moved, x, y);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || !pickerMouse_) break;
+            toCanvas(float(ev.button.x), float(ev.button.y), x, y);
+            pickerMouse_ = false;
+            picker_->touch(TouchPhase::Ended, x, y);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (ev.type == SDL_FINGERDOWN && !pickerFinger_) pickerFinger_ = ev.tfinger.fingerId;
+            if (pickerFinger_ != ev.tfinger.fingerId) break;
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window_, &w, &h);
+            toCanvas(ev.tfinger.x * float(w), ev.tfinger.y * float(h), x, y);
+            const TouchPhase phase = ev.type == SDL_FINGERDOWN ? TouchPhase::Began
+                                     : ev.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                               : TouchPhase::Moved;
+            if (phase == TouchPhase::Ended) pickerFinger_.reset();
+            picker_->touch(phase, x, y);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            float dy = ev.wheel.preciseY;
+            if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
+            picker_->wheel(-dy * kWheelStep);
+            break;
+        }
+        case SDL_KEYDOWN:
+            if (ev.key.keysym.sym == SDLK_ESCAPE) picker_->cancel();
+            break;
+        case SDL_TEXTINPUT:
+        case SDL_TEXTEDITING:
+        case SDL_KEYUP:
+            break;
+        default:
+            return false;
+    }
+    input_ = true;
+    return true;
+}
+
+// Opening the chooser ends the app's touches (released off the canvas, so that they tap nothing) and the
+// edit of a field; any change of the chooser's picture redraws the window.
+void DesktopApp::watchPicker() {
+    const bool open = picker_ && picker_->isOpen();
+    if (open && !pickerShown_) {
+        for (auto& [id, t] : down_) pending_.push_back({id, TouchPhase::Ended, -kCanvasWidth, -kCanvasHeight});
+        fingers_.clear();
+        mouseDown_ = false;
+        fieldPress_ = nullptr;
+        if (focused_) unfocus(focusAlive());
+    }
+    if (open != pickerShown_) {
+        pickerShown_ = open;
+        pickerMouse_ = false;
+        pickerFinger_.reset();
+        redraw_ = true;
+    }
+    if (picker_ && picker_->revision() != pickerRevision_) {
+        pickerRevision_ = picker_->revision();
+        redraw_ = true;
     }
 }
 

@@ -137,4 +137,8 @@ bool DesktopServices::quitRequested() const {
     return impl_->system.quitRequested();
 }
 
+InAppPicker& DesktopServices::inAppPicker() {
+    return impl_->picker.inApp();
+}
+
 }  // namespace quorane::backend

@@ -9,6 +9,8 @@
 
 namespace quorane::backend {
 
+class InAppPicker;
+
 class DesktopServices {
 public:
     explicit DesktopServices(const DesktopOptions& options);
@@ -27,6 +29,9 @@ public:
 
     // True once the app asked to quit (System::quit).
     bool quitRequested() const;
+
+    // The file chooser the window draws over the app when the desktop has none (see DesktopPicker).
+    InAppPicker& inAppPicker();
 
 private:
     struct Impl;

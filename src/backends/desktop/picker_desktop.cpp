@@ -1,6 +1,7 @@
 #include "backends/desktop/picker_desktop.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
@@ -51,8 +52,19 @@ bool allDigits(const std::string& s) {
 }  // namespace
 
 DesktopPicker::DesktopPicker(ProcessRunner& processes, MainQueue& queue, platform::Log& log, std::string zenity)
-    : processes_(processes), queue_(queue), log_(log), zenity_(std::move(zenity)) {
-    if (zenity_.empty()) zenity_ = findExecutable("zenity").value_or("");
+    : processes_(processes), queue_(queue), log_(log), zenity_(std::move(zenity)), inApp_(queue) {
+    // QUORANE_NO_ZENITY=1 leaves an installed zenity unused (to try the in-app chooser).
+    const char* no = std::getenv("QUORANE_NO_ZENITY");
+    const bool refused = no && *no && std::string(no) != "0";
+    if (zenity_.empty() && !refused) zenity_ = findExecutable("zenity").value_or("");
+}
+
+bool DesktopPicker::pickInApp(const std::string& title, std::vector<std::string> extensions, Answer& done) {
+    if (!zenity_.empty() || !inApp_.attached()) return false;
+    if (!toldInApp_) log_.line("zenity is not available: files are chosen in the app's own chooser");
+    toldInApp_ = true;
+    inApp_.open(title, std::move(extensions), std::move(done));
+    return true;
 }
 
 std::vector<std::string> DesktopPicker::patternsFor(const std::string& extension) {
@@ -118,6 +130,7 @@ void DesktopPicker::run(std::vector<std::string> argv,
 }
 
 void DesktopPicker::pickFile(const std::string& extension, Answer done) {
+    if (pickInApp("Escolha um arquivo", {extension}, done)) return;
     platform::Log& log = log_;
     run(
         fileSelectionArgs("Escolha um arquivo", patternsFor(extension)),
@@ -125,6 +138,7 @@ void DesktopPicker::pickFile(const std::string& extension, Answer done) {
 }
 
 void DesktopPicker::pickPicture(const std::string& title, Answer done) {
+    if (pickInApp(title.empty() ? "Escolha uma imagem" : title, {"png", "jpg", "jpeg"}, done)) return;
     platform::Log& log = log_;
     run(
         fileSelectionArgs(title.empty() ? "Escolha uma imagem" : title,

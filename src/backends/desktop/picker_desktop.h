@@ -1,12 +1,15 @@
 #pragma once
 // The desktop's own dialogs through zenity (file chooser, question, calendar, text entry). Every dialog
 // runs as a child process on a worker thread; its answer reaches the caller on the main thread. Without
-// zenity there is no dialog: the answer is "nothing" and the log says why.
+// zenity (or with QUORANE_NO_ZENITY=1 in the environment), files and pictures are chosen in the window's own
+// chooser once a window has attached it (inApp().attach(true)); any other dialog answers "nothing" and the
+// log says why.
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "backends/desktop/picker_inapp.h"
 #include "backends/desktop/system_desktop.h"
 #include "platform/file_picker.h"
 #include "platform/log.h"
@@ -32,6 +35,9 @@ public:
 
     bool available() const { return !zenity_.empty(); }
 
+    // The chooser drawn in the window, used for files and pictures when zenity is not available.
+    InAppPicker& inApp() { return inApp_; }
+
     // The dialogs' command lines (exposed for tests).
     std::vector<std::string> fileSelectionArgs(const std::string& title,
                                                const std::vector<std::string>& patterns) const;
@@ -43,6 +49,8 @@ public:
     static std::optional<std::string> normaliseTime(const std::string& typed);
 
 private:
+    // Opens the in-app chooser when zenity is not there and a window shows it; false otherwise.
+    bool pickInApp(const std::string& title, std::vector<std::string> extensions, Answer& done);
     // Runs a dialog; `interpret` turns its exit code and output into the answer.
     void run(std::vector<std::string> argv, std::function<std::optional<std::string>(const ProcessResult&)> interpret,
              Answer done);
@@ -50,6 +58,8 @@ private:
     MainQueue& queue_;
     platform::Log& log_;
     std::string zenity_;
+    InAppPicker inApp_;
+    bool toldInApp_ = false;
 };
 
 }  // namespace quorane::backend

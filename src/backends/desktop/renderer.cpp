@@ -861,6 +861,14 @@ bool Renderer::drawGroup(const Element& e, const Xf& xf, float alpha, float grou
 }
 
 void Renderer::draw(const Element& root, const DrawOptions& options) {
+    paint(root, options, true);
+}
+
+void Renderer::drawOver(const Element& root) {
+    paint(root, {}, false);
+}
+
+void Renderer::paint(const Element& root, const DrawOptions& options, bool clear) {
     ++frame_;
     options_ = options;
     target_ = SDL_GetRenderTarget(sdl_);
@@ -875,7 +883,7 @@ void Renderer::draw(const Element& root, const DrawOptions& options) {
     SDL_RenderSetClipRect(sdl_, nullptr);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl_, 255, 255, 255, 255);
-    SDL_RenderClear(sdl_);
+    if (clear) SDL_RenderClear(sdl_);
     const SDL_Rect canvas{0, 0, int(std::lround(kCanvasWidth * scale_)), int(std::lround(kCanvasHeight * scale_))};
     setClip(&canvas);
     Xf xf{scale_, scale_, 0, 0};

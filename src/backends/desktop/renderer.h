@@ -49,6 +49,8 @@ public:
     // with children and an alpha below 1 is drawn as a group: its subtree is composed opaque on a layer that
     // then blends in at that alpha, so overlapping children do not show through each other.
     void draw(const Element& root, const DrawOptions& options = {});
+    // Draws the tree over what the target already shows (an overlay), without clearing it first.
+    void drawOver(const Element& root);
 
     // Forgets every texture (the device lost them, or the renderer is about to go).
     void dropTextures();
@@ -78,6 +80,7 @@ private:
         Tex tex;
     };
 
+    void paint(const Element& root, const DrawOptions& options, bool clear);
     void drawElement(const Element& e, const Xf& parent, float alpha, const SDL_Rect* clip);
     void drawSubtree(const Element& e, const Xf& xf, float alpha, const SDL_Rect* clip);
     bool drawGroup(const Element& e, const Xf& xf, float alpha, float groupAlpha, const SDL_Rect* clip);
