@@ -7,10 +7,10 @@ scripts/install-deps.sh test
 jobs=$(nproc)
 
 echo "quorane: plain build (build/)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORANE_TESTS=ON -DQUORANE_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 echo "quorane: sanitizer build (build-asan/)"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORANE_SANITIZE=ON -DQUORANE_BENCH=OFF >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORANE_SANITIZE=ON -DQUORANE_TESTS=ON -DQUORANE_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

@@ -1,5 +1,5 @@
 # Screenshots of every screen, for the README and for review:
-#   build/src/quorane script docs/screenshots/screens.qs
+#   build/quorane script docs/screenshots/screens.qs
 now 2025-03-10T08:30:00
 start
 wait 1.5
