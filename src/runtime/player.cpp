@@ -343,24 +343,27 @@ bool Player::isInvoking(const Behaviour& owner, const std::string& name) const {
 // ---- Controls ----------------------------------------------------------------------------------------
 
 void Player::tapElement(Element& element) {
-    if (!element.interactable || element.destroyed) return;
-    if (element.onTap.empty()) return;
-    const Binding& b = element.onTap;
+    if (!element.interactable || element.destroyed || element.onTap.empty()) return;
+    callBinding(element.onTap, element, {});
+}
+
+void Player::callBinding(const Binding& b, Element& control, std::vector<Arg> extra) {
     std::vector<Arg> args = b.args;
     for (Arg& a : args) {
         if (a.kind != Arg::Kind::Element) continue;
-        if (a.string.empty()) a.element = &element;  // @self
+        if (a.string.empty()) a.element = &control;  // @self
         else a.element = findElement(a.string);
     }
+    for (Arg& a : extra) args.push_back(std::move(a));
     Behaviour* target = nullptr;
     if (b.target.empty()) {
         target = controller_;
     } else {
         for (Behaviour* beh : behaviours())
-            if (b.target == beh->className()) target = target ? target : beh;
+            if (!target && b.target == beh->className()) target = beh;
     }
     if (!target || !target->callOperation(b.op, args)) {
-        const std::string msg = "control \"" + element.name + "\": no operation " +
+        const std::string msg = "control \"" + control.name + "\": no operation " +
                                 (b.target.empty() ? std::string() : b.target + ".") + b.op;
         problems_.push_back(msg);
         if (services_.log) services_.log->line(msg);
@@ -377,23 +380,11 @@ void Player::changeInput(Element& element, const std::string& text) {
         t.resize(i);
     }
     element.setText(t);
-    if (element.onChange.empty()) return;
-    Binding b = element.onChange;
-    b.args.push_back(Arg::str(t));
-    Element saved;
-    saved.onTap = b;
-    saved.name = element.name;
-    saved.interactable = true;
-    tapElement(saved);
+    if (!element.onChange.empty()) callBinding(element.onChange, element, {Arg::str(t)});
 }
 
 void Player::endEditInput(Element& element) {
-    if (element.onEndEdit.empty()) return;
-    Element saved;
-    saved.onTap = element.onEndEdit;
-    saved.onTap.args.push_back(Arg::str(element.text));
-    saved.name = element.name;
-    tapElement(saved);
+    if (!element.onEndEdit.empty()) callBinding(element.onEndEdit, element, {Arg::str(element.text)});
 }
 
 Element* Player::hitTest(float x, float y) const {

@@ -86,6 +86,8 @@ private:
     };
 
     void resume(Running& r);
+    // Runs a control's bound operation: the binding's own arguments, then `extra`.
+    void callBinding(const Binding& binding, Element& control, std::vector<Arg> extra);
     void applyPendingLoad();
     void sweepDestroyed();
     void stopBehaviour(Behaviour& b);

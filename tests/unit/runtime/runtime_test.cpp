@@ -166,6 +166,15 @@ TEST_F(RuntimeTest, TouchesTapTheControlUnderTheFingerUnlessCovered) {
     EXPECT_EQ(alpha().taps, 1);
 }
 
+TEST_F(RuntimeTest, InputFieldsFireTheirChangeEventWithinTheirLimit) {
+    Element* field = player->findElement("Field");
+    ASSERT_TRUE(field);
+    player->changeInput(*field, "Oração!");  // 7 characters, 9 bytes: cut to 5 characters
+    EXPECT_EQ(field->text, "Oraçã");
+    EXPECT_EQ(alpha().typed, "Oraçã");
+    EXPECT_EQ(alpha().typedFrom, "Field");
+}
+
 TEST_F(RuntimeTest, AnimatorLooksPlayOnFrameTime) {
     Element* panel = player->findElement("Panel");
     ASSERT_TRUE(panel && panel->animator);

@@ -35,6 +35,7 @@ public:
     std::vector<Element*> Slots;
     int taps = 0;
     float elapsed = 0;
+    std::string typed, typedFrom;
 
     void describe(Reflect& r) override {
         r.field("Counter", Counter);
@@ -44,6 +45,11 @@ public:
         r.field("taps", taps);
         r.op("Next", [this](const Args&) { Counter->setText(std::to_string(++taps)); });
         r.op("Load", [this](const Args& a) { scenes().loadScene(a.str(0)); });
+        // A change event: the field itself, then the new text.
+        r.op("Typed", [this](const Args& a) {
+            typedFrom = a.element(0) ? a.element(0)->name : "";
+            typed = a.str(1);
+        });
     }
     void start() override { trace->events.push_back("alpha start"); }
     void update(float dt) override {
