@@ -6,6 +6,8 @@
 #include "core/plugin.h"
 #include "prayer/fasting.h"
 #include "prayer/pray.h"
+#include "prayer/relogio.h"
+#include "scripture/leitura.h"
 #include "scripture/promessas.h"
 #include "stats/stats.h"
 
@@ -24,6 +26,8 @@ void registerAppBehaviours(BehaviourRegistry& registry) {
     registry.add<Promessas>();
     registry.add<AlertaJejum>();
     registry.add<Pray>();
+    registry.add<PropositoRelogio>();
+    registry.add<Leitura>();
 }
 
 }  // namespace quorane

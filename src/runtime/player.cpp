@@ -399,6 +399,24 @@ Element* Player::hitTest(float x, float y) const {
     return found;
 }
 
+Element* Player::scrollContainerAt(float x, float y) const {
+    Element* found = nullptr;
+    std::function<void(Element&)> visit = [&](Element& e) {
+        if (!e.active || e.destroyed || !e.rect.contains(x, y)) return;
+        if (e.scrollable) found = &e;
+        for (auto& c : e.children) visit(*c);
+    };
+    if (sceneRoot_) visit(*sceneRoot_);
+    // A catcher above the container (a panel, the veil) keeps the drag from it.
+    if (found) {
+        Element* top = hitTest(x, y);
+        bool inside = !top;
+        for (Element* e = top; e; e = e->parent) inside = inside || e == found;
+        if (!inside) return nullptr;
+    }
+    return found;
+}
+
 Element* Player::coveredBy(const Element& element) const {
     const float cx = element.rect.x + element.rect.w / 2, cy = element.rect.y + element.rect.h / 2;
     Element* top = hitTest(cx, cy);
@@ -419,13 +437,13 @@ void Player::dispatchTouches() {
             dragging_ = nullptr;
             dragDistance_ = 0;
             dragLastY_ = t.y;
-            for (Element* e = hitTest(t.x, t.y); e; e = e->parent) {
-                if (!pressed_ && (e->isButton || e->isInput)) pressed_ = e;
-                if (e->scrollable) {
-                    dragging_ = e;
+            for (Element* e = hitTest(t.x, t.y); e; e = e->parent)
+                if (e->isButton || e->isInput) {
+                    pressed_ = e;
                     break;
                 }
-            }
+            // A drag scrolls the innermost scroll container under the finger, whatever lies on top in it.
+            dragging_ = scrollContainerAt(t.x, t.y);
         } else if (t.phase == TouchPhase::Moved) {
             const float dy = t.y - dragLastY_;
             dragLastY_ = t.y;

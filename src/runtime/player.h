@@ -58,6 +58,8 @@ public:
     void layout();
     // The topmost visible element that catches touches at a canvas point (null when none).
     Element* hitTest(float x, float y) const;
+    // The innermost visible scroll container at a canvas point that no catcher above it covers.
+    Element* scrollContainerAt(float x, float y) const;
     // Whether a visible element that catches touches covers the centre of `element` from above.
     Element* coveredBy(const Element& element) const;
     // True while animations run or sequences wait on time: the backend may sleep otherwise.

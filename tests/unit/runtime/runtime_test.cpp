@@ -175,6 +175,15 @@ TEST_F(RuntimeTest, InputFieldsFireTheirChangeEventWithinTheirLimit) {
     EXPECT_EQ(alpha().typedFrom, "Field");
 }
 
+TEST_F(RuntimeTest, ADragOnPlainContentScrollsItsContainer) {
+    for (int i = 0; i < 10; ++i) player->instantiate(*alpha().Row, *alpha().List, "Row");
+    player->layout();
+    player->frame(1.f / 60, {Touch{0, TouchPhase::Began, 500, 1200}});
+    player->frame(1.f / 60, {Touch{0, TouchPhase::Moved, 500, 1000}});
+    player->frame(1.f / 60, {Touch{0, TouchPhase::Ended, 500, 1000}});
+    EXPECT_FLOAT_EQ(alpha().List->scrollY, 200.f);
+}
+
 TEST_F(RuntimeTest, AnimatorLooksPlayOnFrameTime) {
     Element* panel = player->findElement("Panel");
     ASSERT_TRUE(panel && panel->animator);

@@ -1,0 +1,466 @@
+#include "prayer/relogio.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "core/app_channel.h"
+#include "core/manager.h"
+#include "core/records/record_file.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/services.h"
+#include "scripture/scripture.h"
+
+namespace quorane {
+namespace {
+
+constexpr int kPresetModel = 6;
+
+// The parts of a slot box of the face.
+Element* dotOf(Element* box) { return box && box->child(0) ? box->child(0)->child(0) : nullptr; }
+Element* connectorOf(Element* box) { return box && box->child(0) ? box->child(0)->child(1) : nullptr; }
+Element* cardOf(Element* box) { return box && box->child(1) ? box->child(1)->child(0) : nullptr; }
+Element* actionOf(Element* box) { return cardOf(box) ? cardOf(box)->child(0) : nullptr; }
+Element* cardText(Element* box, std::size_t i) {
+    Element* card = cardOf(box);
+    return card && card->child(1) ? card->child(1)->child(i) : nullptr;
+}
+// The parts of a purpose row of the wizard.
+Element* rowLabel(Element* row) { return row && row->child(0) ? row->child(0)->child(0) : nullptr; }
+Element* rowField(Element* row) { return row && row->child(0) ? row->child(0)->child(1) : nullptr; }
+
+void paint(Element* e, const Color& c) {
+    if (e) e->color = c;
+}
+void show(Element* e, bool on) {
+    if (e) e->setActive(on);
+}
+void text(Element* e, const std::string& t) {
+    if (e) e->setText(t);
+}
+
+// The child of `parent` that holds `e` (or is `e`), or nullptr when `e` is not under `parent`.
+Element* childHolding(Element* parent, Element* e) {
+    for (; e && parent; e = e->parent)
+        if (e->parent == parent) return e;
+    return nullptr;
+}
+
+std::optional<int> nameNumber(const std::string& name) {
+    int v = 0;
+    auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), v);
+    if (ec != std::errc() || end != name.data() + name.size()) return std::nullopt;
+    return v;
+}
+
+std::string label(int hour) { return std::to_string(hour) + "h"; }
+
+}  // namespace
+
+PropositoRelogio::PropositoRelogio() { lista.Proposito.intervalo = kPresetModel; }
+PropositoRelogio::~PropositoRelogio() = default;
+
+void PropositoRelogio::describe(Reflect& r) {
+    describeConventions(r, kTransition | kToast);
+    // The set-up supplies `lista` as JSON ({"Proposito": {"intervalo": 6}}); the driver sees the clock itself.
+    r.field("lista", listaSetup_);
+    r.state("lista", [this] { return recordJson(AnyRecord{lista}); });
+    r.field("Abas", Abas);
+    r.field("idAba", idAba);
+    r.field("titles", titles);
+    r.field("count", count);
+    r.field("idAtual", idAtual);
+    r.field("Database", Database);
+    r.field("texto", texto);
+    r.field("id", id);
+    r.field("parentBoxes", parentBoxes);
+    r.field("DataRelogioTxt", DataRelogioTxt);
+    r.field("HoraRelogioTxt", HoraRelogioTxt);
+    r.field("Radial", Radial);
+    r.field("AreaTextoCircle", AreaTextoCircle);
+    r.field("AreaCheckCircle", AreaCheckCircle);
+    r.field("TextPainelAcabou", TextPainelAcabou);
+    r.field("parentMotivos", parentMotivos);
+    r.field("parentModelos", parentModelos);
+    r.field("textoUltimaAba", textoUltimaAba);
+    r.field("TitleTop", TitleTop);
+    r.field("painelCriar", painelCriar);
+    r.field("PainelAcabou", PainelAcabou);
+    r.field("PainelDelete", PainelDelete);
+    r.field("PainelOrar", PainelOrar);
+    r.field("BoxSelect", BoxSelect);
+    r.field("BoxUnselect", BoxUnselect);
+    r.field("Feito", Feito);
+    r.field("Falha", Falha);
+    r.op("Load", [this](const Args&) { Load(); });
+    r.op("SetModelo", [this](const Args& a) { SetModelo(a.integer(0, kPresetModel)); });
+    r.op("SetAbaCriar", [this](const Args& a) { SetAbaCriar(a.flag(0)); });
+    r.op("Output", [this](const Args&) { Output(); });
+    r.op("Iniciar", [this](const Args&) { Iniciar(); });
+    r.op("Notificar", [this](const Args& a) {
+        if (auto t = DateTime::parseIso(a.str(0))) Notificar(*t);
+    });
+    r.op("Save", [this](const Args&) { Save(); });
+    r.op("Marcar", [this](const Args& a) { Marcar(a.element(0)); });
+    r.op("Orar", [this](const Args&) { Orar(); });
+    r.op("ApenasMarcar", [this](const Args&) { ApenasMarcar(); });
+    r.op("FecharOrar", [this](const Args&) { FecharOrar(); });
+    r.op("OpenPainelAcabou", [this](const Args&) { OpenPainelAcabou(); });
+    r.op("OpenPainelDelete", [this](const Args&) { OpenPainelDelete(); });
+    r.op("Deletar", [this](const Args&) { Deletar(); });
+    r.op("Voltar", [this](const Args&) { Voltar(); });
+    r.op("Editar", [this](const Args& a) { Editar(a.element(0)); });
+}
+
+void PropositoRelogio::awake() {
+    findHub();
+    const auto& setup = listaSetup_;
+    if (setup.is_object() && setup.contains("Proposito") && setup["Proposito"].is_object()) {
+        const auto& p = setup["Proposito"];
+        if (p.contains("intervalo") && p["intervalo"].is_number_integer()) lista.Proposito.intervalo = p["intervalo"];
+    }
+}
+
+void PropositoRelogio::start() {
+    Load();
+    incomingTransition();
+}
+
+DateTime PropositoRelogio::now() const { return services().clock->now(); }
+
+std::string PropositoRelogio::path() const { return services().files->dataPath() + "/relogio.dat"; }
+
+int PropositoRelogio::slotCount(const RelogioOracao& clock) {
+    return clock.intervalo > 0 ? 24 / clock.intervalo : 0;
+}
+
+int PropositoRelogio::slotHour(const RelogioOracao& clock, int i) {
+    return clock.data.addHours(double(clock.intervalo) * i).hour();
+}
+
+std::string PropositoRelogio::reminderText(int hour) {
+    if (hour == 0) return "Meia-noite";
+    if (hour == 12) return "Meio-dia";
+    return label(hour);
+}
+
+PropositoRelogio::Day PropositoRelogio::dayOf(const RelogioOracao& clock) const {
+    const DateTime today = now().date(), day = clock.data.date();
+    if (today == day) return Day::Today;
+    return today > day ? Day::After : Day::Before;
+}
+
+const std::vector<std::string>& PropositoRelogio::purposes() {
+    if (manager) return manager->scripture().prayerPurposes();
+    if (!ownScripture_) {
+        ScripturePaths paths;
+        paths.purposes = Database;
+        ownScripture_ = std::make_unique<Scripture>(*services().resources, *services().log, paths);
+    }
+    return ownScripture_->prayerPurposes();
+}
+
+void PropositoRelogio::SetModelo(int i) {
+    RelogioOracao& clock = lista.Proposito;
+    std::vector<OptString> nomes;
+    std::vector<bool> check;
+    clock.data = now().date().addDays(1);
+    clock.intervalo = i;
+    const int n = slotCount(clock);
+
+    // n distinct purposes in random order. When the areas hold fewer distinct texts than slots, the slots
+    // beyond them take repeats rather than drawing for ever.
+    const std::vector<std::string>& areas = purposes();
+    std::vector<std::string> distinct = areas;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    auto& random = *services().random;
+    auto taken = [&nomes](const std::string& t) {
+        return std::find(nomes.begin(), nomes.end(), OptString(t)) != nomes.end();
+    };
+    for (int k = 0; k < n; ++k) {
+        if (areas.empty()) {
+            nomes.emplace_back(std::string());
+            continue;
+        }
+        const bool mustDiffer = std::size_t(k) < distinct.size();
+        std::string pick = areas[std::size_t(random.range(0, int(areas.size())))];
+        while (mustDiffer && taken(pick)) pick = areas[std::size_t(random.range(0, int(areas.size())))];
+        nomes.emplace_back(pick);
+    }
+
+    if (parentMotivos) {
+        for (auto& row : parentMotivos->children) {
+            if (Element* field = rowField(row.get())) {
+                field->interactable = false;
+                field->setText("");
+            }
+            row->setActive(false);
+        }
+    }
+    for (int k = 0; k < n; ++k) {
+        check.push_back(false);
+        Element* row = parentMotivos ? parentMotivos->child(std::size_t(k)) : nullptr;
+        if (!row) continue;
+        row->name = std::to_string(k);
+        text(rowLabel(row), label(slotHour(clock, k)));
+        row->setActive(true);
+        if (Element* field = rowField(row)) field->setText(nomes[std::size_t(k)].value_or(""));
+    }
+    clock.nomes = std::move(nomes);
+    clock.check = std::move(check);
+    markModel(i);
+}
+
+// The chosen model's button takes the highlight colour.
+void PropositoRelogio::markModel(int i) {
+    if (!parentModelos) return;
+    for (auto& b : parentModelos->children) b->color = nameNumber(b->name) == i ? BoxSelect : BoxUnselect;
+}
+
+void PropositoRelogio::Load() {
+    auto& s = services();
+    std::optional<RelogioList> read;
+    if (s.files->exists(path())) {
+        // A file that cannot be decoded is kept aside by the reader; the screen then starts afresh.
+        if (auto r = readRecordAs<RelogioList>(*s.files, *s.serializer, *s.log, path())) read = std::move(*r);
+    }
+    if (!read) {
+        s.log->line("Nenhum iniciado");
+        SetModelo(lista.Proposito.intervalo);
+        animatorOf(painelCriar).setBool("On", true);
+        if (manager) manager->Relogio = false;
+        return;
+    }
+    lista = std::move(*read);
+    const RelogioOracao& clock = lista.Proposito;
+
+    if (parentBoxes) {
+        for (auto& b : parentBoxes->children) {
+            Element* box = b.get();
+            paint(cardOf(box), BoxUnselect);
+            show(actionOf(box), false);
+            text(cardText(box, 0), "");
+            text(cardText(box, 1), "");
+            for (Element* e : {dotOf(box), connectorOf(box)}) {
+                show(e, true);
+                paint(e, BoxUnselect);
+            }
+            box->setActive(false);
+        }
+    }
+
+    const int n = slotCount(clock);
+    const Day day = dayOf(clock);
+    const int H = now().hour();
+    auto checked = [&clock](int i) {
+        return clock.check && std::size_t(i) < clock.check->size() && (*clock.check)[std::size_t(i)];
+    };
+    count = 0;
+    for (int i = 0; i < n; ++i) {
+        Element* box = parentBoxes ? parentBoxes->child(std::size_t(i)) : nullptr;
+        const int h = slotHour(clock, i);
+        if (box) {
+            box->name = std::to_string(i);
+            box->setActive(true);
+        }
+        text(cardText(box, 0), label(h));
+        const bool named = clock.nomes && std::size_t(i) < clock.nomes->size();
+        text(cardText(box, 1), named ? (*clock.nomes)[std::size_t(i)].value_or("") : "");
+        auto marker = [&](const Color& c) {
+            paint(dotOf(box), c);
+            paint(connectorOf(box), c);
+        };
+        if (day == Day::Today) {
+            if (H > h) {
+                ++count;
+                marker(checked(i) ? Feito : Falha);
+            } else if (H == h) {
+                if (checked(i)) {
+                    ++count;
+                    show(actionOf(box), false);
+                    marker(Feito);
+                    paint(cardOf(box), BoxUnselect);
+                } else {
+                    show(actionOf(box), true);
+                    paint(dotOf(box), BoxSelect);
+                    paint(cardOf(box), BoxSelect);
+                }
+            }
+        } else if (day == Day::After) {
+            marker(checked(i) ? Feito : Falha);
+        }
+        if (i == n - 1) show(connectorOf(box), false);
+    }
+
+    text(DataRelogioTxt, clock.data.format("dd/MM"));
+    if (Radial) {
+        Radial->hasFill = true;
+        Radial->fill = n > 0 ? float(count) / float(n) : 0.f;
+    }
+    text(HoraRelogioTxt, count < n ? label(slotHour(clock, count)) : "");
+    show(AreaTextoCircle, true);
+    show(AreaCheckCircle, false);
+
+    Animator& acabou = animatorOf(PainelAcabou);
+    switch (day) {
+    case Day::Today:
+        acabou.setBool("Open", false);
+        if ((n > 0 && checked(n - 1)) || count == n) showCompleted();
+        if (manager) manager->Relogio = true;
+        break;
+    case Day::After:
+        acabou.setBool("Open", true);
+        showCompleted();
+        text(TextPainelAcabou, "Seu último <b>relógio de oração</b> foi finalizado em " + clock.data.format("dd/MM"));
+        if (manager) manager->Relogio = false;
+        break;
+    case Day::Before:
+        acabou.setBool("Open", !acabou.getBool("Open"));
+        text(TextPainelAcabou,
+             "Seu <b>relógio de oração</b> iniciará em " + clock.data.format("dd/MM") + " à meia-noite");
+        if (manager) manager->Relogio = false;
+        break;
+    }
+    animatorOf(painelCriar).setBool("On", false);
+}
+
+void PropositoRelogio::showCompleted() {
+    if (Radial) {
+        Radial->hasFill = true;
+        Radial->fill = 1;
+    }
+    text(HoraRelogioTxt, "");
+    text(DataRelogioTxt, "");
+    show(AreaTextoCircle, false);
+    show(AreaCheckCircle, true);
+}
+
+void PropositoRelogio::SetAbaCriar(bool b) {
+    const int a = animatorOf(Abas).getInteger("idAba");
+    if (b) {
+        if (a <= 1) ++idAba;
+    } else if (a <= 0) {
+        LoadScene("Home");
+    } else {
+        --idAba;
+    }
+    animatorOf(Abas).setInteger("idAba", idAba);
+    if (idAba == 2)
+        text(textoUltimaAba, "Seu Relógio de Oração começará amanhã (" + now().addDays(1).format("dd/MM") +
+                                 ") a partir da meia-noite.");
+    if (idAba >= 0 && std::size_t(idAba) < titles.size()) text(TitleTop, titles[std::size_t(idAba)]);
+}
+
+void PropositoRelogio::Output() {
+    RelogioOracao& clock = lista.Proposito;
+    if (!clock.nomes || !parentMotivos) return;
+    const std::size_t n = clock.nomes->size();
+    for (std::size_t k = 0; k < n && k < parentMotivos->childCount(); ++k)
+        if (Element* field = rowField(parentMotivos->child(k))) (*clock.nomes)[k] = field->text;
+}
+
+void PropositoRelogio::Editar(Element* control) {
+    Element* row = childHolding(parentMotivos, control);
+    if (Element* field = rowField(row)) field->interactable = true;
+}
+
+void PropositoRelogio::Iniciar() {
+    services().notifications->cancelAll();
+    const RelogioOracao& clock = lista.Proposito;
+    const int n = slotCount(clock);
+    for (int i = 0; i < n; ++i) Notificar(clock.data.addHours(double(clock.intervalo) * i));
+    Save();
+}
+
+void PropositoRelogio::Notificar(DateTime horario) {
+    auto& s = services();
+    texto = reminderText(horario.hour());
+    s.log->line("Notificação: " + horario.format("dd/MM/yyyy HH:mm"));
+    s.notifications->registerChannel(appChannel());
+    platform::Notification note;
+    note.title = "Relógio de Oração";
+    note.text = texto;
+    note.fireTime = horario;
+    note.smallIcon = "icon_0";
+    note.largeIcon = "icon_1";
+    id = s.notifications->send(note, appChannel().id);
+}
+
+void PropositoRelogio::Save() {
+    auto& s = services();
+    auto written = writeRecord(*s.files, *s.serializer, path(), AnyRecord{lista});
+    if (!written) s.log->line("Erro: " + written.error());
+    Load();
+}
+
+void PropositoRelogio::Marcar(Element* box) {
+    Element* slot = childHolding(parentBoxes, box);
+    if (!slot) return;
+    auto n = nameNumber(slot->name);
+    if (!n) return;
+    idAtual = *n;
+    animatorOf(PainelOrar).setBool("Open", true);
+}
+
+// Marks the chosen slot; a slot outside the clock (a stale index) changes nothing.
+void PropositoRelogio::markCurrent() {
+    RelogioOracao& clock = lista.Proposito;
+    const int n = slotCount(clock);
+    if (idAtual < 0 || idAtual >= n) return;
+    if (!clock.check) clock.check.emplace();
+    if (clock.check->size() < std::size_t(n)) clock.check->resize(std::size_t(n), false);
+    (*clock.check)[std::size_t(idAtual)] = true;
+}
+
+void PropositoRelogio::Orar() {
+    markCurrent();
+    Save();
+    LoadScene("Santuario");
+}
+
+void PropositoRelogio::ApenasMarcar() {
+    markCurrent();
+    Toast("Oração feita", "Graças a Deus!");
+    Save();
+    animatorOf(PainelOrar).setBool("Open", false);
+}
+
+void PropositoRelogio::FecharOrar() { animatorOf(PainelOrar).setBool("Open", false); }
+
+void PropositoRelogio::OpenPainelAcabou() {
+    Animator& a = animatorOf(PainelAcabou);
+    a.setBool("Open", !a.getBool("Open"));
+}
+
+void PropositoRelogio::OpenPainelDelete() {
+    Animator& a = animatorOf(PainelDelete);
+    a.setBool("Open", !a.getBool("Open"));
+}
+
+void PropositoRelogio::Deletar() {
+    auto& s = services();
+    s.notifications->cancelAll();
+    if (s.files->exists(path())) {
+        auto removed = s.files->remove(path());
+        if (!removed) s.log->line("Erro: " + removed.error());
+    }
+    idAba = 0;
+    animatorOf(Abas).setInteger("idAba", 0);
+    if (!titles.empty()) text(TitleTop, titles[0]);
+    RelogioOracao& clock = lista.Proposito;
+    if (clock.check) clock.check->clear();
+    if (clock.nomes) clock.nomes->clear();
+    clock.intervalo = kPresetModel;
+    animatorOf(PainelAcabou).setBool("Open", false);
+    animatorOf(PainelDelete).setBool("Open", false);
+    animatorOf(painelCriar).setBool("On", true);
+    SetModelo(kPresetModel);
+    Load();
+}
+
+void PropositoRelogio::Voltar() { LoadScene("Home"); }
+
+}  // namespace quorane

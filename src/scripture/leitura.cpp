@@ -1,0 +1,224 @@
+#include "scripture/leitura.h"
+
+#include <algorithm>
+
+#include "core/manager.h"
+#include "core/records/record_file.h"
+#include "platform/culture.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/services.h"
+
+namespace quorane {
+namespace {
+
+constexpr const char* kReadFile = "/Leitura.dat";
+constexpr double kDrawSeconds = 3;
+
+Element* findIn(Element* root, const char* name) {
+    return root ? root->find(name) : nullptr;
+}
+
+std::string textOf(Element* root, const char* name) {
+    Element* e = findIn(root, name);
+    return e ? e->text : std::string();
+}
+
+}  // namespace
+
+Leitura::Leitura() = default;
+Leitura::~Leitura() = default;
+
+void Leitura::describe(Reflect& r) {
+    describeConventions(r, kTransition | kToast | kTabs);
+    r.field("idTexto", idTexto);
+    r.state("idLido", [this] { return recordJson(AnyRecord{idLido}); });
+    r.field("Database", Database);
+    r.field("parent", parent);
+    r.field("boxText", boxText);
+    r.field("parentLeitura", parentLeitura);
+    r.field("parentVerses", parentVerses);
+    r.field("VersePrefab", VersePrefab);
+    r.field("TitleTxt", TitleTxt);
+    r.field("ReffTxt", ReffTxt);
+    r.field("btnConcluir", btnConcluir);
+    r.field("Search", Search);
+    r.field("painelRandom", painelRandom);
+    r.op("LoadText", [this](const Args&) { LoadText(); });
+    r.op("Abrir", [this](const Args& a) { Abrir(a.element(0)); });
+    r.op("Check", [this](const Args&) { Check(); });
+    r.op("CheckPesquisa", [this](const Args&) { CheckPesquisa(); });
+    r.op("Sortear", [this](const Args&) { Sortear(); });
+    r.op("Voltar", [this](const Args&) { Voltar(); });
+}
+
+void Leitura::start() {
+    findHub();
+    incomingTransition();
+    LoadText();
+}
+
+// The hub keeps the parsed resources for the run. Without a hub (or with a plan the hub does not know) the
+// screen parses its own copy.
+Scripture& Leitura::ownTexts() {
+    if (!own_) {
+        ScripturePaths paths;
+        if (manager) {
+            paths.bible = manager->Biblia;
+            paths.books = manager->Livros;
+        }
+        paths.readingPlan = Database;
+        own_ = std::make_unique<Scripture>(*services().resources, *services().log, paths);
+    }
+    return *own_;
+}
+
+Scripture& Leitura::texts() {
+    return manager ? manager->scripture() : ownTexts();
+}
+
+const std::vector<Passage>& Leitura::plan() {
+    if (manager && Database == scripture::kReadingPlanPath) return manager->scripture().readingPlan();
+    return ownTexts().readingPlan();
+}
+
+bool Leitura::isRead(int position) const {
+    if (!idLido.lista) return false;
+    const auto& l = *idLido.lista;
+    return std::find(l.begin(), l.end(), position) != l.end();
+}
+
+void Leitura::showMark(Element* entry, bool on) {
+    if (Element* mark = findIn(entry, "BoxLido")) mark->setActive(on);
+}
+
+void Leitura::LoadText() {
+    auto& s = services();
+    const std::string path = s.files->dataPath() + kReadFile;
+    if (s.files->exists(path)) {
+        if (auto read = readRecordAs<Read>(*s.files, *s.serializer, *s.log, path)) idLido = std::move(*read);
+    }
+
+    if (parent) scenes().clearChildren(*parent);
+    entries_.clear();
+    const std::vector<Passage>& passages = plan();
+    if (!parent || !boxText) return;
+    entries_.reserve(passages.size());
+    for (std::size_t i = 0; i < passages.size(); ++i) {
+        Element& entry = scenes().instantiate(*boxText, *parent, std::to_string(i));
+        entry.setActive(true);
+        if (Element* t = findIn(&entry, "BoxTitle")) t->setText(passages[i].title);
+        if (Element* t = findIn(&entry, "BoxReff")) t->setText(passages[i].reference());
+        showMark(&entry, isRead(int(i)));
+        entries_.push_back(&entry);
+    }
+}
+
+int Leitura::positionOf(Element* box) const {
+    Element* e = box;
+    while (e && parent && e->parent != parent) e = e->parent;
+    if (!e) e = box;
+    if (!e) return -1;
+    const auto n = parseDecimal(e->name);
+    return n ? *n : -1;
+}
+
+void Leitura::Abrir(Element* box) {
+    const int position = positionOf(box);
+    if (position < 0 || std::size_t(position) >= plan().size()) {
+        services().log->line("Leitura: nenhuma passagem na entrada \"" + (box ? box->name : std::string()) + "\"");
+        return;
+    }
+    openPosition(position);
+}
+
+void Leitura::openPosition(int position) {
+    if (parentVerses) scenes().clearChildren(*parentVerses);
+    if (parentLeitura) {
+        // Back to the top of the reading tab, also when the tab scrolls inside another container.
+        for (Element* e = parentLeitura; e; e = e->parent)
+            if (e->scrollable) {
+                e->scrollY = 0;
+                break;
+            }
+    }
+    idTexto = position;
+    SetAba(1);
+
+    const Passage& passage = plan()[std::size_t(position)];
+    if (TitleTxt) TitleTxt->setText(passage.title);
+    if (ReffTxt) ReffTxt->setText(passage.reference());
+    if (parentVerses && VersePrefab) {
+        for (const std::string& text : texts().passageVerses(passage)) {
+            Element& verse = scenes().instantiate(*VersePrefab, *parentVerses);
+            verse.setActive(true);
+            verse.setText(text);
+        }
+    }
+    concluirAccepts(!isRead(idTexto));
+}
+
+void Leitura::concluirAccepts(bool on) {
+    if (!btnConcluir) return;
+    btnConcluir->interactable = on;
+    btnConcluir->alpha = on ? 1.f : 0.6f;
+    if (Element* label = btnConcluir->find("ConcluirLabel")) label->setActive(on);
+    if (Element* label = btnConcluir->find("ConcluidaLabel")) label->setActive(!on);
+}
+
+void Leitura::Check() {
+    // Only a passage of the plan can be marked, and only once.
+    if (idTexto < 0 || std::size_t(idTexto) >= plan().size() || isRead(idTexto)) return;
+    if (!idLido.lista) idLido.lista.emplace();
+    idLido.lista->push_back(idTexto);
+    if (std::size_t(idTexto) < entries_.size()) showMark(entries_[std::size_t(idTexto)], true);
+    concluirAccepts(false);
+    saveRead();
+    Toast("Leitura", "Finalizada");
+}
+
+void Leitura::saveRead() {
+    auto& l = *idLido.lista;
+    std::sort(l.begin(), l.end());
+    l.erase(std::unique(l.begin(), l.end()), l.end());  // a file written elsewhere may repeat an entry
+    auto& s = services();
+    auto written = writeRecord(*s.files, *s.serializer, s.files->dataPath() + kReadFile, AnyRecord{idLido});
+    if (!written) s.log->line("Leitura: o progresso não foi gravado: " + written.error());
+}
+
+void Leitura::CheckPesquisa() {
+    const std::string query = Search ? Search->text : std::string();
+    if (query.empty()) {
+        for (Element* entry : entries_) entry->setActive(true);
+        return;
+    }
+    const platform::Culture& culture = *services().culture;
+    const std::string needle = culture.toUpper(query);
+    for (Element* entry : entries_) {
+        const bool match = culture.toUpper(textOf(entry, "BoxTitle")).find(needle) != std::string::npos ||
+                           culture.toUpper(textOf(entry, "BoxReff")).find(needle) != std::string::npos;
+        entry->setActive(match);
+    }
+}
+
+void Leitura::Sortear() {
+    startSequence(Draw());
+}
+
+Sequence Leitura::Draw() {
+    animatorOf(painelRandom).setBool("Sorteando", true);
+    idTexto = services().random->range(0, int(entries_.size()));  // entries hidden by the search count too
+    co_await Wait(kDrawSeconds);
+    if (std::size_t(idTexto) < entries_.size()) Abrir(entries_[std::size_t(idTexto)]);
+    animatorOf(painelRandom).setBool("Sorteando", false);
+}
+
+void Leitura::Voltar() {
+    if (animatorOf(Abas).getInteger("Aba") == 1)
+        SetAba(0);
+    else
+        LoadScene("Home");
+}
+
+}  // namespace quorane
