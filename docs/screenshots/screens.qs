@@ -10,22 +10,51 @@ call SetAba 1
 wait 1
 screenshot options.png
 call SetAba 0
-wait 0.5
+call SetTransition
+call AbrirStory
+wait 4
+screenshot story.png
+call Voltar
+call CarregaCena "Santuario"
+wait 3
+screenshot sanctuary.png
+call Voltar
 call CarregaCena "AlertaJejum"
-wait 1.5
 now 2025-03-10T08:30:00
 call IniciarJejum
 wait 1
 screenshot fasting.png
 call Voltar
+call CarregaCena "Leitura"
 wait 1
+screenshot reading.png
+call Voltar
+call CarregaCena "PropositoRelogio"
+wait 1
+screenshot prayer-clock.png
+call Voltar
+call CarregaCena "Ceu"
+wait 3
+screenshot sky.png
+call Voltar
+wait 1.1
+call CarregaCena "Breathe"
+wait 1
+screenshot breathe.png
+call Voltar
+call CarregaCena "Chat"
+wait 8
+screenshot chat.png
+call Voltar
+call CarregaCena "Cards"
+wait 1
+screenshot cards.png
+call Voltar
 call CarregaCena "Stats"
-wait 1.5
+wait 1
 screenshot stats.png
 call Voltar
-wait 1
 call SetAba 1
-wait 0.6
 call CarregaCena "Credits"
-wait 1.5
+wait 1
 screenshot credits.png

@@ -1,4 +1,8 @@
 #include "app/app.h"
+#include "calm/breathe.h"
+#include "calm/cards.h"
+#include "calm/chat.h"
+#include "calm/sky.h"
 #include "core/home.h"
 #include "core/intro.h"
 #include "core/manager.h"
@@ -28,6 +32,10 @@ void registerAppBehaviours(BehaviourRegistry& registry) {
     registry.add<Pray>();
     registry.add<PropositoRelogio>();
     registry.add<Leitura>();
+    registry.add<Chat>();
+    registry.add<Cards>();
+    registry.add<Sky>();
+    registry.add<Breathe>();
 }
 
 }  // namespace quorane

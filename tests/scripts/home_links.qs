@@ -9,5 +9,9 @@ expect system /shares/0/text "Baixe o app 'Quorane' e viva experiências glorios
 tap OptRate
 tap OptContact
 expect system /urls ["https://play.google.com/store/apps/details?id=app.quorane","mailto:contato@quorane.app?subject=Fale%20conosco&body=%0a"]
+# The last row lies under the tab bar until the list is scrolled: drag it up first.
+touch began 540 1500
+touch moved 540 1100
+touch ended 540 1100
 tap OptQuit
 expect system /quit true

@@ -1,0 +1,131 @@
+#include "calm/breathe.h"
+
+#include <algorithm>
+
+#include "core/manager.h"
+#include "platform/audio.h"
+#include "platform/random.h"
+#include "platform/services.h"
+
+namespace quorane {
+
+void Breathe::describe(Reflect& r) {
+    describeConventions(r, kTransition);
+    r.field("Respirando", Respirando);
+    r.field("Som", Som);
+    r.field("count", count);
+    r.field("round", round);
+    r.field("iniciada", iniciada);
+    r.field("inspire", inspire);
+    r.field("segure", segure);
+    r.field("expire", expire);
+    r.field("finalizada", finalizada);
+    r.field("SoundOn", SoundOn);
+    r.field("SoundOff", SoundOff);
+    r.field("Voz", Voz);
+    r.field("VisorTxt", VisorTxt);
+    r.field("CountTxt", CountTxt);
+    r.field("VezesTxt", VezesTxt);
+    r.field("btnSound", btnSound);
+    r.field("ScreenAnim", ScreenAnim);
+    r.field("Circulo", Circulo);
+    r.field("RoundTxt", RoundTxt);
+    r.op("Iniciar", [this](const Args&) { Iniciar(); });
+    r.op("Inspire", [this](const Args&) { Inspire(); });
+    r.op("Segure", [this](const Args&) { Segure(); });
+    r.op("Expire", [this](const Args&) { Expire(); });
+    r.op("Add", [this](const Args& a) { Add(a.flag(0)); });
+    r.op("Sound", [this](const Args&) { Sound(); });
+    r.op("Voltar", [this](const Args&) { Voltar(); });
+}
+
+void Breathe::start() {
+    findHub();
+    keepAwake();
+    incomingTransition();
+    count = std::clamp(count, kMinCount, kMaxCount);  // a set-up value out of range is brought in
+    showCount();
+    showSound();
+}
+
+platform::AudioPlayer& Breathe::voz() {
+    if (Voz && Voz->audio) return *Voz->audio;
+    if (!spareVoz_) spareVoz_ = services().audio->createPlayer("Voz");
+    return *spareVoz_;
+}
+
+void Breathe::playRandom(const std::vector<std::string>& set) {
+    if (!Som || set.empty()) return;
+    const int i = services().random->range(0, int(set.size()));
+    voz().setClip(services().audio->builtinClip(set[std::size_t(i)]));
+    voz().play();
+}
+
+void Breathe::Iniciar() {
+    // One exercise at a time: a second start while breathing would run two phase chains side by side.
+    if (Respirando) return;
+    playRandom(iniciada);
+    round = 0;
+    Respirando = true;
+    animatorOf(ScreenAnim).setBool("On", true);
+    invoke("Inspire", kFirstInhale);
+}
+
+void Breathe::Inspire() {
+    if (VisorTxt) VisorTxt->setText("Inspire");
+    // The count is read at each inhale, so that changing it while breathing lengthens or shortens the
+    // exercise; a count lowered below the breaths already taken ends it here too.
+    if (round < count) {
+        playRandom(inspire);
+        if (RoundTxt) RoundTxt->setText(std::to_string(round + 1) + " / " + std::to_string(count));
+        animatorOf(Circulo).setBool("Inspire", true);
+        invoke("Segure", kInhale);
+        return;
+    }
+    Respirando = false;
+    animatorOf(ScreenAnim).setBool("On", false);
+    playRandom(finalizada);
+}
+
+void Breathe::Segure() {
+    playRandom(segure);
+    invoke("Expire", kHold);
+}
+
+void Breathe::Expire() {
+    playRandom(expire);
+    if (VisorTxt) VisorTxt->setText("Expire");
+    animatorOf(Circulo).setBool("Expire", true);
+    round += 1;
+    invoke("Inspire", kExhale);
+}
+
+void Breathe::Add(bool b) {
+    if (b && count < kMaxCount) count += 1;
+    if (!b && count > kMinCount) count -= 1;
+    showCount();
+}
+
+void Breathe::showCount() {
+    if (CountTxt) CountTxt->setText(std::to_string(count));
+    if (VezesTxt) VezesTxt->setText(count == 1 ? "Vez" : "Vezes");
+}
+
+void Breathe::Sound() {
+    Som = !Som;
+    showSound();
+}
+
+// The switch image and the player's mute follow `Som`; muting also silences a cue already playing.
+void Breathe::showSound() {
+    if (btnSound)
+        if (Element* image = btnSound->child(0)) image->color = Som ? SoundOn : SoundOff;
+    voz().setMute(!Som);
+}
+
+void Breathe::Voltar() {
+    allowSleep();
+    LoadScene();
+}
+
+}  // namespace quorane
