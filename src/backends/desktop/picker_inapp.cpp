@@ -1,6 +1,7 @@
 #include "backends/desktop/picker_inapp.h"
 
 #include <algorithm>
+#include <fstream>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -124,10 +125,30 @@ FolderListing::FolderListing(std::vector<std::string> extensions) {
     }
 }
 
+// The user's music folder as the desktop names it (XDG_MUSIC_DIR in user-dirs.dirs: "Música" on a Portuguese
+// desktop), else ~/Music.
+static std::string musicFolder(const std::string& home) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string dirs = (config && *config ? std::string(config) : home + "/.config") + "/user-dirs.dirs";
+    std::ifstream in(dirs);
+    for (std::string line; std::getline(in, line);) {
+        const std::string key = "XDG_MUSIC_DIR=\"";
+        if (line.rfind(key, 0) != 0) continue;
+        std::string value = line.substr(key.size());
+        const auto end = value.rfind('"');
+        if (end == std::string::npos) break;
+        value.resize(end);
+        if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+        if (!value.empty() && value[0] == '/') return value;
+        break;
+    }
+    return (fs::path(home) / "Music").string();
+}
+
 std::string FolderListing::startFolder() {
     const char* home = std::getenv("HOME");
     if (home && *home) {
-        const std::string music = (fs::path(home) / "Music").string();
+        const std::string music = musicFolder(home);
         if (isDirectory(music)) return music;
         if (isDirectory(home)) return fs::path(home).lexically_normal().string();
     }

@@ -155,6 +155,7 @@ TEST_F(FolderTree, AFolderThatCannotBeReadShowsNothingButTheWayUp) {
 
 TEST(FolderListingStart, StartsInMusicElseHomeElseTheRoot) {
     TempDir home;
+    EnvVar config("XDG_CONFIG_HOME", (home.path() + "/.config").c_str());
     {
         EnvVar h("HOME", home.path().c_str());
         EXPECT_EQ(FolderListing::startFolder(), home.path());
@@ -167,6 +168,17 @@ TEST(FolderListingStart, StartsInMusicElseHomeElseTheRoot) {
     }
     EnvVar h("HOME", nullptr);
     EXPECT_EQ(FolderListing::startFolder(), "/");
+}
+
+TEST(FolderListingStart, FollowsTheDesktopsNameForTheMusicFolder) {
+    TempDir home;
+    EnvVar h("HOME", home.path().c_str());
+    EnvVar config("XDG_CONFIG_HOME", (home.path() + "/.config").c_str());
+    fs::create_directories(fs::path(home.path()) / ".config");
+    fs::create_directory(fs::path(home.path()) / "Música");
+    std::ofstream(home.path() + "/.config/user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                                            << "XDG_MUSIC_DIR=\"$HOME/Música\"\n";
+    EXPECT_EQ(FolderListing::startFolder(), home.path() + "/Música");
 }
 
 // ---- The chooser -------------------------------------------------------------------------------------
