@@ -29,6 +29,10 @@ call CarregaCena "Leitura"
 wait 1
 screenshot reading.png
 call Voltar
+call CarregaCena "Diario"
+wait 2
+screenshot diary.png
+call Voltar
 call CarregaCena "PropositoRelogio"
 wait 1
 screenshot prayer-clock.png

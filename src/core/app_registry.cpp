@@ -11,6 +11,7 @@
 #include "prayer/fasting.h"
 #include "prayer/pray.h"
 #include "prayer/relogio.h"
+#include "records/diario.h"
 #include "scripture/leitura.h"
 #include "scripture/promessas.h"
 #include "stats/stats.h"
@@ -36,6 +37,7 @@ void registerAppBehaviours(BehaviourRegistry& registry) {
     registry.add<Cards>();
     registry.add<Sky>();
     registry.add<Breathe>();
+    registry.add<Diario>();
 }
 
 }  // namespace quorane

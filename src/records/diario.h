@@ -1,0 +1,81 @@
+#pragma once
+// The diary: notes with a title, a text, a colour pair from the palette and the date of their last save,
+// shown as coloured boxes in the order they were created. The notes live in "/Notas.dat".
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/records/records.h"
+#include "records/list_screen.h"
+
+namespace quorane {
+
+// One colour pair of the palette: the box and its swatch, and the box's text, date and icon.
+struct Colores {
+    Color Primary{1, 1, 1, 1};
+    Color Secondary{0, 0, 0, 1};
+};
+
+class Diario final : public ListScreen {
+    QUORANE_BEHAVIOUR(Diario)
+public:
+    ListaNotas listNotes;
+    int idNota = 0;
+    int idColorAtual = 0;
+    bool Atualizar = false;
+    std::vector<Colores> cores;
+
+    Element* parent = nullptr;
+    Element* boxNote = nullptr;
+    Element* parentColors = nullptr;
+    Element* Titulo = nullptr;
+    Element* Texto = nullptr;
+    Element* TitleTxt = nullptr;
+    Element* TextoTxt = nullptr;
+    Element* Data = nullptr;
+    Element* btnDeletar = nullptr;
+
+    void describe(Reflect& r) override;
+    void awake() override;
+    void start() override;
+    void update(float dt) override;
+
+    void Load();
+    void Save();
+    void NovaNota();
+    void AbrirNota(Element* box);
+    void SetColor(Element* box);
+    void Salvar();
+    void Deletar();
+    void CarregarAntigas();
+    void Voltar();
+
+    // The palette from its set-up form: [{"Primary": "#rrggbb", "Secondary": ...}], a colour also as
+    // {"r": .., "g": .., "b": .., "a": ..} with floats from 0 to 1. Entries it cannot read are skipped.
+    static std::vector<Colores> parsePalette(const nlohmann::json& json);
+    // The box text of a note: its first 50 characters followed by "..." from 50 on.
+    static std::string boxText(const std::string& texto);
+
+protected:
+    std::string recordPath() const override;
+    bool readList() override;
+    bool writeList() override;
+    std::size_t entryCount() const override;
+    Element* boxContainer() const override { return parent; }
+    Element* boxTemplate() const override { return boxNote; }
+    void fillBox(Element& box, std::size_t i) override;
+    bool matches(std::size_t i, const std::string& needle) const override;
+    bool rebuildWithoutFile() const override { return true; }
+
+private:
+    std::vector<Note>& notes();
+    const Colores* pair(int id) const;
+    void markSwatch(int id);
+    static std::string fieldText(const Element* field);
+
+    nlohmann::json coresSetup_;
+};
+
+}  // namespace quorane
