@@ -152,6 +152,13 @@ struct Renderer::Xf {
         const int x1 = int(std::lround(x(r.x + r.w))), y1 = int(std::lround(y(r.y + r.h)));
         return {x0, y0, x1 - x0, y1 - y0};
     }
+    // The transform of an element's subtree: its scale applies about its centre.
+    Xf scaledFor(const Element& e) const {
+        const float kx = e.scaleX * e.animScale, ky = e.scaleY * e.animScale;
+        if (kx == 1 && ky == 1) return *this;
+        const float cx = e.rect.x + e.rect.w / 2, cy = e.rect.y + e.rect.h / 2;
+        return {sx * kx, sy * ky, sx * (cx - cx * kx) + tx, sy * (cy - cy * ky) + ty};
+    }
 };
 
 Renderer::Renderer(SDL_Renderer* sdl, Fonts& fonts, float scale) : sdl_(sdl), fonts_(fonts), scale_(scale) {}
@@ -755,16 +762,7 @@ void Renderer::drawElement(const Element& e, const Xf& parent, float alpha, cons
     const float own = e.alpha * e.animAlpha;
     const float a = alpha * own;
     if (a <= 0.002f) return;
-    Xf xf = parent;
-    const float kx = e.scaleX * e.animScale, ky = e.scaleY * e.animScale;
-    if (kx != 1 || ky != 1) {
-        // Scale about the element's centre; its children scale with it.
-        const float cx = e.rect.x + e.rect.w / 2, cy = e.rect.y + e.rect.h / 2;
-        xf.tx = parent.sx * (cx - cx * kx) + parent.tx;
-        xf.ty = parent.sy * (cy - cy * ky) + parent.ty;
-        xf.sx = parent.sx * kx;
-        xf.sy = parent.sy * ky;
-    }
+    const Xf xf = parent.scaledFor(e);  // its children scale with it
     if (xf.sx <= 0.001f || xf.sy <= 0.001f) return;
     if (own < 0.995f && !e.children.empty() && drawGroup(e, xf, alpha, own, clip)) return;
     drawSubtree(e, xf, a, clip);
@@ -788,15 +786,7 @@ void Renderer::drawSubtree(const Element& e, const Xf& xf, float a, const SDL_Re
 // The pixels a subtree may touch (its rectangles, with room for shadows).
 void Renderer::bounds(const Element& e, const Xf& parent, SDL_Rect& out, bool& any) const {
     if (!e.active || e.destroyed) return;
-    Xf xf = parent;
-    const float kx = e.scaleX * e.animScale, ky = e.scaleY * e.animScale;
-    if (kx != 1 || ky != 1) {
-        const float cx = e.rect.x + e.rect.w / 2, cy = e.rect.y + e.rect.h / 2;
-        xf.tx = parent.sx * (cx - cx * kx) + parent.tx;
-        xf.ty = parent.sy * (cy - cy * ky) + parent.ty;
-        xf.sx = parent.sx * kx;
-        xf.sy = parent.sy * ky;
-    }
+    const Xf xf = parent.scaledFor(e);
     SDL_Rect r = xf.pixels(e.rect);
     if (e.shadow) {
         const int m = int(std::ceil((2 * kShadowBlur + kShadowDrop) * scale_));

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 
 namespace quorane {
@@ -196,6 +197,16 @@ private:
         return true;
     }
 
+    // A little-endian integer, sign-extended when signed, zero-extended otherwise.
+    template <typename T>
+    bool integer(Value& out) {
+        T v{};
+        if (!le(v)) return false;
+        if constexpr (std::is_signed_v<T>) out.bits = std::uint64_t(std::int64_t(v));
+        else out.bits = v;
+        return true;
+    }
+
     bool primitive(PrimitiveType t, Value& out) {
         out.kind = Value::Kind::Primitive;
         out.primitive = t;
@@ -206,42 +217,12 @@ private:
                 out.bits = b != 0;
                 return true;
             }
-            case PrimitiveType::Byte: {
-                std::uint8_t b = 0;
-                if (!u8(b)) return false;
-                out.bits = b;
-                return true;
-            }
-            case PrimitiveType::SByte: {
-                std::int8_t b = 0;
-                if (!le(b)) return false;
-                out.bits = std::uint64_t(std::int64_t(b));
-                return true;
-            }
-            case PrimitiveType::Int16: {
-                std::int16_t v = 0;
-                if (!le(v)) return false;
-                out.bits = std::uint64_t(std::int64_t(v));
-                return true;
-            }
-            case PrimitiveType::UInt16: {
-                std::uint16_t v = 0;
-                if (!le(v)) return false;
-                out.bits = v;
-                return true;
-            }
-            case PrimitiveType::Int32: {
-                std::int32_t v = 0;
-                if (!le(v)) return false;
-                out.bits = std::uint64_t(std::int64_t(v));
-                return true;
-            }
-            case PrimitiveType::UInt32: {
-                std::uint32_t v = 0;
-                if (!le(v)) return false;
-                out.bits = v;
-                return true;
-            }
+            case PrimitiveType::Byte: return integer<std::uint8_t>(out);
+            case PrimitiveType::SByte: return integer<std::int8_t>(out);
+            case PrimitiveType::Int16: return integer<std::int16_t>(out);
+            case PrimitiveType::UInt16: return integer<std::uint16_t>(out);
+            case PrimitiveType::Int32: return integer<std::int32_t>(out);
+            case PrimitiveType::UInt32: return integer<std::uint32_t>(out);
             case PrimitiveType::Single: {
                 std::uint32_t v = 0;
                 if (!le(v)) return false;
