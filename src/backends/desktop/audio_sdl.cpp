@@ -44,16 +44,23 @@ public:
         Mix_Chunk* chunk = chunkOf(clip_);
         if (channel_ < 0 || !chunk) return;
         applyVolume();
+        paused_ = false;
         Mix_PlayChannel(channel_, chunk, loop_ ? -1 : 0);
     }
+    // The pause is kept here too: the mixer marks a paused channel with the tick count of the pause, and a
+    // pause in the first millisecond after the audio opened reads back as not paused.
     void pause() override {
-        if (channel_ >= 0) Mix_Pause(channel_);
+        if (channel_ < 0 || Mix_Playing(channel_) == 0) return;
+        Mix_Pause(channel_);
+        paused_ = true;
     }
     void unPause() override {
         if (channel_ >= 0) Mix_Resume(channel_);
+        paused_ = false;
     }
     void stop() override {
         if (channel_ >= 0) Mix_HaltChannel(channel_);
+        paused_ = false;
     }
     void setVolume(float volume) override {
         volume_ = std::clamp(volume, 0.f, 1.f);
@@ -67,7 +74,7 @@ public:
     bool mute() const override { return mute_; }
     void setLoop(bool loop) override { loop_ = loop; }
     bool loop() const override { return loop_; }
-    bool isPlaying() const override { return channel_ >= 0 && Mix_Playing(channel_) != 0 && Mix_Paused(channel_) == 0; }
+    bool isPlaying() const override { return channel_ >= 0 && !paused_ && Mix_Playing(channel_) != 0; }
 
 private:
     void applyVolume() {
@@ -80,6 +87,7 @@ private:
     float volume_ = 1;
     bool mute_ = false;
     bool loop_ = false;
+    bool paused_ = false;
 };
 
 struct LoadState {
