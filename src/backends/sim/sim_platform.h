@@ -153,7 +153,15 @@ public:
     void vibrate() override { ++vibrations; }
     void shareText(const std::string& title, const std::string& text) override { shares.push_back({title, text}); }
     void initialize(const std::string& applicationId) override { pushInits.push_back(applicationId); }
+    // The simulated device's environment is its own (the script sets it), never the real one.
+    std::optional<std::string> environment(const std::string& name) const override {
+        auto it = env.find(name);
+        if (it == env.end() || it->second.empty()) return std::nullopt;
+        return it->second;
+    }
     nlohmann::json query();
+
+    std::map<std::string, std::string> env;
 
     std::vector<std::string> urls;
     std::vector<std::pair<std::string, std::string>> shares;
