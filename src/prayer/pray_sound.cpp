@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/device_sounds.h"
 #include "platform/file_handling.h"
 #include "platform/file_picker.h"
 #include "platform/files.h"
@@ -16,33 +17,14 @@ namespace {
 constexpr std::size_t kNameLength = 15;  // characters of a device sound's name in the list
 constexpr double kVolumeToast = 3;       // seconds the volume toast stays after the last step
 
-// The first `count` characters (code points) of UTF-8 text.
-std::string firstCharacters(const std::string& text, std::size_t count) {
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a character
-        if (chars == count) return text.substr(0, i);
-        ++chars;
-    }
-    return text;
-}
-
 }  // namespace
 
-std::string Pray::explorerDir() const { return services().files->dataPath() + "/Sons/Explorer/"; }
+std::string Pray::explorerDir() const { return device_sounds::folder(*this); }
 
-std::string Pray::explorerName(const std::string& fileName) {
-    std::string name = fileName;
-    static const std::string kExt = ".mp3";
-    for (auto at = name.find(kExt); at != std::string::npos; at = name.find(kExt, at)) name.erase(at, kExt.size());
-    return firstCharacters(name, kNameLength);
-}
+std::string Pray::explorerName(const std::string& fileName) { return device_sounds::displayName(fileName, kNameLength); }
 
 std::optional<std::string> Pray::importName(const std::string& pickedPath) {
-    const std::string name = platform::Files::fileName(pickedPath);
-    if (name.empty() || name == "." || name == "..") return std::nullopt;
-    if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos) return std::nullopt;
-    return name;
+    return device_sounds::importName(pickedPath);
 }
 
 std::string Pray::volumeText(float volume) {
@@ -168,28 +150,8 @@ void Pray::AbrirBrowser() {
 }
 
 void Pray::CopyAFile(const std::string& copyFrom, const std::string& copyTo) {
-    auto& s = services();
-    // Only a plain file name directly in the library folder is written.
-    const std::string dir = explorerDir();
-    const bool inside = copyTo.compare(0, dir.size(), dir) == 0;
-    const std::string rest = inside ? copyTo.substr(dir.size()) : std::string();
-    if (!inside || rest.find('/') != std::string::npos || !importName(rest)) {
-        s.log->line("Erro: refused to copy to " + copyTo);
-        return;
-    }
-    s.fileHandling->requestStorageWritePermission();
-    auto bytes = s.files->readAll(copyFrom);
-    if (!bytes) {
-        // A failed read writes nothing, so a library file of the same name is not replaced by an empty one.
-        s.log->line("Erro: " + bytes.error());
-        Toast("Cancelado", "Falha ao importar arquivo");
-        return;
-    }
-    if (auto written = s.files->writeAll(copyTo, *bytes); !written) {
-        s.log->line("Erro: " + written.error());
-        Toast("Cancelado", "Falha ao importar arquivo");
-    }
-    LoadMusicsExplorer();
+    // The copy runs off the frame loop; the list is rebuilt when it is over.
+    startSequence(device_sounds::Import(*this, copyFrom, copyTo, [this] { LoadMusicsExplorer(); }));
 }
 
 // ---- Volume ------------------------------------------------------------------------------------------------
