@@ -2,6 +2,7 @@
 #include "calm/breathe.h"
 #include "calm/cards.h"
 #include "calm/chat.h"
+#include "calm/meditations.h"
 #include "calm/sky.h"
 #include "core/home.h"
 #include "core/intro.h"
@@ -38,6 +39,7 @@ void registerAppBehaviours(BehaviourRegistry& registry) {
     registry.add<Sky>();
     registry.add<Breathe>();
     registry.add<Diario>();
+    registry.add<Meditations>();
 }
 
 }  // namespace quorane
