@@ -3,6 +3,7 @@
 #include "calm/cards.h"
 #include "calm/chat.h"
 #include "calm/meditations.h"
+#include "calm/music_player.h"
 #include "calm/sky.h"
 #include "core/home.h"
 #include "core/intro.h"
@@ -40,6 +41,7 @@ void registerAppBehaviours(BehaviourRegistry& registry) {
     registry.add<Breathe>();
     registry.add<Diario>();
     registry.add<Meditations>();
+    registry.add<MusicPlayer>();
 }
 
 }  // namespace quorane

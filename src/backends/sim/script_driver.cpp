@@ -316,6 +316,9 @@ private:
             result = device_->notifications->query();
         } else if (q == "audio") {
             result = {{"events", device_->audio->takeEvents()}};
+        } else if (q == "android") {
+            // The calls into the Android side since the last look, in order.
+            result = {{"calls", std::exchange(device_->android->calls, json::array())}};
         } else if (q == "log") {
             result = {{"lines", device_->log.take()}};
         } else if (q == "system") {

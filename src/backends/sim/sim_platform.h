@@ -193,11 +193,15 @@ public:
                             const std::vector<platform::JavaArg>& args) override;
     Result<std::unique_ptr<platform::JavaObject>> construct(const std::string& className,
                                                             const std::vector<platform::JavaArg>& args) override;
+    Result<std::unique_ptr<platform::JavaObject>> currentActivity() override;
     void setReceiver(const std::string& objectName, Receiver receiver) override { receivers_[objectName] = receiver; }
     void clearReceiver(const std::string& objectName) override { receivers_.erase(objectName); }
     // Delivers an answer as the Android side would (scripts and tests).
     void answer(const std::string& objectName, const std::string& method, const std::string& arg);
+    // Every call into the Android side, in order: {"class", "method", "args"}, where a byte array shows as
+    // {"bytes": size, "head": its first 8 bytes} and an object as {"object": its class}.
     nlohmann::json calls = nlohmann::json::array();
+    static nlohmann::json argsJson(const std::vector<platform::JavaArg>& args);
 
 private:
     SimMainQueue& queue_;
