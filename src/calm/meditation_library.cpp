@@ -5,7 +5,6 @@
 #include "calm/meditations.h"
 #include "core/device_sounds.h"
 #include "platform/file_handling.h"
-#include "platform/file_picker.h"
 #include "platform/files.h"
 #include "platform/http.h"
 #include "platform/log.h"
@@ -94,47 +93,12 @@ void Meditations::SelectCategory(Element* box) {
 // ---- Device sounds ---------------------------------------------------------------------------------------------
 
 void Meditations::LoadMusicsExplorer() {
-    auto& files = *services().files;
-    const std::string dir = device_sounds::folder(*this);
-    if (!files.dirExists(dir)) return;
-    pathExplorer.clear();
-    if (parentMusicsExplorer) scenes().clearChildren(*parentMusicsExplorer);
-    int j = 0;
-    for (const std::string& file : files.listFiles(dir)) {
-        pathExplorer.push_back(file);
-        if (boxMusic && parentMusicsExplorer) {
-            Element& row = scenes().instantiate(*boxMusic, *parentMusicsExplorer, std::to_string(j));
-            row.setActive(true);
-            if (Element* name = row.child(2))
-                name->setText(device_sounds::displayName(platform::Files::fileName(file), kNameLength));
-            if (Element* source = row.child(3)) source->setText("Dispositivo");
-        }
-        ++j;
-    }
+    device_sounds::rebuildList(*this, {parentMusicsExplorer, boxMusic, 2, 3, kNameLength}, pathExplorer);
 }
 
 void Meditations::AbrirBrowser() {
-    std::weak_ptr<int> alive = alive_;
-    services().filePicker->pickFile("mp3", [this, alive](std::optional<std::string> picked) {
-        if (alive.expired()) return;  // the screen was left while the picker was open
-        if (!picked) {
-            Toast("Cancelado", "Falha ao importar arquivo");
-            return;
-        }
-        // The picked file keeps its own name, and that name alone decides where the copy lands.
-        const std::optional<std::string> name = device_sounds::importName(*picked);
-        if (!name) {
-            services().log->line("Erro: no file name in " + *picked);
-            Toast("Cancelado", "Falha ao importar arquivo");
-            return;
-        }
-        Toast("Concluído", "Arquivo selecionado");
-        auto& files = *services().files;
-        const std::string dir = device_sounds::folder(*this);
-        if (!files.dirExists(dir))
-            if (auto made = files.createDir(dir); !made) services().log->line("Erro: " + made.error());
-        CopyAFile(*picked, dir + *name);
-    });
+    device_sounds::pickAndCopy(*this, alive_,
+                               [this](const std::string& from, const std::string& to) { CopyAFile(from, to); });
 }
 
 void Meditations::CopyAFile(const std::string& copyFrom, const std::string& copyTo) {
@@ -147,13 +111,7 @@ void Meditations::CopyAFile(const std::string& copyFrom, const std::string& copy
 void Meditations::DeleteMusic(Element* box) {
     Element* row = rowOf(box, parentMusicsExplorer);
     if (!row) return;
-    const int j = std::atoi(row->name.c_str());
-    if (j < 0 || std::size_t(j) >= pathExplorer.size()) return;
-    auto& s = services();
-    if (auto removed = s.files->remove(pathExplorer[std::size_t(j)]); !removed) s.log->line("Erro: " + removed.error());
-    pathExplorer.erase(pathExplorer.begin() + j);
-    Toast("Removido", "Arquivo deletado");
-    LoadMusicsExplorer();
+    if (device_sounds::deleteEntry(*this, pathExplorer, std::atoi(row->name.c_str()))) LoadMusicsExplorer();
 }
 
 // ---- Downloads and decoding -----------------------------------------------------------------------------------
@@ -203,12 +161,14 @@ Sequence Meditations::Download(std::string url, std::string folderPath, std::str
     if (parentMusics)
         if (Element* row = parentMusics->child(std::size_t(entry)))
             if (Element* marker = row->child(3)) marker->setActive(false);
-    startSequence(Decode(target, entry));
+    startSequence(Decode(target, entry, false));
 }
 
-void Meditations::LoadAudio(const std::string& songPath) { startSequence(Decode(songPath, idSound)); }
+void Meditations::LoadAudio(const std::string& songPath) { startSequence(Decode(songPath, idSound, false)); }
 
-Sequence Meditations::Decode(std::string songPath, int entry) {
+void Meditations::LoadAudioExplorer(const std::string& songPath) { startSequence(Decode(songPath, -1, true)); }
+
+Sequence Meditations::Decode(std::string songPath, int entry, bool device) {
     auto& s = services();
     std::shared_ptr<platform::ClipLoad> load = s.audio->loadFile("file://" + songPath);
     platform::ClipLoad* pending = load.get();
@@ -217,30 +177,19 @@ Sequence Meditations::Decode(std::string songPath, int entry) {
         PlayClip(clip);
         co_return;
     }
-    s.log->line("Erro: " + songPath + ": " + pending->error());
-    // A stored library file that does not decode (a page the hosting service sent instead of the sound)
-    // is removed, so that the next choice of the entry downloads it again.
-    const std::string stored = path + std::to_string(entry) + ".mp3";
-    if (songPath == stored && s.files->exists(stored)) {
-        if (auto removed = s.files->remove(stored); removed) s.log->line("Deletado");
-        else s.log->line("Erro: " + removed.error());
-    }
-}
-
-void Meditations::LoadAudioExplorer(const std::string& songPath) { startSequence(DecodeExplorer(songPath)); }
-
-Sequence Meditations::DecodeExplorer(std::string songPath) {
-    auto& s = services();
-    std::shared_ptr<platform::ClipLoad> load = s.audio->loadFile("file://" + songPath);
-    platform::ClipLoad* pending = load.get();
-    while (!pending->done()) co_await NextFrame();
-    if (platform::ClipHandle clip = pending->clip()) {
-        PlayClip(clip);
-    } else if (!s.files->exists(songPath)) {
+    if (!s.files->exists(songPath)) {
+        // Nothing to read: the request itself failed.
         s.log->line("Erro: " + songPath + ": " + pending->error());
-    } else {
-        // The device file stays in the library.
+    } else if (device) {
+        // A device file that does not play stays in the library.
         Toast("Erro ao Reproduzir", "Arquivo corrompido");
+    } else {
+        // A stored library file that does not decode (a page the hosting service sent instead of the sound)
+        // is removed, so that the next choice of the entry downloads it again.
+        s.log->line("Erro: " + songPath + ": " + pending->error());
+        if (songPath != storedPath(entry)) co_return;
+        if (auto removed = s.files->remove(songPath); removed) s.log->line("Deletado");
+        else s.log->line("Erro: " + removed.error());
     }
 }
 

@@ -1,6 +1,5 @@
 #include "calm/meditations.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -135,7 +134,7 @@ void Meditations::update(float dt) {
     if (Meditando) {
         timeToDisplay += dt;
         tempo = TimeSpan::fromSeconds(timeToDisplay);
-        if (TimerTxt) TimerTxt->setText(clockText(tempo));
+        if (TimerTxt) TimerTxt->setText(elapsedText(tempo));
         if (IconPlay) IconPlay->sprite = icon_pause;
     } else if (IconPlay) {
         IconPlay->sprite = icon_play;
@@ -317,14 +316,6 @@ void Meditations::voltar() {
     }
     allowSleep();
     LoadScene();
-}
-
-std::string Meditations::clockText(TimeSpan span) {
-    const long long hours = span.ticks / kTicksPerHour;
-    char buf[40];
-    if (hours == 0) std::snprintf(buf, sizeof buf, "%02d:%02d", span.minutes(), span.seconds());
-    else std::snprintf(buf, sizeof buf, "%02lld:%02d:%02d", hours, span.minutes(), span.seconds());
-    return buf;
 }
 
 }  // namespace quorane

@@ -102,8 +102,6 @@ public:
     void CopyAFile(const std::string& copyFrom, const std::string& copyTo);
     void DeleteMusic(Element* box);
 
-    // "mm:ss" under an hour, "hh:mm:ss" from then on.
-    static std::string clockText(TimeSpan span);
     // The library entries of the set-up's JSON; entries that are not objects are skipped.
     static std::vector<musicMeditation> readLista(const nlohmann::json& lista);
 
@@ -115,8 +113,8 @@ private:
     // The row under a list container for a control inside it (or the row itself).
     Element* rowOf(Element* box, Element* container) const;
     Sequence Download(std::string url, std::string folderPath, std::string fileName, int entry);
-    Sequence Decode(std::string songPath, int entry);
-    Sequence DecodeExplorer(std::string songPath);
+    // Decodes a stored library sound (`entry`) or a device sound and hands the clip to the playback start.
+    Sequence Decode(std::string songPath, int entry, bool device);
 
     std::unique_ptr<platform::AudioPlayer> sparePlayer_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // tells late picker answers the screen is gone

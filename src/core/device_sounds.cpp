@@ -5,6 +5,7 @@
 #include "core/screen.h"
 #include "platform/file_copy.h"
 #include "platform/file_handling.h"
+#include "platform/file_picker.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/services.h"
@@ -40,6 +41,61 @@ std::string displayName(const std::string& fileName, std::size_t length) {
     static const std::string kExt = ".mp3";
     for (auto at = name.find(kExt); at != std::string::npos; at = name.find(kExt, at)) name.erase(at, kExt.size());
     return firstCharacters(name, length);
+}
+
+void rebuildList(Screen& screen, const DeviceList& list, std::vector<std::string>& paths) {
+    auto& files = *screen.services().files;
+    const std::string dir = folder(screen);
+    if (!files.dirExists(dir)) return;
+    paths.clear();
+    if (list.parent) screen.scenes().clearChildren(*list.parent);
+    int j = 0;
+    for (const std::string& file : files.listFiles(dir)) {
+        paths.push_back(file);
+        if (list.templ && list.parent) {
+            Element& row = screen.scenes().instantiate(*list.templ, *list.parent, std::to_string(j));
+            row.setActive(true);
+            if (Element* name = row.child(list.nameChild))
+                name->setText(displayName(platform::Files::fileName(file), list.nameLength));
+            if (Element* origin = row.child(list.originChild)) origin->setText("Dispositivo");
+        }
+        ++j;
+    }
+}
+
+bool deleteEntry(Screen& screen, std::vector<std::string>& paths, int j) {
+    if (j < 0 || std::size_t(j) >= paths.size()) return false;
+    auto& s = screen.services();
+    if (auto removed = s.files->remove(paths[std::size_t(j)]); !removed) s.log->line("Erro: " + removed.error());
+    paths.erase(paths.begin() + j);
+    screen.Toast("Removido", "Arquivo deletado");
+    return true;
+}
+
+void pickAndCopy(Screen& screen, std::weak_ptr<int> alive,
+                 std::function<void(const std::string& from, const std::string& to)> copy) {
+    Screen* at = &screen;
+    screen.services().filePicker->pickFile("mp3", [at, alive, copy](std::optional<std::string> picked) {
+        if (alive.expired()) return;  // the screen was left while the picker was open
+        if (!picked) {
+            at->Toast("Cancelado", "Falha ao importar arquivo");
+            return;
+        }
+        // The picked file keeps its own name in the library, and that name alone decides where the copy
+        // lands: a path that gives no plain file name is refused.
+        const std::optional<std::string> name = importName(*picked);
+        if (!name) {
+            at->services().log->line("Erro: no file name in " + *picked);
+            at->Toast("Cancelado", "Falha ao importar arquivo");
+            return;
+        }
+        at->Toast("Concluído", "Arquivo selecionado");
+        auto& files = *at->services().files;
+        const std::string dir = folder(*at);
+        if (!files.dirExists(dir))
+            if (auto made = files.createDir(dir); !made) at->services().log->line("Erro: " + made.error());
+        copy(*picked, dir + *name);
+    });
 }
 
 Sequence Import(Screen& screen, std::string copyFrom, std::string copyTo, std::function<void()> after) {

@@ -3,14 +3,17 @@
 // folder, the names files are listed and stored under, and the import of a picked file.
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/frame.h"
 
 namespace quorane {
 
 class Screen;
+struct Element;
 
 namespace device_sounds {
 
@@ -26,6 +29,31 @@ std::string displayName(const std::string& fileName, std::size_t length);
 
 // The first `count` characters (code points) of UTF-8 text.
 std::string firstCharacters(const std::string& text, std::size_t count);
+
+// The layout of a screen's device list: the container, the row template, and which children of a row hold
+// the listed name and the origin text ("Dispositivo").
+struct DeviceList {
+    Element* parent = nullptr;
+    Element* templ = nullptr;
+    std::size_t nameChild = 1;
+    std::size_t originChild = 2;
+    std::size_t nameLength = 15;
+};
+
+// Rebuilds the list from the folder, rows named 0, 1, 2 ... in the folder's order, and fills `paths` with
+// the files' full paths. Without the folder nothing changes.
+void rebuildList(Screen& screen, const DeviceList& list, std::vector<std::string>& paths);
+
+// Deletes the file of row `j`, drops it from `paths` and tells so with the toast "Removido" / "Arquivo
+// deletado". False when there is no such row.
+bool deleteEntry(Screen& screen, std::vector<std::string>& paths, int j);
+
+// The import's first half: opens the file picker for an MP3 file; a cancelled pick, or a path that gives no
+// plain file name, is told with the toast "Cancelado" / "Falha ao importar arquivo"; otherwise the toast
+// "Concluído" / "Arquivo selecionado", the folder is made when missing and `copy(picked, destination)`
+// runs. `alive` tells a late answer that the screen is gone.
+void pickAndCopy(Screen& screen, std::weak_ptr<int> alive,
+                 std::function<void(const std::string& from, const std::string& to)> copy);
 
 // The copy step of an import, a timed sequence of `screen`: asks for the storage permission, copies
 // `copyFrom` to `copyTo` in chunks off the frame loop (a copy that takes a while shows its progress in the

@@ -4,8 +4,6 @@
 #include <cstdlib>
 
 #include "core/device_sounds.h"
-#include "platform/file_handling.h"
-#include "platform/file_picker.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/services.h"
@@ -93,60 +91,18 @@ void Pray::useExplorerClip(const std::string& songPath, const platform::ClipLoad
 }
 
 void Pray::LoadMusicsExplorer() {
-    auto& files = *services().files;
-    const std::string dir = explorerDir();
-    if (!files.dirExists(dir)) return;
-    pathExplorer.clear();
-    if (parentMusicsExplorer) scenes().clearChildren(*parentMusicsExplorer);
-    int k = 0;
-    for (const std::string& path : files.listFiles(dir)) {
-        pathExplorer.push_back(path);
-        if (boxMusic && parentMusicsExplorer) {
-            Element& entry = scenes().instantiate(*boxMusic, *parentMusicsExplorer, std::to_string(k));
-            entry.setActive(true);
-            if (Element* name = entry.child(1)) name->setText(explorerName(platform::Files::fileName(path)));
-            if (Element* origin = entry.child(2)) origin->setText("Dispositivo");
-        }
-        ++k;
-    }
+    device_sounds::rebuildList(*this, {parentMusicsExplorer, boxMusic, 1, 2, kNameLength}, pathExplorer);
 }
 
 void Pray::DeleteMusic(Element* box) {
     Element* entry = explorerEntry(box);
     if (!entry) return;
-    const int k = std::atoi(entry->name.c_str());
-    if (k < 0 || std::size_t(k) >= pathExplorer.size()) return;
-    auto& s = services();
-    if (auto removed = s.files->remove(pathExplorer[std::size_t(k)]); !removed) s.log->line("Erro: " + removed.error());
-    pathExplorer.erase(pathExplorer.begin() + k);
-    Toast("Removido", "Arquivo deletado");
-    LoadMusicsExplorer();
+    if (device_sounds::deleteEntry(*this, pathExplorer, std::atoi(entry->name.c_str()))) LoadMusicsExplorer();
 }
 
 void Pray::AbrirBrowser() {
-    std::weak_ptr<int> alive = alive_;
-    services().filePicker->pickFile("mp3", [this, alive](std::optional<std::string> picked) {
-        if (alive.expired()) return;  // the screen was left while the picker was open
-        if (!picked) {
-            Toast("Cancelado", "Falha ao importar arquivo");
-            return;
-        }
-        // The picked file keeps its own name in the library, and that name alone decides where the copy
-        // lands: a path that gives no plain file name is refused.
-        const std::optional<std::string> name = importName(*picked);
-        if (!name) {
-            services().log->line("Erro: no file name in " + *picked);
-            Toast("Cancelado", "Falha ao importar arquivo");
-            return;
-        }
-        Toast("Concluído", "Arquivo selecionado");
-        auto& files = *services().files;
-        const std::string dir = explorerDir();
-        if (!files.dirExists(dir)) {
-            if (auto made = files.createDir(dir); !made) services().log->line("Erro: " + made.error());
-        }
-        CopyAFile(*picked, dir + *name);
-    });
+    device_sounds::pickAndCopy(*this, alive_,
+                               [this](const std::string& from, const std::string& to) { CopyAFile(from, to); });
 }
 
 void Pray::CopyAFile(const std::string& copyFrom, const std::string& copyTo) {
