@@ -1,5 +1,6 @@
 // End to end on the desktop: the sound pack served by a local web server on 127.0.0.1, the library's address
-// pointed at it, a track downloaded through libcurl, stored, decoded by the real audio service and played.
+// pointed at it, a track downloaded through libcurl, stored, decoded by the real audio service and played;
+// and a large device sound imported while the frame loop goes on.
 #if defined(QUORANE_HAS_DESKTOP)
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -189,6 +190,48 @@ TEST_F(MeditationDownload, AStaticHostServesThePackUnderItsFileNames) {
     chooseAndPlay(9, "9.mp3", std::string(QUORANE_SOUND_PACK) + "/quorane-harpa.mp3");
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0], "/sons/quorane-harpa.mp3");
+}
+
+TEST_F(MeditationDownload, ALargeImportRunsWhileFramesGoOnAndShowsItsProgress) {
+    DesktopOptions options;
+    options.dataDir = home.path() + "/data";
+    const std::string picked = home.path() + "/Hino longo.mp3";
+    {
+        std::ofstream out(picked, std::ios::binary);
+        std::string chunk(1 << 20, '\x5a');
+        for (int i = 0; i < 96; ++i) out << chunk;
+    }
+    DesktopServices desktop(options);
+    BehaviourRegistry registry;
+    registerAppBehaviours(registry);
+    SceneLibrary scenes({scenesDir()});
+    Player player(desktop.services(), registry, scenes);
+    ASSERT_TRUE(player.launch("Meditations"));
+    player.frame(1.f / 60);
+    auto* screen = dynamic_cast<Meditations*>(player.controller());
+    ASSERT_NE(screen, nullptr);
+    const std::string folder = options.dataDir + "/Sons/Explorer/";
+    std::filesystem::create_directories(folder);
+
+    screen->CopyAFile(picked, folder + "Hino longo.mp3");
+    // Each frame here counts a tenth of a second, so the progress (shown after half a second of copying)
+    // comes up after a few frames whatever the disk's speed.
+    int framesWhileCopying = 0;
+    bool progressShown = false;
+    const bool listed = testing_desktop::waitFor(
+        [&] { return screen->pathExplorer.size() == 1; }, 30,
+        [&] {
+            desktop.pump();
+            player.frame(0.1f);
+            ++framesWhileCopying;
+            if (screen->toastAnim->child(0)->text == "Importando" && screen->toastAnim->child(1)->text.ends_with("%"))
+                progressShown = true;
+        });
+    ASSERT_TRUE(listed);
+    EXPECT_GT(framesWhileCopying, 5);
+    EXPECT_TRUE(progressShown);
+    EXPECT_EQ(std::filesystem::file_size(folder + "Hino longo.mp3"), 96u << 20);
+    EXPECT_EQ(screen->parentMusicsExplorer->child(0)->child(2)->text, "Hino longo");
 }
 
 }  // namespace
