@@ -29,7 +29,8 @@ struct Source {
         std::ofstream out(dir / "picked.mp3", std::ios::binary);
         std::vector<char> chunk(1 << 20);
         for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = char(i * 2654435761u >> 24);
-        for (std::size_t done = 0; done < bytes; done += chunk.size()) out.write(chunk.data(), std::streamsize(chunk.size()));
+        for (std::size_t done = 0; done < bytes; done += chunk.size())
+            out.write(chunk.data(), std::streamsize(chunk.size()));
     }
     ~Source() { fs::remove_all(dir); }
 };
@@ -66,8 +67,10 @@ void BM_ImportAsOneFrameStep(benchmark::State& state) {
     quorane::backend::PosixFiles files(src.dir.string());
     for (auto _ : state) {
         auto bytes = files.readAll((src.dir / "picked.mp3").string());
-        if (!bytes) state.SkipWithError(bytes.error().c_str());
-        else if (!files.writeAll((src.dir / "Sons/Explorer/picked.mp3").string(), *bytes)) state.SkipWithError("write");
+        if (!bytes)
+            state.SkipWithError(bytes.error().c_str());
+        else if (!files.writeAll((src.dir / "Sons/Explorer/picked.mp3").string(), *bytes))
+            state.SkipWithError("write");
     }
     state.SetBytesProcessed(std::int64_t(state.iterations() * src.bytes));
 }

@@ -32,7 +32,9 @@ std::vector<musicMeditation> Meditations::readLista(const nlohmann::json& lista)
     return out;
 }
 
-std::string Meditations::storedPath(int entry) const { return path + std::to_string(entry) + ".mp3"; }
+std::string Meditations::storedPath(int entry) const {
+    return path + std::to_string(entry) + ".mp3";
+}
 
 // ---- The library rows and the categories ------------------------------------------------------------------
 
@@ -164,9 +166,13 @@ Sequence Meditations::Download(std::string url, std::string folderPath, std::str
     startSequence(Decode(target, entry, false));
 }
 
-void Meditations::LoadAudio(const std::string& songPath) { startSequence(Decode(songPath, idSound, false)); }
+void Meditations::LoadAudio(const std::string& songPath) {
+    startSequence(Decode(songPath, idSound, false));
+}
 
-void Meditations::LoadAudioExplorer(const std::string& songPath) { startSequence(Decode(songPath, -1, true)); }
+void Meditations::LoadAudioExplorer(const std::string& songPath) {
+    startSequence(Decode(songPath, -1, true));
+}
 
 Sequence Meditations::Decode(std::string songPath, int entry, bool device) {
     auto& s = services();
@@ -188,8 +194,10 @@ Sequence Meditations::Decode(std::string songPath, int entry, bool device) {
         // is removed, so that the next choice of the entry downloads it again.
         s.log->line("Erro: " + songPath + ": " + pending->error());
         if (songPath != storedPath(entry)) co_return;
-        if (auto removed = s.files->remove(songPath); removed) s.log->line("Deletado");
-        else s.log->line("Erro: " + removed.error());
+        if (auto removed = s.files->remove(songPath); removed)
+            s.log->line("Deletado");
+        else
+            s.log->line("Erro: " + removed.error());
     }
 }
 

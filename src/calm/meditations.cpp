@@ -18,12 +18,14 @@ namespace {
 constexpr double kBlockAfter = 20;  // seconds without a touch before the overlay comes up
 constexpr float kFadeSeconds = 3;   // the closing fade of the sound
 
-nlohmann::json ticks(TimeSpan t) { return nlohmann::json(t.ticks); }
+nlohmann::json ticks(TimeSpan t) {
+    return nlohmann::json(t.ticks);
+}
 
 // Sums that stop at the type's limits rather than wrapping into negative totals.
 int saturatingAdd(int a, int b) {
     const long long s = (long long)a + b;
-    return s > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+    return s > std::numeric_limits<int>::max()   ? std::numeric_limits<int>::max()
            : s < std::numeric_limits<int>::min() ? std::numeric_limits<int>::min()
                                                  : int(s);
 }

@@ -20,15 +20,15 @@ namespace quorane {
 struct musicMeditation {
     std::string title;
     std::string autor;
-    std::string link;     // id of the sound file at the hosting service (entries 6 and up)
+    std::string link;  // id of the sound file at the hosting service (entries 6 and up)
     int idCategoria = 0;
-    std::string img;      // the picture shown in the row
+    std::string img;  // the picture shown in the row
 };
 
 class Meditations final : public Screen {
     QUORANE_BEHAVIOUR(Meditations)
 public:
-    static constexpr int kBuiltIn = 6;          // entries 0..5 are the built-in "Trilhas/N"
+    static constexpr int kBuiltIn = 6;              // entries 0..5 are the built-in "Trilhas/N"
     static constexpr std::size_t kNameLength = 30;  // characters of a device sound's listed name
 
     // The meditation.
@@ -71,7 +71,7 @@ public:
     Element* parentMusics = nullptr;
     Element* boxLibrary = nullptr;  // template of a library row
     Element* parentMusicsExplorer = nullptr;
-    Element* boxMusic = nullptr;    // template of a device row
+    Element* boxMusic = nullptr;  // template of a device row
     Element* parentAbas = nullptr;
 
     void describe(Reflect& r) override;

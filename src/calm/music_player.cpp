@@ -15,13 +15,19 @@ void MusicPlayer::describe(Reflect& r) {
     r.op("StopService", [this](const Args&) { StopService(); });
 }
 
-void MusicPlayer::start() { StartService(musica); }
+void MusicPlayer::start() {
+    StartService(musica);
+}
 
-void MusicPlayer::onApplicationPause(bool paused) { callService(paused ? "pauseMusic" : "resumeMusic"); }
+void MusicPlayer::onApplicationPause(bool paused) {
+    callService(paused ? "pauseMusic" : "resumeMusic");
+}
 
 // The service plays for the screen that carries it: leaving the screen stops it, or it would go on over
 // every other screen's sounds with no control left to stop it.
-void MusicPlayer::onDestroy() { StopService(); }
+void MusicPlayer::onDestroy() {
+    StopService();
+}
 
 platform::Bytes MusicPlayer::toPcm16(const std::vector<float>& samples) {
     platform::Bytes out;
@@ -54,7 +60,8 @@ void MusicPlayer::StartService(const std::string& audioClip) {
     if (!activity) return fail("current activity", activity.error());
     auto intent = android.construct("android.content.Intent", {activity->get(), std::string(SERVICE_CLASS)});
     if (!intent) return fail("intent", intent.error());
-    if (auto r = (*intent)->call("putExtra", {std::string("audioData"), std::move(bytes)}); !r) fail("putExtra", r.error());
+    if (auto r = (*intent)->call("putExtra", {std::string("audioData"), std::move(bytes)}); !r)
+        fail("putExtra", r.error());
     if (auto r = (*activity)->call("startService", {intent->get()}); !r) fail("startService", r.error());
     // 3. The object that pause, resume and stop are called on.
     auto service = android.construct(SERVICE_CLASS, {});

@@ -50,9 +50,9 @@ struct Addresses {
 };
 
 // The names of the settings, as the environment and the build know them.
-inline constexpr const char* kSettingNames[] = {"QUORANE_STORE_URL",   "QUORANE_CONTACT_EMAIL", "QUORANE_FILES_BASE",
-                                                 "QUORANE_NOTICES_FILE_ID", "QUORANE_NOTICES_URL",
-                                                 "QUORANE_SOUNDS_URL", "QUORANE_PUSH_APP_ID"};
+inline constexpr const char* kSettingNames[] = {
+    "QUORANE_STORE_URL",   "QUORANE_CONTACT_EMAIL", "QUORANE_FILES_BASE", "QUORANE_NOTICES_FILE_ID",
+    "QUORANE_NOTICES_URL", "QUORANE_SOUNDS_URL",    "QUORANE_PUSH_APP_ID"};
 
 // The values the build was configured with.
 Addresses builtAddresses();

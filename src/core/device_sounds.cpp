@@ -17,7 +17,9 @@ constexpr double kProgressAfter = 0.5;  // seconds of copying before the progres
 
 }  // namespace
 
-std::string folder(const Screen& screen) { return screen.services().files->dataPath() + "/Sons/Explorer/"; }
+std::string folder(const Screen& screen) {
+    return screen.services().files->dataPath() + "/Sons/Explorer/";
+}
 
 std::optional<std::string> importName(const std::string& pickedPath) {
     const std::string name = platform::Files::fileName(pickedPath);

@@ -19,7 +19,9 @@ constexpr double kVolumeToast = 3;       // seconds the volume toast stays after
 
 std::string Pray::explorerDir() const { return device_sounds::folder(*this); }
 
-std::string Pray::explorerName(const std::string& fileName) { return device_sounds::displayName(fileName, kNameLength); }
+std::string Pray::explorerName(const std::string& fileName) {
+    return device_sounds::displayName(fileName, kNameLength);
+}
 
 std::optional<std::string> Pray::importName(const std::string& pickedPath) {
     return device_sounds::importName(pickedPath);

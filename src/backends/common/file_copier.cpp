@@ -15,7 +15,9 @@
 namespace quorane::backend {
 namespace {
 
-std::string errnoText(int e) { return std::generic_category().message(e); }
+std::string errnoText(int e) {
+    return std::generic_category().message(e);
+}
 
 class ThreadCopyJob final : public platform::CopyJob {
 public:
@@ -26,7 +28,9 @@ public:
         settle();
     }
 
-    void start() { worker_ = std::thread([this] { run(); }); }
+    void start() {
+        worker_ = std::thread([this] { run(); });
+    }
 
     bool done() const override {
         if (settleOnPoll_ && !done_) settle();
@@ -104,7 +108,8 @@ private:
             }
             copied_ += std::uint64_t(n);
         }
-        if (::fchmod(out, 0644) != 0 || ::fsync(out) != 0) return abandon("cannot write " + to_ + ": " + errnoText(errno));
+        if (::fchmod(out, 0644) != 0 || ::fsync(out) != 0)
+            return abandon("cannot write " + to_ + ": " + errnoText(errno));
         ::close(in);
         if (::close(out) != 0) {
             const int e = errno;

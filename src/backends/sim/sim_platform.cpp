@@ -312,8 +312,8 @@ nlohmann::json SimAndroid::argsJson(const std::vector<platform::JavaArg>& args) 
         } else if (auto* i = std::get_if<std::int32_t>(&arg)) {
             a.push_back(*i);
         } else if (auto* b = std::get_if<platform::Bytes>(&arg)) {
-            a.push_back({{"bytes", b->size()},
-                         {"head", platform::Bytes(b->begin(), b->begin() + std::ptrdiff_t(std::min<std::size_t>(8, b->size())))}});
+            const auto head = std::ptrdiff_t(std::min<std::size_t>(8, b->size()));
+            a.push_back({{"bytes", b->size()}, {"head", platform::Bytes(b->begin(), b->begin() + head)}});
         } else {
             auto* o = std::get<platform::JavaObject*>(arg);
             a.push_back({{"object", o ? o->className() : std::string()}});

@@ -16,9 +16,18 @@ TEST(MusicPlayerSamples, EachSampleBecomesTwoBytesTruncatedAndClampedNotWrapped)
     };
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {-1.f, -32767}, {-0.5f, -16383}, {0.f, 0},      {0.5f, 16383}, {1.f, 32767},
+        {-1.f, -32767},
+        {-0.5f, -16383},
+        {0.f, 0},
+        {0.5f, 16383},
+        {1.f, 32767},
         // Out of range: held at the limit, where wrapping to the low 16 bits would flip the sign.
-        {1.5f, 32767},  {2.f, 32767},    {-1.25f, -32767}, {-3.f, -32767}, {inf, 32767}, {-inf, -32767},
+        {1.5f, 32767},
+        {2.f, 32767},
+        {-1.25f, -32767},
+        {-3.f, -32767},
+        {inf, 32767},
+        {-inf, -32767},
         {std::nanf(""), 0},
     };
     for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <thread>
@@ -93,7 +94,8 @@ private:
             requests_.push_back(target);
         }
         std::string id;
-        if (const auto at = target.find("id="); at != std::string::npos) id = target.substr(at + 3);
+        if (const auto at = target.find("id="); at != std::string::npos)
+            id = target.substr(at + 3);
         else if (target.size() > 4 && target.ends_with(".mp3"))
             id = target.substr(target.find_last_of('/') + 1, target.size() - target.find_last_of('/') - 5);
         const std::string file = folder_ + "/" + id + ".mp3";
@@ -122,6 +124,42 @@ private:
     std::vector<std::string> requests_;
 };
 
+// The meditation screen opened on the desktop's services, in a data folder of its own.
+struct OpenScreen {
+    explicit OpenScreen(const std::string& dataDir)
+        : desktop(optionsFor(dataDir)), player(desktop.services(), registry(), scenes) {
+        if (!player.launch("Meditations")) return;
+        player.frame(1.f / 60);
+        screen = dynamic_cast<Meditations*>(player.controller());
+    }
+    static DesktopOptions optionsFor(const std::string& dataDir) {
+        DesktopOptions o;
+        o.dataDir = dataDir;
+        return o;
+    }
+    static const BehaviourRegistry& registry() {
+        static const BehaviourRegistry r = [] {
+            BehaviourRegistry made;
+            registerAppBehaviours(made);
+            return made;
+        }();
+        return r;
+    }
+    // Runs frames of `dt` (pumping the services) until `done` or 20 s of real time.
+    bool runUntil(const std::function<bool()>& done, float dt = 1.f / 60, const std::function<void()>& each = {}) {
+        return testing_desktop::waitFor(done, 20, [&] {
+            desktop.pump();
+            player.frame(dt);
+            if (each) each();
+        });
+    }
+
+    DesktopServices desktop;
+    SceneLibrary scenes{{scenesDir()}};
+    Player player;
+    Meditations* screen = nullptr;
+};
+
 class MeditationDownload : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -141,30 +179,17 @@ protected:
     // Opens the meditation screen on the desktop's services, chooses library entry `entry` and runs frames
     // until its sound plays (or 20 s pass). Returns the screen's player.
     void chooseAndPlay(int entry, const std::string& stored, const std::string& packFile) {
-        DesktopOptions options;
-        options.dataDir = home.path() + "/data";
-        DesktopServices desktop(options);
-        BehaviourRegistry registry;
-        registerAppBehaviours(registry);
-        SceneLibrary scenes({scenesDir()});
-        Player player(desktop.services(), registry, scenes);
-        ASSERT_TRUE(player.launch("Meditations"));
-        player.frame(1.f / 60);
-        auto* screen = dynamic_cast<Meditations*>(player.controller());
+        const std::string data = home.path() + "/data";
+        OpenScreen open(data);
+        Meditations* screen = open.screen;
         ASSERT_NE(screen, nullptr);
         ASSERT_TRUE(screen->Player && screen->Player->audio);
         platform::AudioPlayer& audio = *screen->Player->audio;
 
         screen->OpenPainel();
         screen->SelectSound(screen->parentMusics->child(std::size_t(entry)));
-        const bool playing = testing_desktop::waitFor(
-            [&] { return audio.isPlaying(); }, 20,
-            [&] {
-                desktop.pump();
-                player.frame(1.f / 60);
-            });
-        ASSERT_TRUE(playing) << "the downloaded sound never played";
-        const std::string path = options.dataDir + "/Sons/Meditation/" + stored;
+        ASSERT_TRUE(open.runUntil([&] { return audio.isPlaying(); })) << "the downloaded sound never played";
+        const std::string path = data + "/Sons/Meditation/" + stored;
         EXPECT_EQ(slurp(path), slurp(packFile));
         ASSERT_TRUE(audio.clip());
         EXPECT_EQ(audio.clip()->name, path);
@@ -193,24 +218,17 @@ TEST_F(MeditationDownload, AStaticHostServesThePackUnderItsFileNames) {
 }
 
 TEST_F(MeditationDownload, ALargeImportRunsWhileFramesGoOnAndShowsItsProgress) {
-    DesktopOptions options;
-    options.dataDir = home.path() + "/data";
     const std::string picked = home.path() + "/Hino longo.mp3";
     {
         std::ofstream out(picked, std::ios::binary);
         std::string chunk(1 << 20, '\x5a');
         for (int i = 0; i < 96; ++i) out << chunk;
     }
-    DesktopServices desktop(options);
-    BehaviourRegistry registry;
-    registerAppBehaviours(registry);
-    SceneLibrary scenes({scenesDir()});
-    Player player(desktop.services(), registry, scenes);
-    ASSERT_TRUE(player.launch("Meditations"));
-    player.frame(1.f / 60);
-    auto* screen = dynamic_cast<Meditations*>(player.controller());
+    const std::string data = home.path() + "/data";
+    OpenScreen open(data);
+    Meditations* screen = open.screen;
     ASSERT_NE(screen, nullptr);
-    const std::string folder = options.dataDir + "/Sons/Explorer/";
+    const std::string folder = data + "/Sons/Explorer/";
     std::filesystem::create_directories(folder);
 
     screen->CopyAFile(picked, folder + "Hino longo.mp3");
@@ -218,16 +236,13 @@ TEST_F(MeditationDownload, ALargeImportRunsWhileFramesGoOnAndShowsItsProgress) {
     // comes up after a few frames whatever the disk's speed.
     int framesWhileCopying = 0;
     bool progressShown = false;
-    const bool listed = testing_desktop::waitFor(
-        [&] { return screen->pathExplorer.size() == 1; }, 30,
-        [&] {
-            desktop.pump();
-            player.frame(0.1f);
-            ++framesWhileCopying;
-            if (screen->toastAnim->child(0)->text == "Importando" && screen->toastAnim->child(1)->text.ends_with("%"))
-                progressShown = true;
-        });
-    ASSERT_TRUE(listed);
+    ASSERT_TRUE(open.runUntil([&] { return screen->pathExplorer.size() == 1; }, 0.1f,
+                              [&] {
+                                  ++framesWhileCopying;
+                                  if (screen->toastAnim->child(0)->text == "Importando" &&
+                                      screen->toastAnim->child(1)->text.ends_with("%"))
+                                      progressShown = true;
+                              }));
     EXPECT_GT(framesWhileCopying, 5);
     EXPECT_TRUE(progressShown);
     EXPECT_EQ(std::filesystem::file_size(folder + "Hino longo.mp3"), 96u << 20);
