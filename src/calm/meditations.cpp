@@ -262,8 +262,14 @@ void Meditations::PlayPause() {
 }
 
 void Meditations::FinalizarMeditation() {
-    // A meditation is finished and counted once.
-    if (Finalizado) return;
+    // A meditation is finished and counted once. After a finished one, a sound that was chosen but never
+    // came (a failed download) has only set the clock going again: the button stops it, and nothing is
+    // counted twice.
+    if (Finalizado) {
+        Meditando = false;
+        finishButton(false);
+        return;
+    }
     FadeMusic = true;
     Finalizado = true;
     finishButton(false);

@@ -135,6 +135,16 @@ expect anim toastAnim /bools/On true
 expect files /Sons/Meditation /files []
 call CloseToast
 expect anim toastAnim /bools/On false
+# The clock ran since the choice; with no sound to finish, the finish button only stops it.
+expect field Meditando /value true
+call OpenPainel
+wait 0.5
+tap btnFinish
+expect field Meditando /value false
+expect get btnFinish /interactable false
+expect record /Meditation.dat /exists false
+call OpenPainel
+wait 0.5
 
 # A good download: stored under the entry's number, its marker hidden, and it plays.
 net online
