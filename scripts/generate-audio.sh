@@ -5,12 +5,15 @@
 #   Sons/Respiracao/{iniciada,inspire,segure,expire,finalizada}/N    spoken cues of the breathing exercise
 #   Trilhas/0 .. Trilhas/5                                           background tracks, seamless loops of 64 s
 #   Sons/Ambient/0                                                   ambient loop of the sky screen
+#   soundpack/ID.mp3                                                 the sound pack: the meditation library's
+#                                                                    downloadable sounds, as MP3 (not by default)
 # The texts are in scripts/audio/prompts.tsv and the tracks in scripts/audio/tracks.sh. Fixed texts, parameters and
 # sox's repeatable mode make a re-run give the same files.
 #
-# Usage: scripts/generate-audio.sh [--out DIR] [voice|tracks|ambient ...]
-#   --out DIR   where Sons/ and Trilhas/ are written (default: the resources folder of the source tree)
-#   voice, tracks, ambient   make only these groups (default: all)
+# Usage: scripts/generate-audio.sh [--out DIR] [voice|tracks|ambient|pack ...]
+#   --out DIR   where Sons/, Trilhas/ and soundpack/ are written (default: the resources folder of the source tree)
+#   voice, tracks, ambient, pack   make only these groups (default: voice, tracks and ambient; the build makes the
+#               pack into build/soundpack/, ready for any static web host)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -19,8 +22,8 @@ groups=()
 while [ $# -gt 0 ]; do
     case $1 in
         --out) OUT=$2; shift 2 ;;
-        voice | tracks | ambient) groups+=("$1"); shift ;;
-        -h | --help) sed -n '3,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        voice | tracks | ambient | pack) groups+=("$1"); shift ;;
+        -h | --help) sed -n '3,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "generate-audio: unknown argument '$1'" >&2; exit 2 ;;
     esac
 done
@@ -99,8 +102,17 @@ for group in "${groups[@]}"; do
             echo "generate-audio: ambient loops into $OUT/Sons/Ambient"
             ambient_0 "$OUT/Sons/Ambient/0.ogg"
             ;;
+        pack)
+            # MP3 at 96 kbit/s (sox's -C is the bit rate for MP3): about 600 KB a sound.
+            echo "generate-audio: the sound pack into $OUT/soundpack"
+            sox -h 2>/dev/null | grep -q 'AUDIO FILE FORMATS:.* mp3' || {
+                echo "generate-audio: this sox cannot write MP3 (libsox-fmt-mp3)" >&2
+                exit 1
+            }
+            for id in "${PACK_IDS[@]}"; do TRACK_QUALITY=96 "pack_${id#quorane-}" "$OUT/soundpack/$id.mp3"; done
+            ;;
     esac
 done
 
-total=$(find "$OUT/Sons" "$OUT/Trilhas" -name '*.ogg' -printf '%s\n' 2>/dev/null | awk '{ s += $1 } END { print s + 0 }')
+total=$({ find "$OUT/Sons" "$OUT/Trilhas" "$OUT/soundpack" \( -name '*.ogg' -o -name '*.mp3' \) -printf '%s\n' 2>/dev/null || true; } | awk '{ s += $1 } END { print s + 0 }')
 echo "generate-audio: done; all generated sounds together: $total bytes"

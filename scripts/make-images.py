@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the app's small built-in pictures (language flags, the app icon) as PNG files.
+"""Draws the app's small built-in pictures (language flags, the app icon, tab pills) as PNG files.
 
 Run once; the results are committed under resources/img/. Standard library only.
 """
@@ -75,9 +75,19 @@ def icon(x, y, w=256, h=256):
     return (r, g, b, a)
 
 
+def pill(colour, w=280, h=110):
+    """A category tab of the meditation library: a soft pill of one colour."""
+    def pixel(x, y):
+        r, g, b = colour
+        return (r, g, b, int(255 * rounded(w, h, h / 2, x, y)))
+    return pixel
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     flag("flag_br", 240, 168, brazil)
     flag("flag_us", 240, 168, usa)
     flag("flag_es", 240, 168, spain)
     png(os.path.join(OUT, "icon.png"), 256, 256, icon)
+    png(os.path.join(OUT, "tab_on.png"), 280, 110, pill((63, 78, 140)))
+    png(os.path.join(OUT, "tab_off.png"), 280, 110, pill((237, 230, 218)))

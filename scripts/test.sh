@@ -10,7 +10,9 @@ echo "quorane: plain build (build/)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORANE_TESTS=ON -DQUORANE_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 echo "quorane: sanitizer build (build-asan/)"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORANE_SANITIZE=ON -DQUORANE_TESTS=ON -DQUORANE_BENCH=OFF >/dev/null
+# This build also carries a build-time address, which the config tests check reaches the app.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORANE_SANITIZE=ON -DQUORANE_TESTS=ON -DQUORANE_BENCH=OFF \
+    -DQUORANE_PUSH_APP_ID=9a41c7e2-5d3b-4f80-b6e9-1c2d3e4f5a60 >/dev/null
 cmake --build build-asan -j"$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

@@ -58,6 +58,18 @@ call CarregaCena "Stats"
 wait 1
 screenshot stats.png
 call Voltar
+call CarregaCena "Meditations"
+wait 1
+call OpenPainel
+call SelectSound @parentMusics/4
+wait 754
+touch began 540 300
+wait 1
+screenshot meditation.png
+call OpenPainel
+wait 1
+screenshot meditation-sounds.png
+call voltar
 call SetAba 1
 call CarregaCena "Credits"
 wait 1

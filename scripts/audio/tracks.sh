@@ -227,3 +227,85 @@ ambient_0() {
         tremolo "$(ratel 0.14 $L)" 100 vol 0.32 lowpass 6000 remix 1v0.8 1v0.4 reverb 50 50 100 100 10
     finish "$1" $L "" "$WORK/air.wav" "$WORK/shimmer2.wav" "$WORK/cricket2.wav"
 }
+
+# ---- the sound pack --------------------------------------------------------------------------------------------------
+# Downloadable sounds of the meditation library (generate-audio.sh pack): the same building blocks in other keys and
+# colours, one file per library id.
+
+# quorane-aurora: a dawn pad in G major, six chords of 8 s, with a high shimmer.
+pack_aurora() {
+    local L=48
+    progression "$WORK/pad.wav" $L 8 3 \
+        "G2 D3 B3 D4 G4" "E2 G3 B3 D4 G4" "C2 G3 C4 E4 G4" "D2 F#3 A3 D4 A4" "B1 D3 G3 B3 D4" "C2 E3 G3 C4 E4"
+    loopfx "$WORK/pad.wav" "$WORK/pad2.wav" tremolo "$(ratel 0.083 $L)" 10 channels 2
+    tones "$WORK/air.wav" $L "D5:0.06:0.042:90" "B5:0.04:0.063:90" "G6:0.02:0.021:100"
+    stereo "$WORK/air.wav" "$WORK/air2.wav"
+    finish "$1" $L "reverb 90 60 100 100 30" "$WORK/pad2.wav" "$WORK/air2.wav"
+}
+
+# quorane-riacho: a brook, quick bright water over a soft low stream, and a faint drone on E.
+pack_riacho() {
+    local L=48
+    noise "$WORK/water.wav" $L 2 highpass 1200 lowpass 8000 tremolo "$(ratel 3.1 $L)" 50 tremolo "$(ratel 0.21 $L)" 40 \
+        vol 0.2
+    noise "$WORK/stream.wav" $L 2 bandpass 400 1.5o tremolo "$(ratel 0.125 $L)" 40 vol 0.5
+    tones "$WORK/drone.wav" $L "E2:0.03:0.042:50" "B2:0.02:0.063:70" "E3:0.012:0.083:80"
+    loopfx "$WORK/drone.wav" "$WORK/drone2.wav" channels 2 reverb 70 50 100 100 20
+    finish "$1" $L "reverb 25 60 60 100 0 -6" "$WORK/water.wav" "$WORK/stream.wav" "$WORK/drone2.wav"
+}
+
+# quorane-noite: a still night, far crickets over a low, slowly breathing chord on F.
+pack_noite() {
+    local L=48
+    tones "$WORK/low.wav" $L "F2:0.05:0.042:40" "C3:0.035:0.063:50" "A3:0.015:0.083:90" "C5:0.006:0.104:100"
+    loopfx "$WORK/low.wav" "$WORK/low2.wav" channels 2 reverb 90 50 100 100 40
+    tones "$WORK/cricket.wav" $L "D8:0.4"
+    loopfx "$WORK/cricket.wav" "$WORK/cricket2.wav" tremolo "$(ratel 28 $L)" 100 tremolo "$(ratel 1.9 $L)" 100 \
+        tremolo "$(ratel 0.104 $L)" 100 vol 0.25 lowpass 6000 remix 1v0.4 1v0.8 reverb 50 50 100 100 10
+    noise "$WORK/air.wav" $L 2 bandpass 4000 1.2o tremolo "$(ratel 0.042 $L)" 40 vol 0.08
+    finish "$1" $L "" "$WORK/low2.wav" "$WORK/cricket2.wav" "$WORK/air.wav"
+}
+
+# quorane-harpa: a harp-like arpeggio over D - Bm - G - A.
+pack_harpa() {
+    local L=48 evs=() bar pattern
+    local -a bars=("D3 A3 D4 F#4 A4 F#4 D4 A3" "B2 F#3 B3 D4 F#4 D4 B3 F#3" "G2 D3 G3 B3 D4 B3 G3 D3"
+        "A2 E3 A3 C#4 E4 C#4 A3 E3")
+    for bar in 0 1 2 3 4 5 6 7 8 9 10 11; do
+        pattern=${bars[$((bar % 4))]}
+        # shellcheck disable=SC2086
+        arpeggio "$WORK/bar-$bar.wav" 0.5 6.5 $pattern
+        evs+=("$((bar * 4)):$WORK/bar-$bar.wav")
+    done
+    timeline "$WORK/arp.wav" $L "${evs[@]}"
+    loopfx "$WORK/arp.wav" "$WORK/arp2.wav" vol 3 channels 2 echo 0.8 0.6 420 0.2
+    finish "$1" $L "reverb 70 50 90 100 20" "$WORK/arp2.wav"
+}
+
+# quorane-monte: a mountain drone on A with slow overtones and a breath of wind.
+pack_monte() {
+    local L=48
+    tones "$WORK/drone.wav" $L "A1:0.30" "A1+0.125:0.2" "E2:0.16:0.042:30" "A2:0.12:0.021:40" \
+        "A1*3:0.06:0.021:100" "A1*4:0.05:0.042:100" "A1*5:0.035:0.063:100" "A1*6:0.025:0.083:100"
+    loopfx "$WORK/drone.wav" "$WORK/drone2.wav" lowpass 2500 channels 2 reverb 90 50 100 100 40
+    noise "$WORK/breath.wav" $L 2 bandpass 300 1.5o tremolo "$(ratel 0.063 $L)" 90 vol 0.5
+    finish "$1" $L "reverb 50 60 100 100 0 -6" "$WORK/drone2.wav" "$WORK/breath.wav"
+}
+
+# quorane-brisa: a breeze over a field, with far chimes (G major pentatonic).
+pack_brisa() {
+    local L=48 evs=() t i=0
+    noise "$WORK/wind.wav" $L 2 bandpass 700 1.2o tremolo "$(ratel 0.063 $L)" 60 vol 0.7
+    noise "$WORK/leaves.wav" $L 2 highpass 3000 lowpass 8000 tremolo "$(ratel 0.104 $L)" 80 vol 0.08
+    for t in 3.0:G5 8.5:D6 12.0:B5 19.5:E6 24.0:A5 30.5:G5 36.0:D6 41.5:B5; do
+        bell "$WORK/bell-$i.wav" "${t#*:}" 6
+        evs+=("${t%%:*}:$WORK/bell-$i.wav")
+        i=$((i + 1))
+    done
+    timeline "$WORK/bells.wav" $L "${evs[@]}"
+    loopfx "$WORK/bells.wav" "$WORK/bells2.wav" vol 0.18 channels 2 reverb 80 40 100 100 40
+    finish "$1" $L "reverb 40 60 80 100 0 -6" "$WORK/wind.wav" "$WORK/leaves.wav" "$WORK/bells2.wav"
+}
+
+# The pack's ids, in the library's order (entries 6 to 11).
+PACK_IDS=(quorane-aurora quorane-riacho quorane-noite quorane-harpa quorane-monte quorane-brisa)

@@ -3,16 +3,21 @@
 //   quorane script FILE|- [options]             the app on the simulated platform, driven by a script
 //   quorane records dump FILE | encode FILE     inspect or write a record file
 //   quorane bible import FILE                   install a Bible (Zefania, OSIS or USFX) for this user
+//   quorane config                              the addresses in force (build settings and environment)
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/app.h"
 #include "backends/common/paths.h"
 #include "backends/sim/script_driver.h"
 #include "backends/sim/sim_app.h"
+#include "core/app_config.h"
 #include "core/records/records_cli.h"
 #include "scripture/bible_import.h"
 #ifdef QUORANE_HAS_DESKTOP
@@ -26,7 +31,8 @@ int usage() {
                  "  quorane [--data DIR] [--resources DIR]          start the app in a window\n"
                  "  quorane script FILE|- [--data DIR] [--resources DIR] [--scenes DIR]\n"
                  "  quorane records dump FILE | quorane records encode FILE < JSON\n"
-                 "  quorane bible import FILE\n";
+                 "  quorane bible import FILE\n"
+                 "  quorane config\n";
     return 2;
 }
 
@@ -94,6 +100,24 @@ int app(const std::vector<std::string>& args) {
 #endif
 }
 
+// Prints the addresses in force as JSON, one setting a line, so that a packager can check a build.
+int printConfig() {
+    const auto addresses = quorane::config::addresses([](const std::string& name) -> std::optional<std::string> {
+        const char* v = std::getenv(name.c_str());
+        if (!v || !*v) return std::nullopt;
+        return std::string(v);
+    });
+    std::cout << "{\n";
+    bool first = true;
+    for (const char* name : quorane::config::kSettingNames) {
+        std::cout << (first ? "" : ",\n") << "  " << nlohmann::json(name).dump() << ": "
+                  << nlohmann::json(quorane::config::settingValue(addresses, name)).dump();
+        first = false;
+    }
+    std::cout << "\n}\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,5 +127,6 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "records") return quorane::runRecordsCommand({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "bible")
         return quorane::runBibleCommand({args.begin() + 1, args.end()}, quorane::backend::userResourcesDir());
+    if (!args.empty() && args[0] == "config" && args.size() == 1) return printConfig();
     return app(args);
 }

@@ -2,6 +2,8 @@
 #include "calm/breathe.h"
 #include "calm/cards.h"
 #include "calm/chat.h"
+#include "calm/meditations.h"
+#include "calm/music_player.h"
 #include "calm/sky.h"
 #include "core/home.h"
 #include "core/intro.h"
@@ -38,6 +40,8 @@ void registerAppBehaviours(BehaviourRegistry& registry) {
     registry.add<Sky>();
     registry.add<Breathe>();
     registry.add<Diario>();
+    registry.add<Meditations>();
+    registry.add<MusicPlayer>();
 }
 
 }  // namespace quorane

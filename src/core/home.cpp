@@ -6,6 +6,7 @@
 #include "core/plugin.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/log.h"
 #include "platform/notifications.h"
 #include "platform/services.h"
 #include "platform/settings.h"
@@ -50,6 +51,7 @@ void HomeManager::describe(Reflect& r) {
     r.op("CarregaCena", [this](const Args& a) { CarregaCena(a.str(0)); });
     r.op("ShareApp", [this](const Args&) { ShareApp(); });
     r.op("Link", [this](const Args& a) { Link(a.str(0)); });
+    r.op("Avaliar", [this](const Args&) { Avaliar(); });
     r.op("Sair", [this](const Args&) { Sair(); });
     r.op("OpenRestore", [this](const Args&) { OpenRestore(); });
     r.op("Restaurar", [this](const Args&) { Restaurar(); });
@@ -173,8 +175,19 @@ Sequence HomeManager::HomeFade(std::string cena) {
 
 void HomeManager::ShareApp() {
     if (!plugin) return;
-    plugin->ShareText("Quorane", std::string("Baixe o app 'Quorane' e viva experiências gloriosas com o Senhor Jesus: ") +
-                                     config::kStoreUrl);
+    const std::string store = config::addresses(*services().system).storeUrl;
+    const std::string text = "Baixe o app 'Quorane' e viva experiências gloriosas com o Senhor Jesus";
+    plugin->ShareText("Quorane", store.empty() ? text + "." : text + ": " + store);
+}
+
+void HomeManager::Avaliar() {
+    const std::string store = config::addresses(*services().system).storeUrl;
+    if (store.empty()) {
+        services().log->line("Avaliar: no store page configured");
+        ToastHome("Página da loja não configurada");
+        return;
+    }
+    services().system->openUrl(store);
 }
 
 void HomeManager::Link(const std::string& url) { services().system->openUrl(url); }

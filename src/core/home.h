@@ -40,6 +40,8 @@ public:
     void CarregaCena(const std::string& cena);
     void ShareApp();
     void Link(const std::string& url);
+    // Opens the store page of the app's settings.
+    void Avaliar();
     void Sair();
     void OpenRestore();
     void Restaurar();

@@ -4,13 +4,16 @@
 #include "core/manager.h"
 #include "platform/push.h"
 #include "platform/services.h"
+#include "platform/system.h"
 
 namespace quorane {
 
 void IntroManager::describe(Reflect& r) { r.field("Transition", Transition); }
 
 void IntroManager::start() {
-    services().push->initialize(config::kPushAppId);
+    // Without an application id there is no push service to join.
+    const std::string appId = config::addresses(*services().system).pushAppId;
+    if (!appId.empty()) services().push->initialize(appId);
     findHub();
     startSequence(Intro());
 }

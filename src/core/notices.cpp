@@ -39,7 +39,10 @@ void Recados::describe(Reflect& r) { r.field("Recado", Recado); }
 void Recados::start() { startSequence(LoadText()); }
 
 Sequence Recados::LoadText() {
-    auto request = services().http->get(config::noticesUrl());
+    // Without a notices address the card keeps the text of the screen set-up.
+    const std::string url = config::noticesUrl(config::addresses(*services().system));
+    if (url.empty()) co_return;
+    auto request = services().http->get(url);
     platform::HttpRequest* pending = request.get();
     co_await Until([pending] { return pending->done(); });
     if (request->result() == platform::HttpResult::ConnectionError) {
@@ -62,7 +65,9 @@ void Email::describe(Reflect& r) {
 }
 
 void Email::EmailUs() {
-    services().system->openUrl(std::string("mailto:") + config::kContactEmail + "?subject=" + MyEscapeURL(subtitulo) +
+    // Without a configured contact address the message opens with the recipient left for the user to fill.
+    const std::string to = config::addresses(*services().system).contactEmail;
+    services().system->openUrl(std::string("mailto:") + to + "?subject=" + MyEscapeURL(subtitulo) +
                                "&body=" + MyEscapeURL("\n"));
 }
 

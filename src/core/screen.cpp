@@ -1,5 +1,7 @@
 #include "core/screen.h"
 
+#include <cstdio>
+
 #include "core/manager.h"
 #include "platform/services.h"
 #include "platform/system.h"
@@ -11,6 +13,14 @@ Animator& animatorOf(Element* element) {
     Element& e = element ? *element : orphan;
     if (!e.animator) e.animator = std::make_unique<Animator>(e);
     return *e.animator;
+}
+
+std::string elapsedText(TimeSpan span) {
+    const long long hours = span.ticks / kTicksPerHour;
+    char buf[40];
+    if (hours == 0) std::snprintf(buf, sizeof buf, "%02d:%02d", span.minutes(), span.seconds());
+    else std::snprintf(buf, sizeof buf, "%02lld:%02d:%02d", hours, span.minutes(), span.seconds());
+    return buf;
 }
 
 void Screen::findHub() { manager = scenes().findObjectOfType<Manager>(); }

@@ -15,6 +15,9 @@ class Manager;
 // parameters are still kept (and seen by tests) instead of the app stopping.
 Animator& animatorOf(Element* element);
 
+// The clock of a timed activity: "mm:ss" under an hour, "hh:mm:ss" from then on (hours counted past a day).
+std::string elapsedText(TimeSpan span);
+
 class Screen : public Behaviour {
 public:
     // The conventions a screen offers; each flag adds its fields and operations to describe().

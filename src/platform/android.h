@@ -13,12 +13,18 @@
 
 namespace quorane::platform {
 
-using JavaArg = std::variant<std::string, std::int32_t, Bytes>;
+class JavaObject;
+
+// An argument of a call: a string, an int, a byte array or an object made through this interface (the
+// caller keeps it alive for the call).
+using JavaArg = std::variant<std::string, std::int32_t, Bytes, JavaObject*>;
 
 class JavaObject {
 public:
     virtual ~JavaObject() = default;
     virtual Result<void> call(const std::string& method, const std::vector<JavaArg>& args) = 0;
+    // The Android class of the object.
+    virtual std::string className() const { return {}; }
 };
 
 class AndroidInterop {
@@ -29,6 +35,8 @@ public:
                                     const std::vector<JavaArg>& args) = 0;
     virtual Result<std::unique_ptr<JavaObject>> construct(const std::string& className,
                                                           const std::vector<JavaArg>& args) = 0;
+    // The app's current Android activity (services are started through it).
+    virtual Result<std::unique_ptr<JavaObject>> currentActivity() { return Error{"no Android activity"}; }
     // The Android side answers by invoking `method(argument)` on the receiver object of this name.
     using Receiver = std::function<void(const std::string& method, const std::string& argument)>;
     virtual void setReceiver(const std::string& objectName, Receiver receiver) = 0;

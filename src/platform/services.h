@@ -17,6 +17,7 @@ class Permissions;
 class AndroidInterop;
 class FilePicker;
 class FileHandling;
+class FileCopier;
 class System;
 class Culture;
 class Pictures;
@@ -37,6 +38,7 @@ struct Services {
     AndroidInterop* android = nullptr;
     FilePicker* filePicker = nullptr;
     FileHandling* fileHandling = nullptr;
+    FileCopier* fileCopier = nullptr;
     System* system = nullptr;
     Culture* culture = nullptr;
     Pictures* pictures = nullptr;

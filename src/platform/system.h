@@ -1,5 +1,6 @@
 #pragma once
-// System services: open an address, quit, display sleep, vibration, culture data.
+// System services: open an address, quit, display sleep, vibration, sharing, the environment.
+#include <optional>
 #include <string>
 
 namespace quorane::platform {
@@ -14,6 +15,8 @@ public:
     virtual void setSleepTimeout(int seconds) = 0;  // kSleepNever: keep the display awake
     virtual void vibrate() = 0;
     virtual void shareText(const std::string& title, const std::string& text) = 0;
+    // A setting of the app's environment (an environment variable), or nothing when it is not set.
+    virtual std::optional<std::string> environment(const std::string& /*name*/) const { return std::nullopt; }
 };
 
 }  // namespace quorane::platform

@@ -358,13 +358,7 @@ void Pray::Voltar() {
     LoadScene();
 }
 
-std::string Pray::clockText(TimeSpan span) {
-    const long long hours = span.ticks / kTicksPerHour;
-    char buf[32];
-    if (hours == 0) std::snprintf(buf, sizeof buf, "%02d:%02d", span.minutes(), span.seconds());
-    else std::snprintf(buf, sizeof buf, "%02lld:%02d:%02d", hours, span.minutes(), span.seconds());
-    return buf;
-}
+std::string Pray::clockText(TimeSpan span) { return elapsedText(span); }
 
 std::string Pray::recordText(TimeSpan span) {
     const long long hours = span.ticks / kTicksPerHour;

@@ -3,8 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/file_handling.h"
-#include "platform/file_picker.h"
+#include "core/device_sounds.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/services.h"
@@ -16,33 +15,16 @@ namespace {
 constexpr std::size_t kNameLength = 15;  // characters of a device sound's name in the list
 constexpr double kVolumeToast = 3;       // seconds the volume toast stays after the last step
 
-// The first `count` characters (code points) of UTF-8 text.
-std::string firstCharacters(const std::string& text, std::size_t count) {
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a character
-        if (chars == count) return text.substr(0, i);
-        ++chars;
-    }
-    return text;
-}
-
 }  // namespace
 
-std::string Pray::explorerDir() const { return services().files->dataPath() + "/Sons/Explorer/"; }
+std::string Pray::explorerDir() const { return device_sounds::folder(*this); }
 
 std::string Pray::explorerName(const std::string& fileName) {
-    std::string name = fileName;
-    static const std::string kExt = ".mp3";
-    for (auto at = name.find(kExt); at != std::string::npos; at = name.find(kExt, at)) name.erase(at, kExt.size());
-    return firstCharacters(name, kNameLength);
+    return device_sounds::displayName(fileName, kNameLength);
 }
 
 std::optional<std::string> Pray::importName(const std::string& pickedPath) {
-    const std::string name = platform::Files::fileName(pickedPath);
-    if (name.empty() || name == "." || name == "..") return std::nullopt;
-    if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos) return std::nullopt;
-    return name;
+    return device_sounds::importName(pickedPath);
 }
 
 std::string Pray::volumeText(float volume) {
@@ -111,85 +93,23 @@ void Pray::useExplorerClip(const std::string& songPath, const platform::ClipLoad
 }
 
 void Pray::LoadMusicsExplorer() {
-    auto& files = *services().files;
-    const std::string dir = explorerDir();
-    if (!files.dirExists(dir)) return;
-    pathExplorer.clear();
-    if (parentMusicsExplorer) scenes().clearChildren(*parentMusicsExplorer);
-    int k = 0;
-    for (const std::string& path : files.listFiles(dir)) {
-        pathExplorer.push_back(path);
-        if (boxMusic && parentMusicsExplorer) {
-            Element& entry = scenes().instantiate(*boxMusic, *parentMusicsExplorer, std::to_string(k));
-            entry.setActive(true);
-            if (Element* name = entry.child(1)) name->setText(explorerName(platform::Files::fileName(path)));
-            if (Element* origin = entry.child(2)) origin->setText("Dispositivo");
-        }
-        ++k;
-    }
+    device_sounds::rebuildList(*this, {parentMusicsExplorer, boxMusic, 1, 2, kNameLength}, pathExplorer);
 }
 
 void Pray::DeleteMusic(Element* box) {
     Element* entry = explorerEntry(box);
     if (!entry) return;
-    const int k = std::atoi(entry->name.c_str());
-    if (k < 0 || std::size_t(k) >= pathExplorer.size()) return;
-    auto& s = services();
-    if (auto removed = s.files->remove(pathExplorer[std::size_t(k)]); !removed) s.log->line("Erro: " + removed.error());
-    pathExplorer.erase(pathExplorer.begin() + k);
-    Toast("Removido", "Arquivo deletado");
-    LoadMusicsExplorer();
+    if (device_sounds::deleteEntry(*this, pathExplorer, std::atoi(entry->name.c_str()))) LoadMusicsExplorer();
 }
 
 void Pray::AbrirBrowser() {
-    std::weak_ptr<int> alive = alive_;
-    services().filePicker->pickFile("mp3", [this, alive](std::optional<std::string> picked) {
-        if (alive.expired()) return;  // the screen was left while the picker was open
-        if (!picked) {
-            Toast("Cancelado", "Falha ao importar arquivo");
-            return;
-        }
-        // The picked file keeps its own name in the library, and that name alone decides where the copy
-        // lands: a path that gives no plain file name is refused.
-        const std::optional<std::string> name = importName(*picked);
-        if (!name) {
-            services().log->line("Erro: no file name in " + *picked);
-            Toast("Cancelado", "Falha ao importar arquivo");
-            return;
-        }
-        Toast("Concluído", "Arquivo selecionado");
-        auto& files = *services().files;
-        const std::string dir = explorerDir();
-        if (!files.dirExists(dir)) {
-            if (auto made = files.createDir(dir); !made) services().log->line("Erro: " + made.error());
-        }
-        CopyAFile(*picked, dir + *name);
-    });
+    device_sounds::pickAndCopy(*this, alive_,
+                               [this](const std::string& from, const std::string& to) { CopyAFile(from, to); });
 }
 
 void Pray::CopyAFile(const std::string& copyFrom, const std::string& copyTo) {
-    auto& s = services();
-    // Only a plain file name directly in the library folder is written.
-    const std::string dir = explorerDir();
-    const bool inside = copyTo.compare(0, dir.size(), dir) == 0;
-    const std::string rest = inside ? copyTo.substr(dir.size()) : std::string();
-    if (!inside || rest.find('/') != std::string::npos || !importName(rest)) {
-        s.log->line("Erro: refused to copy to " + copyTo);
-        return;
-    }
-    s.fileHandling->requestStorageWritePermission();
-    auto bytes = s.files->readAll(copyFrom);
-    if (!bytes) {
-        // A failed read writes nothing, so a library file of the same name is not replaced by an empty one.
-        s.log->line("Erro: " + bytes.error());
-        Toast("Cancelado", "Falha ao importar arquivo");
-        return;
-    }
-    if (auto written = s.files->writeAll(copyTo, *bytes); !written) {
-        s.log->line("Erro: " + written.error());
-        Toast("Cancelado", "Falha ao importar arquivo");
-    }
-    LoadMusicsExplorer();
+    // The copy runs off the frame loop; the list is rebuilt when it is over.
+    startSequence(device_sounds::Import(*this, copyFrom, copyTo, [this] { LoadMusicsExplorer(); }));
 }
 
 // ---- Volume ------------------------------------------------------------------------------------------------

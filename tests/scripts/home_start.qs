@@ -1,10 +1,11 @@
 # App start: Intro for 3 s, the leaving fade for 0.5 s with transitions on, then Home.
 now 2025-03-10T03:59:00
+env QUORANE_PUSH_APP_ID 0d7c4e1a-3b9f-4a62-8e15-c2f6a9b0d473
 start
 expect scene /scene "Intro"
 expect hub /hubs 1
 expect hub /idDia 69
-expect system /pushInits/0 "5f3c2a9e-8b71-4d06-a4e2-9c1b7d3f6e08"
+expect system /pushInits/0 "0d7c4e1a-3b9f-4a62-8e15-c2f6a9b0d473"
 wait 3.0
 expect scene /scene "Intro"
 expect anim Transition /bools/FadeIn true

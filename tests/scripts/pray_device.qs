@@ -6,7 +6,7 @@ start
 wait 3.5
 call CarregaCena "Santuario"
 wait 3.25
-expect log /lines/0 "Recados: Cannot resolve destination host"
+expect log /lines []
 call Aba 1
 expect field pathExplorer /value []
 expect get parentMusicsExplorer /children 0

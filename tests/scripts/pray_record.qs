@@ -4,7 +4,7 @@ fps 16
 now 2025-03-10T20:15:00
 start
 wait 3.5
-expect log /lines/0 "Recados: Cannot resolve destination host"
+expect log /lines []
 call CarregaCena "Santuario"
 wait 2
 expect scene /scene "Santuario"

@@ -100,9 +100,24 @@ public:
             return {};
         return Error{"java.lang.NoSuchMethodError: " + method};
     }
+    std::string className() const override { return kIntentClass; }
 
 private:
     std::shared_ptr<MusicService> music_;
+};
+
+// The app's activity: starting a service through it needs nothing more on the desktop, where the
+// intent's extra has already reached the service.
+class ActivityObject final : public platform::JavaObject {
+public:
+    Result<void> call(const std::string& method, const std::vector<platform::JavaArg>& args) override {
+        if (method != "startService") return Error{"java.lang.NoSuchMethodError: " + method};
+        for (const auto& a : args)
+            if (auto* o = std::get_if<platform::JavaObject*>(&a); o && *o && (*o)->className() == kIntentClass)
+                return {};
+        return Error{"java.lang.IllegalArgumentException: startService needs an intent"};
+    }
+    std::string className() const override { return "android.app.Activity"; }
 };
 
 class MusicServiceObject final : public platform::JavaObject {
@@ -208,6 +223,10 @@ Result<std::unique_ptr<platform::JavaObject>> DesktopAndroid::construct(const st
     }
     if (className == kIntentClass) return std::unique_ptr<platform::JavaObject>(std::make_unique<IntentObject>(music_));
     return Error{"java.lang.ClassNotFoundException: " + className};
+}
+
+Result<std::unique_ptr<platform::JavaObject>> DesktopAndroid::currentActivity() {
+    return std::unique_ptr<platform::JavaObject>(std::make_unique<ActivityObject>());
 }
 
 void DesktopAndroid::setFocus(bool focused) {

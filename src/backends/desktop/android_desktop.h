@@ -4,7 +4,8 @@
 //   so; pictures, dates, times and questions come from the desktop's dialogs and are answered through the
 //   receiver "Plugin" ("TakeImageCallback", "PickDateCallback", "PickTimeCallback", "DialogButtonCallback").
 // - "com.example.MusicService" (objects): the background music service. It plays the 16-bit PCM bytes
-//   handed to it (an "audioData" extra of an "android.content.Intent", or a byte array given to the object),
+//   handed to it (an "audioData" extra of an "android.content.Intent" that the current activity's
+//   "startService" starts, or a byte array given to the object),
 //   on a loop, and follows "resumeMusic", "pauseMusic" and "stopSelf"; the window losing focus pauses it and
 //   regaining focus resumes it. The bytes carry no format: they play at the format of the clip whose samples
 //   the app read last (the clip they were made from), else 44100 Hz stereo.
@@ -31,6 +32,7 @@ public:
                             const std::vector<platform::JavaArg>& args) override;
     Result<std::unique_ptr<platform::JavaObject>> construct(const std::string& className,
                                                             const std::vector<platform::JavaArg>& args) override;
+    Result<std::unique_ptr<platform::JavaObject>> currentActivity() override;
     void setReceiver(const std::string& objectName, Receiver receiver) override;
     void clearReceiver(const std::string& objectName) override;
 

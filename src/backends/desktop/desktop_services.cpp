@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "backends/common/file_copier.h"
 #include "backends/common/file_resources.h"
 #include "backends/common/file_settings.h"
 #include "backends/common/icu_culture.h"
@@ -87,6 +88,7 @@ struct DesktopServices::Impl {
         s.android = &android;
         s.filePicker = &picker;
         s.fileHandling = &fileHandling;
+        s.fileCopier = &copier;
         s.system = &system;
         s.culture = &culture;
         s.pictures = &pictures;
@@ -113,6 +115,7 @@ struct DesktopServices::Impl {
     DesktopSystem system;
     DesktopPicker picker;
     DesktopFileHandling fileHandling;
+    ThreadFileCopier copier;
     DesktopAndroid android;
     platform::Services s;
 };

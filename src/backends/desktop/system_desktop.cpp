@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -423,6 +424,12 @@ bool DesktopSystem::copyToClipboard(const std::string& text) {
 void DesktopSystem::shareText(const std::string& title, const std::string& text) {
     if (!copyToClipboard(text)) log_.line("no clipboard: the shared text was not copied");
     notify("Texto copiado", title);
+}
+
+std::optional<std::string> DesktopSystem::environment(const std::string& name) const {
+    const char* value = std::getenv(name.c_str());
+    if (!value || !*value) return std::nullopt;
+    return std::string(value);
 }
 
 }  // namespace quorane::backend

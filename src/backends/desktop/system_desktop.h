@@ -197,6 +197,8 @@ public:
     void setSleepTimeout(int seconds) override;
     void vibrate() override;
     void shareText(const std::string& title, const std::string& text) override;
+    // The process environment; a variable set to nothing counts as not set.
+    std::optional<std::string> environment(const std::string& name) const override;
 
     bool quitRequested() const { return quit_; }
     // Puts text on the clipboard; false when there is no clipboard (no window system).

@@ -327,6 +327,9 @@ private:
             result = device_->notifications->query();
         } else if (q == "audio") {
             result = {{"events", device_->audio->takeEvents()}};
+        } else if (q == "android") {
+            // The calls into the Android side since the last look, in order.
+            result = {{"calls", std::exchange(device_->android->calls, json::array())}};
         } else if (q == "log") {
             result = {{"lines", device_->log.take()}};
         } else if (q == "system") {
@@ -365,6 +368,10 @@ private:
             else if (type == "float" && num(3, a)) device_->settings->setFloat(w[2].text, float(a));
             else if (type == "string") device_->settings->setString(w[2].text, w[3].text);
             else return fail("setting int|float|string KEY VALUE");
+        } else if (c == "env" && (n == 1 || n == 2)) {
+            // env NAME [VALUE]: the device's environment variable (an address setting); without a value it is unset.
+            if (n == 2) device_->system.env[w[1].text] = w[2].text;
+            else device_->system.env.erase(w[1].text);
         } else if (c == "net" && n == 1 && (w[1].text == "online" || w[1].text == "offline")) {
             device_->http.setOnline(w[1].text == "online");
         } else if (c == "http" && n == 3 && num(2, a)) {

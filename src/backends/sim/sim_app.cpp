@@ -1,5 +1,6 @@
 #include "backends/sim/sim_app.h"
 
+#include "backends/common/file_copier.h"
 #include "backends/common/file_resources.h"
 #include "backends/common/icu_culture.h"
 #include "backends/common/memory_settings.h"
@@ -21,6 +22,7 @@ SimDevice::SimDevice(SimOptions options) : options_(std::move(options)) {
     picker = std::make_unique<SimPicker>(queue);
     android = std::make_unique<SimAndroid>(queue, system, *picker, *audio);
     fileHandling = std::make_unique<SimFileHandling>(queue, *pictures, *files);
+    copier = std::make_unique<ThreadFileCopier>(/*settleOnPoll=*/true);
 
     services_.files = files.get();
     services_.settings = settings.get();
@@ -36,6 +38,7 @@ SimDevice::SimDevice(SimOptions options) : options_(std::move(options)) {
     services_.android = android.get();
     services_.filePicker = picker.get();
     services_.fileHandling = fileHandling.get();
+    services_.fileCopier = copier.get();
     services_.system = &system;
     services_.culture = culture.get();
     services_.pictures = pictures.get();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backends/sim/sim_platform.h"
+#include "platform/file_copy.h"
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "runtime/player.h"
@@ -56,6 +57,7 @@ public:
     std::unique_ptr<SimPicker> picker;
     std::unique_ptr<SimAndroid> android;
     std::unique_ptr<SimFileHandling> fileHandling;
+    std::unique_ptr<platform::FileCopier> copier;
     const SimOptions& options() const { return options_; }
 
 private:

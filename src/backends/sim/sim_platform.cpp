@@ -266,13 +266,7 @@ void SimPicker::pickFile(const std::string& extension, std::function<void(std::o
 
 Result<void> SimAndroid::callStatic(const std::string& className, const std::string& method,
                                     const std::vector<platform::JavaArg>& args) {
-    nlohmann::json a = nlohmann::json::array();
-    for (auto& arg : args) {
-        if (auto* s = std::get_if<std::string>(&arg)) a.push_back(*s);
-        else if (auto* i = std::get_if<std::int32_t>(&arg)) a.push_back(*i);
-        else a.push_back("<bytes>");
-    }
-    calls.push_back({{"class", className}, {"method", method}, {"args", a}});
+    calls.push_back({{"class", className}, {"method", method}, {"args", argsJson(args)}});
     if (className != "com.abc.myplugin.Plugin") return Error{"java.lang.ClassNotFoundException: " + className};
     auto str = [&](std::size_t i) {
         return i < args.size() && std::holds_alternative<std::string>(args[i]) ? std::get<std::string>(args[i])
@@ -298,9 +292,10 @@ class SimJavaObject final : public platform::JavaObject {
 public:
     SimJavaObject(std::string cls, nlohmann::json& calls) : cls_(std::move(cls)), calls_(calls) {}
     Result<void> call(const std::string& method, const std::vector<platform::JavaArg>& args) override {
-        calls_.push_back({{"class", cls_}, {"method", method}, {"args", args.size()}});
+        calls_.push_back({{"class", cls_}, {"method", method}, {"args", SimAndroid::argsJson(args)}});
         return {};
     }
+    std::string className() const override { return cls_; }
 
 private:
     std::string cls_;
@@ -309,11 +304,35 @@ private:
 
 }  // namespace
 
+nlohmann::json SimAndroid::argsJson(const std::vector<platform::JavaArg>& args) {
+    nlohmann::json a = nlohmann::json::array();
+    for (auto& arg : args) {
+        if (auto* s = std::get_if<std::string>(&arg)) {
+            a.push_back(*s);
+        } else if (auto* i = std::get_if<std::int32_t>(&arg)) {
+            a.push_back(*i);
+        } else if (auto* b = std::get_if<platform::Bytes>(&arg)) {
+            const auto head = std::ptrdiff_t(std::min<std::size_t>(8, b->size()));
+            a.push_back({{"bytes", b->size()}, {"head", platform::Bytes(b->begin(), b->begin() + head)}});
+        } else {
+            auto* o = std::get<platform::JavaObject*>(arg);
+            a.push_back({{"object", o ? o->className() : std::string()}});
+        }
+    }
+    return a;
+}
+
 Result<std::unique_ptr<platform::JavaObject>> SimAndroid::construct(const std::string& className,
-                                                                    const std::vector<platform::JavaArg>&) {
-    calls.push_back({{"class", className}, {"method", "<init>"}, {"args", nlohmann::json::array()}});
-    if (className != "com.example.MusicService") return Error{"java.lang.ClassNotFoundException: " + className};
+                                                                    const std::vector<platform::JavaArg>& args) {
+    calls.push_back({{"class", className}, {"method", "<init>"}, {"args", argsJson(args)}});
+    if (className != "com.example.MusicService" && className != "android.content.Intent")
+        return Error{"java.lang.ClassNotFoundException: " + className};
     return std::unique_ptr<platform::JavaObject>(std::make_unique<SimJavaObject>(className, calls));
+}
+
+Result<std::unique_ptr<platform::JavaObject>> SimAndroid::currentActivity() {
+    calls.push_back({{"class", "android.app.Activity"}, {"method", "<current>"}, {"args", nlohmann::json::array()}});
+    return std::unique_ptr<platform::JavaObject>(std::make_unique<SimJavaObject>("android.app.Activity", calls));
 }
 
 void SimAndroid::answer(const std::string& objectName, const std::string& method, const std::string& arg) {

@@ -153,7 +153,15 @@ public:
     void vibrate() override { ++vibrations; }
     void shareText(const std::string& title, const std::string& text) override { shares.push_back({title, text}); }
     void initialize(const std::string& applicationId) override { pushInits.push_back(applicationId); }
+    // The simulated device's environment is its own (the script sets it), never the real one.
+    std::optional<std::string> environment(const std::string& name) const override {
+        auto it = env.find(name);
+        if (it == env.end() || it->second.empty()) return std::nullopt;
+        return it->second;
+    }
     nlohmann::json query();
+
+    std::map<std::string, std::string> env;
 
     std::vector<std::string> urls;
     std::vector<std::pair<std::string, std::string>> shares;
@@ -185,11 +193,15 @@ public:
                             const std::vector<platform::JavaArg>& args) override;
     Result<std::unique_ptr<platform::JavaObject>> construct(const std::string& className,
                                                             const std::vector<platform::JavaArg>& args) override;
+    Result<std::unique_ptr<platform::JavaObject>> currentActivity() override;
     void setReceiver(const std::string& objectName, Receiver receiver) override { receivers_[objectName] = receiver; }
     void clearReceiver(const std::string& objectName) override { receivers_.erase(objectName); }
     // Delivers an answer as the Android side would (scripts and tests).
     void answer(const std::string& objectName, const std::string& method, const std::string& arg);
+    // Every call into the Android side, in order: {"class", "method", "args"}, where a byte array shows as
+    // {"bytes": size, "head": its first 8 bytes} and an object as {"object": its class}.
     nlohmann::json calls = nlohmann::json::array();
+    static nlohmann::json argsJson(const std::vector<platform::JavaArg>& args);
 
 private:
     SimMainQueue& queue_;

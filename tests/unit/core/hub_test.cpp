@@ -117,6 +117,7 @@ TEST(Hub, ResetLeavesOneHubWithTheSurvivorsValuesAndTheReadingProgress) {
     pray.total = 3;
     data.write("/Oracao.dat", pray);
     expectOk(runApp(R"(now 2025-03-10T08:00:00
+env QUORANE_PUSH_APP_ID 0d7c4e1a-3b9f-4a62-8e15-c2f6a9b0d473
 start
 expect hub /Jejuando true
 wait 3.6
@@ -131,7 +132,7 @@ expect hub /idIdioma 1
 expect record /Oracao.dat /exists false
 expect record /Jejum.dat /exists false
 expect record /Leitura.dat /lista [0,3,4]
-expect system /pushInits/1 "5f3c2a9e-8b71-4d06-a4e2-9c1b7d3f6e08"
+expect system /pushInits/1 "0d7c4e1a-3b9f-4a62-8e15-c2f6a9b0d473"
 wait 3.0
 expect scene /scene "Home"
 expect get btnJejum /active false

@@ -10,6 +10,7 @@
 #include "backends/common/file_resources.h"
 #include "backends/common/posix_files.h"
 #include "backends/desktop/android_desktop.h"
+#include "calm/music_player.h"
 #include "services_support.h"
 
 namespace quorane::backend {
@@ -257,6 +258,25 @@ TEST_F(DesktopAndroidTest, MusicServicePlaysTheBytesAndFollowsFocus) {
     auto bad = (*service)->call("dance", {});
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error(), "java.lang.NoSuchMethodError: dance");
+}
+
+// The calls the app's music component makes, in its order, reach the service and play.
+TEST_F(DesktopAndroidTest, TheServiceStartsThroughTheActivityWithTheIntentsBytes) {
+    auto clip = audio.builtinClip("tone");
+    ASSERT_TRUE(clip);
+    auto activity = android.currentActivity();
+    ASSERT_TRUE(activity);
+    auto intent = android.construct("android.content.Intent", {activity->get(), std::string("com.example.MusicService")});
+    ASSERT_TRUE(intent);
+    ASSERT_TRUE((*intent)->call("putExtra", {std::string("audioData"), MusicPlayer::toPcm16(audio.samples(clip))}));
+    ASSERT_TRUE((*activity)->call("startService", {intent->get()}));
+    EXPECT_FALSE((*activity)->call("startService", {std::string("not an intent")}));
+    auto service = android.construct("com.example.MusicService", {});
+    ASSERT_TRUE(service);
+    ASSERT_TRUE((*service)->call("resumeMusic", {}));
+    EXPECT_TRUE(android.musicPlaying());
+    ASSERT_TRUE((*service)->call("stopSelf", {}));
+    EXPECT_FALSE(android.musicPlaying());
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ using testing_desktop::waitFor;
 
 TEST(DesktopSystemUrls, OnlyWebAndMailAddressesAreOpened) {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"https://play.google.com/store/apps/details?id=com.quorane", true},
+        {"https://loja.example/store/apps/details?id=com.quorane", true},
         {"http://example.org", true},
         {"HTTPS://EXAMPLE.ORG", true},
         {"mailto:contato@example.org?subject=Ol%C3%A1&body=Oi", true},

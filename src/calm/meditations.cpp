@@ -1,0 +1,329 @@
+#include "calm/meditations.h"
+
+#include <cstdlib>
+#include <limits>
+
+#include "core/app_config.h"
+#include "core/manager.h"
+#include "core/records/record_file.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/services.h"
+#include "platform/system.h"
+
+namespace quorane {
+namespace {
+
+constexpr double kBlockAfter = 20;  // seconds without a touch before the overlay comes up
+constexpr float kFadeSeconds = 3;   // the closing fade of the sound
+
+nlohmann::json ticks(TimeSpan t) {
+    return nlohmann::json(t.ticks);
+}
+
+// Sums that stop at the type's limits rather than wrapping into negative totals.
+int saturatingAdd(int a, int b) {
+    const long long s = (long long)a + b;
+    return s > std::numeric_limits<int>::max()   ? std::numeric_limits<int>::max()
+           : s < std::numeric_limits<int>::min() ? std::numeric_limits<int>::min()
+                                                 : int(s);
+}
+TimeSpan saturatingAdd(TimeSpan a, TimeSpan b) {
+    std::int64_t s = 0;
+    if (__builtin_add_overflow(a.ticks, b.ticks, &s))
+        s = b.ticks > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    return {s};
+}
+
+}  // namespace
+
+void Meditations::describe(Reflect& r) {
+    describeConventions(r, kTransition | kToast);
+    r.state("tempo", [this] { return ticks(tempo); });
+    r.field("idSound", idSound);
+    r.field("idSoundExplorer", idSoundExplorer);
+    r.state("timeToDisplay", [this] { return nlohmann::json(timeToDisplay); });
+    r.field("MusicTime", MusicTime);
+    r.field("Meditando", Meditando);
+    r.field("FadeMusic", FadeMusic);
+    r.field("Finalizado", Finalizado);
+    r.field("telaBloqueada", telaBloqueada);
+    r.state("path", [this] { return nlohmann::json(path); });
+    r.field("totalMed", totalMed);
+    r.state("lastMed", [this] { return nlohmann::json(lastMed.iso()); });
+    r.state("totalHorasMed", [this] { return ticks(totalHorasMed); });
+    r.state("recordMed", [this] { return ticks(recordMed); });
+    r.field("lista", lista);
+    r.field("pathExplorer", pathExplorer);
+    r.field("Player", Player);
+    r.field("TimerTxt", TimerTxt);
+    r.field("IconPlay", IconPlay);
+    r.field("btnFinish", btnFinish);
+    r.field("ColorOn", ColorOn);
+    r.field("ColorFinish", ColorFinish);
+    r.field("Colortext", Colortext);
+    r.field("icon_play", icon_play);
+    r.field("icon_pause", icon_pause);
+    r.field("icon_stop", icon_stop);
+    r.field("icon_finish", icon_finish);
+    r.field("Select", Select);
+    r.field("unSelect", unSelect);
+    r.field("PainelSetup", PainelSetup);
+    r.field("BlockScreen", BlockScreen);
+    r.field("parentMusics", parentMusics);
+    r.field("boxLibrary", boxLibrary);
+    r.field("parentMusicsExplorer", parentMusicsExplorer);
+    r.field("boxMusic", boxMusic);
+    r.field("parentAbas", parentAbas);
+
+    r.op("Load", [this](const Args&) { Load(); });
+    r.op("SelectSound", [this](const Args& a) { SelectSound(a.element(0)); });
+    r.op("OpenMusic", [this](const Args& a) { OpenMusic(a.element(0)); });
+    r.op("PlayPause", [this](const Args&) { PlayPause(); });
+    r.op("FinalizarMeditation", [this](const Args&) { FinalizarMeditation(); });
+    r.op("OpenPainel", [this](const Args&) { OpenPainel(); });
+    r.op("BlockOn", [this](const Args&) { BlockOn(); });
+    r.op("BlockOff", [this](const Args&) { BlockOff(); });
+    r.op("voltar", [this](const Args&) { voltar(); });
+    r.op("LoadMusics", [this](const Args& a) { LoadMusics(a.integer(0)); });
+    r.op("SelectCategory", [this](const Args& a) { SelectCategory(a.element(0)); });
+    r.op("LoadMusicsExplorer", [this](const Args&) { LoadMusicsExplorer(); });
+    r.op("DownloadFile", [this](const Args& a) { DownloadFile(a.str(0), a.str(1), a.str(2)); });
+    r.op("LoadAudio", [this](const Args& a) { LoadAudio(a.str(0)); });
+    r.op("LoadAudioExplorer", [this](const Args& a) { LoadAudioExplorer(a.str(0)); });
+    r.op("AbrirBrowser", [this](const Args&) { AbrirBrowser(); });
+    r.op("CopyAFile", [this](const Args& a) { CopyAFile(a.str(0), a.str(1)); });
+    r.op("DeleteMusic", [this](const Args& a) { DeleteMusic(a.element(0)); });
+}
+
+void Meditations::start() {
+    // 1. The hub; 2. the folder of downloaded sounds.
+    findHub();
+    path = services().files->dataPath() + "/Sons/Meditation/";
+    entries = readLista(lista);
+    player().setLoop(true);  // a sound plays for as long as the meditation lasts
+    // 3. The library with every category, and the device sounds.
+    LoadMusics(0);
+    LoadMusicsExplorer();
+    // 4. The display stays awake while the screen is open.
+    keepAwake();
+    // 5. The totals so far; 6. the incoming transition.
+    Load();
+    incomingTransition();
+}
+
+platform::AudioPlayer& Meditations::player() {
+    if (Player && Player->audio) return *Player->audio;
+    if (!sparePlayer_) sparePlayer_ = services().audio->createPlayer("Player");
+    return *sparePlayer_;
+}
+
+void Meditations::Load() {
+    auto& s = services();
+    const std::string file = s.files->dataPath() + "/Meditation.dat";
+    if (!s.files->exists(file)) return;
+    if (auto med = readRecordAs<MomentMed>(*s.files, *s.serializer, *s.log, file)) {
+        totalMed = med->total;
+        lastMed = med->last;
+        totalHorasMed = med->horas;
+        recordMed = med->record;
+    }
+}
+
+void Meditations::update(float dt) {
+    // 1. The clock, in frame time only.
+    if (Meditando) {
+        timeToDisplay += dt;
+        tempo = TimeSpan::fromSeconds(timeToDisplay);
+        if (TimerTxt) TimerTxt->setText(elapsedText(tempo));
+        if (IconPlay) IconPlay->sprite = icon_pause;
+    } else if (IconPlay) {
+        IconPlay->sprite = icon_play;
+    }
+    // 2. The closing fade.
+    if (FadeMusic) {
+        MusicTime -= dt;
+        player().setVolume(MusicTime / kFadeSeconds);
+        if (player().volume() <= 0) {
+            FadeMusic = false;
+            player().stop();
+        }
+    }
+    // 3. A touch of the first finger lifts the overlay; it comes back later only while the meditation runs
+    // with the panel closed.
+    for (int i = 0; i < scenes().touchCount(); ++i) {
+        if (scenes().touch(i).fingerId != 0) continue;
+        if (Meditando && !animatorOf(PainelSetup).getBool("Open")) {
+            BlockOff();
+        } else {
+            cancelInvoke("BlockOff");
+            cancelInvoke("BlockOn");
+            telaBloqueada = false;
+            animatorOf(BlockScreen).setBool("Block", false);
+        }
+    }
+}
+
+void Meditations::finishButton(bool on) {
+    if (!btnFinish) return;
+    btnFinish->interactable = on;
+    btnFinish->color = on ? ColorOn : ColorFinish;
+    if (Element* icon = btnFinish->child(0)) icon->sprite = on ? icon_stop : icon_finish;
+}
+
+// A meditation after a finished one starts from 00:00 at full volume. The closing fade of the one before
+// stops here, or it would go on lowering and then stop the new meditation's sound.
+void Meditations::newMeditation() {
+    player().setVolume(1);
+    timeToDisplay = 0;
+    tempo = {};
+    MusicTime = kFadeSeconds;
+    FadeMusic = false;
+    Finalizado = false;
+}
+
+Element* Meditations::rowOf(Element* box, Element* container) const {
+    for (Element* e = box; e; e = e->parent)
+        if (e->parent && e->parent == container) return e;
+    return box;
+}
+
+void Meditations::SelectSound(Element* box) {
+    Element* row = rowOf(box, parentMusics);
+    if (!row) return;
+    char* end = nullptr;
+    const long i = std::strtol(row->name.c_str(), &end, 10);
+    if (row->name.empty() || *end || i < 0 || std::size_t(i) >= entries.size()) return;
+    // 1. to 3.
+    idSound = int(i);
+    Meditando = true;
+    finishButton(true);
+    if (idSound < kBuiltIn) {
+        // 4. A built-in sound plays at once.
+        platform::ClipHandle clip = services().audio->builtinClip("Trilhas/" + std::to_string(idSound));
+        const platform::ClipHandle current = player().clip();
+        if (Finalizado) {
+            newMeditation();
+            player().setClip(clip);
+            player().play();
+        } else if (!current || !clip || current->name != clip->name) {
+            player().setClip(clip);
+            player().play();
+        } else if (!player().isPlaying()) {
+            player().unPause();
+        }
+        invoke("BlockOn", kBlockAfter);
+        OpenPainel();
+        return;
+    }
+    // 5. A stored sound is decoded; 6. otherwise it is downloaded first.
+    const std::string stored = storedPath(idSound);
+    if (services().files->exists(stored)) {
+        LoadAudio(stored);
+        return;
+    }
+    DownloadFile(config::soundUrl(config::addresses(*services().system), entries[std::size_t(idSound)].link), path,
+                 std::to_string(idSound) + ".mp3");
+}
+
+void Meditations::OpenMusic(Element* box) {
+    Element* row = rowOf(box, parentMusicsExplorer);
+    if (!row) return;
+    const int j = std::atoi(row->name.c_str());
+    if (j < 0 || std::size_t(j) >= pathExplorer.size()) return;
+    idSoundExplorer = j;
+    Meditando = true;
+    finishButton(true);
+    LoadAudioExplorer(pathExplorer[std::size_t(j)]);
+}
+
+void Meditations::PlayClip(platform::ClipHandle clip) {
+    player().setClip(std::move(clip));
+    if (Finalizado) {
+        newMeditation();
+        finishButton(true);
+    }
+    player().play();
+    invoke("BlockOn", kBlockAfter);
+    OpenPainel();
+}
+
+void Meditations::PlayPause() {
+    if (player().isPlaying()) {
+        player().pause();
+        Meditando = false;
+    } else if (!player().clip() || Finalizado) {
+        OpenPainel();
+    } else {
+        player().unPause();
+        Meditando = true;
+    }
+}
+
+void Meditations::FinalizarMeditation() {
+    // A meditation is finished and counted once. After a finished one, a sound that was chosen but never
+    // came (a failed download) has only set the clock going again: the button stops it, and nothing is
+    // counted twice.
+    if (Finalizado) {
+        Meditando = false;
+        finishButton(false);
+        return;
+    }
+    FadeMusic = true;
+    Finalizado = true;
+    finishButton(false);
+    Meditando = false;
+    Toast("Concluída", "Sessão finalizada");
+    Save();
+}
+
+void Meditations::Save() {
+    auto& s = services();
+    // The file is replaced whole once the new record is ready, so an interruption leaves the old totals.
+    totalMed = saturatingAdd(totalMed, 1);
+    totalHorasMed = saturatingAdd(totalHorasMed, tempo);
+    MomentMed record;
+    record.total = totalMed;
+    record.horas = totalHorasMed;
+    record.last = s.clock->now();
+    if (tempo > recordMed) {
+        record.record = tempo;
+        s.log->line("Recorde!");
+    } else {
+        record.record = recordMed;
+    }
+    recordMed = record.record;
+    lastMed = record.last;
+    auto written = writeRecord(*s.files, *s.serializer, s.files->dataPath() + "/Meditation.dat", AnyRecord{record});
+    if (!written) s.log->line("Erro: " + written.error());
+}
+
+void Meditations::OpenPainel() {
+    Animator& a = animatorOf(PainelSetup);
+    a.setBool("Open", !a.getBool("Open"));
+}
+
+void Meditations::BlockOn() {
+    telaBloqueada = true;
+    animatorOf(BlockScreen).setBool("Block", true);
+}
+
+void Meditations::BlockOff() {
+    cancelInvoke("BlockOff");
+    cancelInvoke("BlockOn");
+    telaBloqueada = false;
+    animatorOf(BlockScreen).setBool("Block", false);
+    invoke("BlockOn", kBlockAfter);
+}
+
+void Meditations::voltar() {
+    if (!animatorOf(PainelSetup).getBool("Open") && !Finalizado) {
+        Toast("Sair", "Finalize a sessão primeiro");
+        return;
+    }
+    allowSleep();
+    LoadScene();
+}
+
+}  // namespace quorane

@@ -1,0 +1,39 @@
+#pragma once
+// The background music service's component: hands one sound to the Android service
+// "com.example.MusicService" as 16-bit PCM bytes when its screen opens, and tells the service to pause when
+// the app goes to the background and to resume when it returns. The screen that carries it (the swipe
+// cards) names the sound in its set-up.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/android.h"
+#include "platform/scenes.h"
+
+namespace quorane {
+
+class MusicPlayer final : public Behaviour {
+    QUORANE_BEHAVIOUR(MusicPlayer)
+public:
+    static constexpr const char* SERVICE_CLASS = "com.example.MusicService";
+
+    std::string musica;  // the built-in sound handed over (a resource name)
+
+    void describe(Reflect& r) override;
+    void start() override;
+    void onApplicationPause(bool paused) override;
+    void onDestroy() override;
+
+    void StartService(const std::string& audioClip);
+    void StopService();
+
+    // Every sample as a 16-bit signed integer, low byte first: v × 32767 rounded toward zero, with v first
+    // kept within -1..1 (a louder sample would otherwise wrap round into a click of the opposite sign).
+    static platform::Bytes toPcm16(const std::vector<float>& samples);
+
+private:
+    void callService(const std::string& method);
+    std::unique_ptr<platform::JavaObject> musicService;
+};
+
+}  // namespace quorane
