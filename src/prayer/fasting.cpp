@@ -101,8 +101,9 @@ void AlertaJejum::IniciarJejum() {
 
 void AlertaJejum::Save() {
     auto& s = services();
-    ++totalJejum;
-    totalHorasJejum += hour;
+    // The totals stop at their largest value rather than wrap into negative ones.
+    totalJejum = saturatingAdd(totalJejum, 1);
+    totalHorasJejum = saturatingAdd(totalHorasJejum, hour);
     JejumManager record;
     record.Inicio = now();
     record.Termino = TempoParaEncerrar;

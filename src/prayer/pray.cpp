@@ -1,7 +1,7 @@
 #include "prayer/pray.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -293,17 +293,21 @@ void Pray::Save() {
     auto& s = services();
     // The file is replaced whole once the new record is ready (Files::writeAll is atomic), so an
     // interruption leaves the old totals rather than an empty file.
-    totalPrayers += 1;
-    totalHorasPray = totalHorasPray + tempo;
+    // The totals stop at their largest value rather than wrap into negative ones.
+    totalPrayers = saturatingAdd(totalPrayers, 1);
+    totalHorasPray = saturatingAdd(totalHorasPray, tempo);
 
     auto& settings = *s.settings;
     if (settings.hasKey(kOldPrayers) || settings.hasKey(kOldMinutes)) {
         if (settings.hasKey(kOldPrayers)) {
-            totalPrayers += settings.getInt(kOldPrayers);
+            totalPrayers = saturatingAdd(totalPrayers, settings.getInt(kOldPrayers));
             settings.deleteKey(kOldPrayers);
         }
         if (settings.hasKey(kOldMinutes)) {
-            totalHorasPray = totalHorasPray + TimeSpan::fromMinutes(settings.getFloat(kOldMinutes));
+            // A time that is not a number (infinity, NaN) says nothing about what was prayed: it adds nothing.
+            const double minutes = settings.getFloat(kOldMinutes);
+            if (std::isfinite(minutes))
+                totalHorasPray = saturatingAdd(totalHorasPray, TimeSpan::fromMinutes(minutes));
             settings.deleteKey(kOldMinutes);
         }
         for (const char* key : kOldUnused) settings.deleteKey(key);
