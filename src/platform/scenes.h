@@ -88,6 +88,8 @@ public:
     virtual double time() const = 0;       // frame time since the app started, in seconds
     virtual float deltaTime() const = 0;   // the current frame's time
     virtual long frameCount() const = 0;
+    // Asks for a text field to take the keyboard, as if the user had tapped it.
+    virtual void focusInput(Element& field) { (void)field; }
 
     template <typename T>
     T* findObjectOfType() const {

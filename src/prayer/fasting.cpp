@@ -181,6 +181,7 @@ void AlertaJejum::NotificarAgora() {
     note.fireTime = now().addSeconds(5);
     note.smallIcon = "icon_0";
     note.largeIcon = "icon_1";
+    note.tag = "jejum";
     id = n.send(note, appChannel().id);
 }
 
@@ -193,6 +194,7 @@ void AlertaJejum::Notificar() {
     note.fireTime = now().addHours(hour);
     note.smallIcon = "icon_0";
     note.largeIcon = "icon_1";
+    note.tag = "jejum";
     id = n.send(note, appChannel().id);
 }
 

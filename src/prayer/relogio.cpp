@@ -112,6 +112,7 @@ void PropositoRelogio::describe(Reflect& r) {
     r.op("Deletar", [this](const Args&) { Deletar(); });
     r.op("Voltar", [this](const Args&) { Voltar(); });
     r.op("Editar", [this](const Args& a) { Editar(a.element(0)); });
+    r.op("TocarHorario", [this](const Args& a) { TocarHorario(a.element(0)); });
 }
 
 void PropositoRelogio::awake() {
@@ -364,11 +365,18 @@ void PropositoRelogio::Output() {
 
 void PropositoRelogio::Editar(Element* control) {
     Element* row = childHolding(parentMotivos, control);
-    if (Element* field = rowField(row)) field->interactable = true;
+    if (Element* field = rowField(row)) {
+        field->interactable = true;
+        scenes().focusInput(*field);
+    }
 }
 
+// The clock's reminders carry this tag: creating or deleting a clock cancels those only, so a running
+// fast keeps its end reminder.
+constexpr const char* kReminderTag = "relogio";
+
 void PropositoRelogio::Iniciar() {
-    services().notifications->cancelAll();
+    services().notifications->cancelTagged(kReminderTag);
     const RelogioOracao& clock = lista.Proposito;
     const int n = slotCount(clock);
     for (int i = 0; i < n; ++i) Notificar(clock.data.addHours(double(clock.intervalo) * i));
@@ -386,6 +394,7 @@ void PropositoRelogio::Notificar(DateTime horario) {
     note.fireTime = horario;
     note.smallIcon = "icon_0";
     note.largeIcon = "icon_1";
+    note.tag = kReminderTag;
     id = s.notifications->send(note, appChannel().id);
 }
 
@@ -428,6 +437,28 @@ void PropositoRelogio::ApenasMarcar() {
     animatorOf(PainelOrar).setBool("Open", false);
 }
 
+// A tap on a slot card that cannot be marked says why instead of doing nothing.
+void PropositoRelogio::TocarHorario(Element* card) {
+    Element* slot = childHolding(parentBoxes, card);
+    if (!slot) return;
+    auto i = nameNumber(slot->name);
+    const RelogioOracao& clock = lista.Proposito;
+    if (!i || *i < 0 || *i >= slotCount(clock)) return;
+    const int h = slotHour(clock, *i);
+    switch (dayOf(clock)) {
+    case Day::Before:
+        Toast("Ainda não", "Seu relógio começa em " + clock.data.format("dd/MM") + " à meia-noite");
+        break;
+    case Day::After:
+        Toast("Relógio finalizado", "Este relógio terminou em " + clock.data.format("dd/MM"));
+        break;
+    case Day::Today:
+        if (now().hour() < h) Toast("Ainda não", "Este horário começa às " + label(h));
+        else if (now().hour() > h) Toast("Horário encerrado", "O horário das " + label(h) + " já passou");
+        break;
+    }
+}
+
 void PropositoRelogio::FecharOrar() { animatorOf(PainelOrar).setBool("Open", false); }
 
 void PropositoRelogio::OpenPainelAcabou() {
@@ -442,7 +473,7 @@ void PropositoRelogio::OpenPainelDelete() {
 
 void PropositoRelogio::Deletar() {
     auto& s = services();
-    s.notifications->cancelAll();
+    s.notifications->cancelTagged(kReminderTag);
     if (s.files->exists(path())) {
         auto removed = s.files->remove(path());
         if (!removed) s.log->line("Erro: " + removed.error());

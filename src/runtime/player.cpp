@@ -53,6 +53,7 @@ void Player::applyPendingLoad() {
     while (pendingLoad_) {
         const std::string name = *pendingLoad_;
         pendingLoad_.reset();
+        focusRequest_ = nullptr;
         auto instance = library_.instantiate(name, registry_, services_.audio);
         if (!instance) {
             problems_.push_back(instance.error());

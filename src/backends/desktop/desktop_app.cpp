@@ -232,6 +232,10 @@ int DesktopApp::run() {
         player_->frame(dt, std::move(touches));
         if (services_->quitRequested()) break;
         watchPicker();
+        if (Element* asked = player_->focusRequest()) {  // the app asked for a field to take the keyboard
+            player_->clearFocusRequest();
+            if (asked->isInput && asked->interactable && asked->visible()) focus(asked);
+        }
         if (focused_ && !focusAlive())
             unfocus(false);
         else if (focused_)

@@ -116,6 +116,7 @@ public:
     void registerChannel(const platform::NotificationChannel& channel) override;
     int send(const platform::Notification& n, const std::string& channelId) override;
     void cancelAll() override;
+    void cancelTagged(const std::string& tag) override;
     nlohmann::json query();
 
 private:
