@@ -58,6 +58,21 @@ expect field Tempo /value true
     EXPECT_EQ(r.status, 0) << r.last();
 }
 
+// Releasing a hold resumes the story on the same card; only a quick tap steps.
+TEST(Story, ReleasingAHoldIsNoTap) {
+    AppRun r = story(R"(wait 2
+touch began 800 960
+hold 1.5 800 960
+touch ended 800 960
+expect field idTexto /value 0
+expect field Tempo /value true
+touch began 800 960
+touch ended 800 960
+expect field idTexto /value 1
+)");
+    EXPECT_EQ(r.status, 0) << r.last();
+}
+
 TEST(Story, StepsAndSharing) {
     AppRun r = story(R"(call Trocar false
 expect field idTexto /value 0
