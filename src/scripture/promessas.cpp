@@ -19,7 +19,7 @@ void removeAll(std::string& text, const std::string& piece) {
 }  // namespace
 
 void Promessas::describe(Reflect& r) {
-    describeConventions(r, kTransition);
+    describeConventions(r, kTransition | kToast);
     r.field("idTexto", idTexto);
     r.field("time", time);
     r.field("timeColor", timeColor);
@@ -129,7 +129,9 @@ void Promessas::ShareText() {
     std::string text = VisorTxt->text;
     removeAll(text, "<b><size=22>");
     removeAll(text, "</size></b>");
-    plugin->ShareText("Quorane", text);
+    // The text goes to the clipboard: the story says so itself.
+    if (plugin->ShareText("Quorane", text)) Toast("Texto copiado", "Cole onde quiser compartilhar.");
+    else Toast("Não foi possível copiar", "Tente de novo.");
 }
 
 }  // namespace quorane

@@ -355,6 +355,8 @@ private:
             else if (type == "float" && num(3, a)) device_->settings->setFloat(w[2].text, float(a));
             else if (type == "string") device_->settings->setString(w[2].text, w[3].text);
             else return fail("setting int|float|string KEY VALUE");
+        } else if (c == "open" && n == 1 && (w[1].text == "ok" || w[1].text == "fail")) {
+            device_->system.opens = w[1].text == "ok";
         } else if (c == "net" && n == 1 && (w[1].text == "online" || w[1].text == "offline")) {
             device_->http.setOnline(w[1].text == "online");
         } else if (c == "http" && n == 3 && num(2, a)) {

@@ -243,6 +243,7 @@ nlohmann::json SimSystem::query() {
     nlohmann::json sh = nlohmann::json::array();
     for (auto& [t, x] : shares) sh.push_back({{"title", t}, {"text", x}});
     nlohmann::json out = {{"urls", urls},
+                          {"copies", copies},
                           {"shares", sh},
                           {"quit", quitRequested},
                           {"sleep", !sleep ? nlohmann::json(nullptr)

@@ -149,6 +149,14 @@ private:
 class SimSystem final : public platform::System, public platform::Push {
 public:
     void openUrl(const std::string& url) override { urls.push_back(url); }
+    void openAddress(const std::string& url, std::function<void(bool)> done) override {
+        urls.push_back(url);
+        if (done) done(opens);
+    }
+    bool copyText(const std::string& text) override {
+        copies.push_back(text);
+        return true;
+    }
     void quit() override { quitRequested = true; }
     void setSleepTimeout(int seconds) override { sleep = seconds; }
     void vibrate() override { ++vibrations; }
@@ -157,6 +165,8 @@ public:
     nlohmann::json query();
 
     std::vector<std::string> urls;
+    bool opens = true;  // whether an opened address finds an application (`open ok|fail`)
+    std::vector<std::string> copies;
     std::vector<std::pair<std::string, std::string>> shares;
     bool quitRequested = false;
     std::optional<int> sleep;

@@ -78,6 +78,8 @@ TEST(Story, StepsAndSharing) {
 expect field idTexto /value 0
 call ShareText
 expect system /shares/0/text "Por que se amotinam as nações?\n\nSalmos 2:1"
+expect get ToastTitle /text "Texto copiado"
+expect anim toastAnim /bools/On true
 call Trocar true
 expect field idTexto /value 1
 expect get VisorTxt /text "Ore sem cessar."
