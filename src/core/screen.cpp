@@ -36,6 +36,8 @@ Sequence Screen::SwitchTo(std::string target) {
 }
 
 void Screen::openFade() {
+    // The veil that lifts off the opened screen lets taps through to it.
+    if (Fade) Fade->blocksTouches = false;
     Animator& f = animatorOf(Fade);
     f.setBool("In", false);
     f.setBool("Out", manager && manager->Transition);

@@ -34,6 +34,11 @@ nlohmann::json ticks(TimeSpan t) { return nlohmann::json(t.ticks); }
 
 void Pray::describe(Reflect& r) {
     describeConventions(r, kTransition | kToast | kFade);
+    r.field("PainelResumo", PainelResumo);
+    r.field("ResumoTempo", ResumoTempo);
+    r.field("ResumoTotal", ResumoTotal);
+    r.field("ResumoRecorde", ResumoRecorde);
+    r.op("FecharResumo", [this](const Args&) { FecharResumo(); });
     r.field("Voice", Voice);
     r.field("Orando", Orando);
     r.field("Finalizar", Finalizar);
@@ -282,12 +287,40 @@ void Pray::Finish() {
         Orando = false;
         Finalizar = true;
         cancelInvoke("MudaTexto");
+        const bool newRecord = tempo > recordPray;
         Save();
         animatorOf(Waves).setBool("On", false);
+        showSummary(newRecord);
     }
     finishButton(false);
     Toast("Concluída", "Sessão finalizada");
 }
+
+// The session's time as a person says it: 45 s, 12 min 30 s, 1 h 05 min.
+std::string Pray::sessionText(TimeSpan span) {
+    const long long total = span.ticks / kTicksPerSecond;
+    char buf[48];
+    if (total < 60) std::snprintf(buf, sizeof buf, "%lld s", total);
+    else if (total < 3600) std::snprintf(buf, sizeof buf, "%lld min %02lld s", total / 60, total % 60);
+    else std::snprintf(buf, sizeof buf, "%lld h %02lld min", total / 3600, (total / 60) % 60);
+    return buf;
+}
+
+// The summary after a session: its time, the totals with it, and whether it is the new record.
+void Pray::showSummary(bool newRecord) {
+    if (ResumoTempo) ResumoTempo->setText(sessionText(tempo));
+    if (ResumoRecorde) ResumoRecorde->setActive(newRecord);
+    if (ResumoTotal) {
+        const long long hours = totalHorasPray.ticks / kTicksPerHour;
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%d %s · %lldh%02d no total", totalPrayers,
+                      totalPrayers == 1 ? "oração" : "orações", hours, totalHorasPray.minutes());
+        ResumoTotal->setText(buf);
+    }
+    animatorOf(PainelResumo).setBool("Open", true);
+}
+
+void Pray::FecharResumo() { animatorOf(PainelResumo).setBool("Open", false); }
 
 void Pray::Save() {
     auto& s = services();
