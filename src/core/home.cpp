@@ -225,6 +225,7 @@ void HomeManager::Restaurar() {
 }
 
 void HomeManager::ToastHome(const std::string& msg) {
+    if (toastAnim) showClearOfTap(scenes(), *toastAnim, toastPlace_);
     animatorOf(toastAnim).setTrigger("Toast");
     if (toastAnim)
         if (Element* t = toastAnim->child(0)) t->setText(msg);

@@ -249,6 +249,7 @@ private:
         if (e.isInput) j["focused"] = player() && player()->focusRequest() == &e;
         j["sprite"] = e.sprite.empty() ? json(nullptr) : json(e.sprite);
         j["children"] = e.children.size();
+        j["rect"] = json::array({e.rect.x, e.rect.y, e.rect.w, e.rect.h});
         return j;
     }
 
