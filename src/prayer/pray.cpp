@@ -115,6 +115,7 @@ void Pray::start() {
     keepAwake();
     CreateList();
     if (btnFinish) btnFinish->interactable = false;  // nothing to finish before a session starts
+    if (TopTitle && !titles.empty()) Aba(0);            // the welcome tab's title, in the current language
 }
 
 Sequence Pray::Opening() {
@@ -146,7 +147,8 @@ void Pray::playRandom(const std::vector<std::string>& set) {
 
 void Pray::showVoice() {
     animatorOf(sliderVoz).setBool("On", Voice);
-    if (VoiceTxt) VoiceTxt->setText(Voice ? "Ativada" : "Desativada");
+    static const char* const words[3][2] = {{"Desativada", "Ativada"}, {"Off", "On"}, {"Desactivada", "Activada"}};
+    if (VoiceTxt) VoiceTxt->setText(words[language()][Voice ? 1 : 0]);
     if (VoiceIcon) VoiceIcon->sprite = Voice ? icon_voice_on : icon_voice_off;
 }
 
@@ -373,7 +375,14 @@ void Pray::Sound() {
 void Pray::Aba(int i) {
     if (i < 0 || std::size_t(i) >= titles.size()) return;
     animatorOf(AbasIntro).setInteger("idAba", i);
-    if (TopTitle) TopTitle->setText(titles[std::size_t(i)]);
+    // The set-up's titles are the Portuguese ones; the other languages have their own.
+    static const char* const others[2][2] = {{"Sanctuary", "Track"}, {"Santuario", "Pista"}};
+    const int lang = language();
+    if (TopTitle) TopTitle->setText(lang == 0 || i > 1 ? titles[std::size_t(i)] : others[lang - 1][i]);
+}
+
+int Pray::language() const {
+    return manager && manager->idIdioma >= 0 && manager->idIdioma <= 2 ? manager->idIdioma : 0;
 }
 
 void Pray::VoltarIntro() {

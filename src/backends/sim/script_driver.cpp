@@ -246,7 +246,10 @@ private:
         j["value"] = e.isProgress ? json(e.value) : json(nullptr);
         j["scale"] = json::array({e.scaleX, e.scaleY, e.scaleZ});
         j["interactable"] = e.isButton || e.isInput ? json(e.interactable) : json(nullptr);
-        if (e.isInput) j["focused"] = player() && player()->focusRequest() == &e;
+        if (e.isInput) {
+            j["focused"] = player() && player()->focusRequest() == &e;
+            j["placeholder"] = e.placeholder;
+        }
         j["sprite"] = e.sprite.empty() ? json(nullptr) : json(e.sprite);
         j["children"] = e.children.size();
         j["rect"] = json::array({e.rect.x, e.rect.y, e.rect.w, e.rect.h});
