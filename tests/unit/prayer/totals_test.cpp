@@ -14,6 +14,16 @@ using namespace quorane::testing;
 
 constexpr std::int64_t kMaxTicks = INT64_MAX;
 
+template <class T>
+T readBack(const DataFolder& data, const std::string& name) {
+    backend::PosixFiles files(data.path());
+    NrbfSerializer serializer;
+    records_test::MemoryLog log;
+    auto saved = readRecordAs<T>(files, serializer, log, data.path() + name);
+    EXPECT_TRUE(saved.ok()) << saved.error();
+    return saved ? *saved : T{};
+}
+
 struct PrayCase {
     const char* name;
     std::int32_t storedTotal;
@@ -44,15 +54,11 @@ call Finish
 )",
                       data.path());
     ASSERT_EQ(r.status, 0) << r.last();
-    backend::PosixFiles files(data.path());
-    NrbfSerializer serializer;
-    records_test::MemoryLog log;
-    auto saved = readRecordAs<MomentPray>(files, serializer, log, data.path() + "/Oracao.dat");
-    ASSERT_TRUE(saved.ok()) << saved.error();
-    EXPECT_EQ(saved->total, c.total);
-    const std::int64_t session = saved->record.ticks;
+    const auto saved = readBack<MomentPray>(data, "/Oracao.dat");
+    EXPECT_EQ(saved.total, c.total);
+    const std::int64_t session = saved.record.ticks;
     EXPECT_GT(session, 9 * kTicksPerSecond);
-    EXPECT_EQ(saved->horas.ticks, c.ticks == kMaxTicks ? kMaxTicks : c.ticks + session);
+    EXPECT_EQ(saved.horas.ticks, c.ticks == kMaxTicks ? kMaxTicks : c.ticks + session);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -97,13 +103,9 @@ expect field hour /value 16
 )",
                       data.path());
     ASSERT_EQ(r.status, 0) << r.last();
-    backend::PosixFiles files(data.path());
-    NrbfSerializer serializer;
-    records_test::MemoryLog log;
-    auto saved = readRecordAs<JejumManager>(files, serializer, log, data.path() + "/Jejum.dat");
-    ASSERT_TRUE(saved.ok()) << saved.error();
-    EXPECT_EQ(saved->totalJejum, c.count);
-    EXPECT_EQ(saved->totalHoras, c.hours);
+    const auto saved = readBack<JejumManager>(data, "/Jejum.dat");
+    EXPECT_EQ(saved.totalJejum, c.count);
+    EXPECT_EQ(saved.totalHoras, c.hours);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FastTotals,
