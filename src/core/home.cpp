@@ -96,8 +96,7 @@ void HomeManager::showLanguage() {
 void HomeManager::showTransitionText() {
     if (!TransitionTxt) return;
     static const char* const words[3][2] = {{"Desligada", "Ligada"}, {"Off", "On"}, {"Desactivadas", "Activadas"}};
-    const int lang = manager && manager->idIdioma >= 0 && manager->idIdioma <= 2 ? manager->idIdioma : 0;
-    TransitionTxt->setText(words[lang][manager && manager->Transition ? 1 : 0]);
+    TransitionTxt->setText(words[language()][manager && manager->Transition ? 1 : 0]);
 }
 
 void HomeManager::LoadDate() {

@@ -84,6 +84,10 @@ void Screen::SetAba(int i) { animatorOf(Abas).setInteger("Aba", i); }
 
 void Screen::Loading(bool on) { animatorOf(LoadAnim).setBool("Load", on); }
 
+int Screen::language() const {
+    return manager && manager->idIdioma >= 0 && manager->idIdioma <= 2 ? manager->idIdioma : 0;
+}
+
 void Screen::keepAwake() { services().system->setSleepTimeout(platform::kSleepNever); }
 
 void Screen::allowSleep() { services().system->setSleepTimeout(15); }

@@ -57,6 +57,8 @@ public:
     // Display sleep: never while a timed activity screen is open; 15 s when it is left.
     void keepAwake();
     void allowSleep();
+    // The language of the hub (0 Portuguese, 1 English, 2 Spanish), for the texts a screen writes itself.
+    int language() const;
 
 protected:
     // Adds the conventions' fields and operations; the toast field may carry another name ("ToastAnim").

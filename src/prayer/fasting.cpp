@@ -105,8 +105,7 @@ void AlertaJejum::showHours() {
     if (HorasTxt) HorasTxt->setText(std::to_string(hour));
     if (InfoHour) {
         static const char* const units[3][2] = {{"Hora", "Horas"}, {"hour", "hours"}, {"hora", "horas"}};
-        const int lang = manager && manager->idIdioma >= 0 && manager->idIdioma <= 2 ? manager->idIdioma : 0;
-        InfoHour->setText(units[lang][hour == 1 ? 0 : 1]);
+        InfoHour->setText(units[language()][hour == 1 ? 0 : 1]);
     }
 }
 

@@ -381,10 +381,6 @@ void Pray::Aba(int i) {
     if (TopTitle) TopTitle->setText(lang == 0 || i > 1 ? titles[std::size_t(i)] : others[lang - 1][i]);
 }
 
-int Pray::language() const {
-    return manager && manager->idIdioma >= 0 && manager->idIdioma <= 2 ? manager->idIdioma : 0;
-}
-
 void Pray::VoltarIntro() {
     if (animatorOf(AbasIntro).getInteger("idAba") == 1) {
         Aba(0);

@@ -117,7 +117,6 @@ public:
     static std::string sessionText(TimeSpan span);
 
 private:
-    int language() const;  // the language index of the hub, 0 to 2
     void showSummary(bool newRecord);
     Sequence Opening();
     Sequence LoadExplorerClip(std::string songPath);

@@ -17,6 +17,9 @@ namespace quorane {
 namespace {
 
 constexpr int kPresetModel = 6;
+// The clock's reminders carry this tag: creating or deleting a clock cancels those only, so a running
+// fast keeps its end reminder.
+constexpr const char* kReminderTag = "relogio";
 
 // The parts of a slot box of the face.
 Element* dotOf(Element* box) { return box && box->child(0) ? box->child(0)->child(0) : nullptr; }
@@ -370,10 +373,6 @@ void PropositoRelogio::Editar(Element* control) {
         scenes().focusInput(*field);
     }
 }
-
-// The clock's reminders carry this tag: creating or deleting a clock cancels those only, so a running
-// fast keeps its end reminder.
-constexpr const char* kReminderTag = "relogio";
 
 void PropositoRelogio::Iniciar() {
     services().notifications->cancelTagged(kReminderTag);
