@@ -129,6 +129,7 @@ void PropositoRelogio::awake() {
 
 void PropositoRelogio::start() {
     Load();
+    showTitle(idAba);
     incomingTransition();
 }
 
@@ -355,7 +356,15 @@ void PropositoRelogio::SetAbaCriar(bool b) {
     if (idAba == 2)
         text(textoUltimaAba, "Seu Relógio de Oração começará amanhã (" + now().addDays(1).format("dd/MM") +
                                  ") a partir da meia-noite.");
-    if (idAba >= 0 && std::size_t(idAba) < titles.size()) text(TitleTop, titles[std::size_t(idAba)]);
+    showTitle(idAba);
+}
+
+// The wizard tab's title: the set-up's Portuguese one, or its English or Spanish counterpart.
+void PropositoRelogio::showTitle(int tab) {
+    static const char* const others[2][3] = {{"Model", "Prayers", "Start"}, {"Modelo", "Oraciones", "Iniciar"}};
+    if (tab < 0 || std::size_t(tab) >= titles.size()) return;
+    const int lang = language();
+    text(TitleTop, lang == 0 || tab > 2 ? titles[std::size_t(tab)] : std::string(others[lang - 1][tab]));
 }
 
 void PropositoRelogio::Output() {
@@ -479,7 +488,7 @@ void PropositoRelogio::Deletar() {
     }
     idAba = 0;
     animatorOf(Abas).setInteger("idAba", 0);
-    if (!titles.empty()) text(TitleTop, titles[0]);
+    showTitle(0);
     RelogioOracao& clock = lista.Proposito;
     if (clock.check) clock.check->clear();
     if (clock.nomes) clock.nomes->clear();

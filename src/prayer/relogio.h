@@ -88,6 +88,7 @@ public:
     static std::string reminderText(int hour);
 
 private:
+    void showTitle(int tab);
     enum class Day { Before, Today, After };
     Day dayOf(const RelogioOracao& clock) const;
     DateTime now() const;

@@ -22,3 +22,8 @@ call CarregaCena "Santuario"
 expect get WelcomeTitle /text "Bienvenido al Santuario"
 expect get TopTitle /text "Santuario"
 expect get VoiceTxt /text "Activada"
+call Voltar
+call CarregaCena "PropositoRelogio"
+expect get TitleTop /text "Modelo"
+tap btnProximoModelo
+expect get TitleTop /text "Oraciones"
