@@ -22,20 +22,6 @@ nlohmann::json ticks(TimeSpan t) {
     return nlohmann::json(t.ticks);
 }
 
-// Sums that stop at the type's limits rather than wrapping into negative totals.
-int saturatingAdd(int a, int b) {
-    const long long s = (long long)a + b;
-    return s > std::numeric_limits<int>::max()   ? std::numeric_limits<int>::max()
-           : s < std::numeric_limits<int>::min() ? std::numeric_limits<int>::min()
-                                                 : int(s);
-}
-TimeSpan saturatingAdd(TimeSpan a, TimeSpan b) {
-    std::int64_t s = 0;
-    if (__builtin_add_overflow(a.ticks, b.ticks, &s))
-        s = b.ticks > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-    return {s};
-}
-
 }  // namespace
 
 void Meditations::describe(Reflect& r) {

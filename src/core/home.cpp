@@ -80,9 +80,8 @@ void HomeManager::start() {
     // 6. The story marker.
     ViewStory();
     // 7. The transitions switch.
-    const bool on = manager && manager->Transition;
-    animatorOf(sliderTransition).setBool("On", on);
-    if (TransitionTxt) TransitionTxt->setText(on ? "Ligada" : "Desligada");
+    animatorOf(sliderTransition).setBool("On", manager && manager->Transition);
+    showTransitionText();
     // 8. The shortcut to today's prayer clock.
     if (btnRelogio) btnRelogio->setActive(manager && manager->Relogio);
 }
@@ -95,13 +94,20 @@ void HomeManager::showLanguage() {
         if (auto* n = at(idiomas, manager->idIdioma)) TxtIdioma->setText(*n);
 }
 
+// "Ligada" / "Desligada" in the current language.
+void HomeManager::showTransitionText() {
+    if (!TransitionTxt) return;
+    static const char* const words[3][2] = {{"Desligada", "Ligada"}, {"Off", "On"}, {"Desactivadas", "Activadas"}};
+    TransitionTxt->setText(words[language()][manager && manager->Transition ? 1 : 0]);
+}
+
 void HomeManager::LoadDate() {
     const DateTime now = services().clock->now();
     const int h = now.hour();
     static const char* const greetings[3][4] = {
         {"Boa madrugada!", "Bom dia!", "Boa tarde!", "Boa noite!"},
         {"Good morning!", "Good morning!", "Good afternoon!", "Good evening!"},
-        {"Buenas noches!", "Buenos días!", "Buenas tardes!", "Buenas noches!"}};
+        {"¡Buenas noches!", "¡Buenos días!", "¡Buenas tardes!", "¡Buenas noches!"}};
     const int part = h < 4 ? 0 : h < 12 ? 1 : h < 18 ? 2 : 3;
     const int lang = manager ? manager->idIdioma : 0;
     if (SaudacaoTxt && lang >= 0 && lang <= 2) SaudacaoTxt->setText(greetings[lang][part]);
@@ -131,7 +137,7 @@ void HomeManager::SetTransition() {
     manager->dados.Transitions = !manager->dados.Transitions;
     manager->Transition = manager->dados.Transitions;
     animatorOf(sliderTransition).setBool("On", manager->Transition);
-    if (TransitionTxt) TransitionTxt->setText(manager->Transition ? "Ligada" : "Desligada");
+    showTransitionText();
     manager->SaveGeral();
 }
 
@@ -142,6 +148,7 @@ void HomeManager::TrocarIdioma() {
     for (Element* e : Traduzir)
         if (auto* label = e->behaviour<Idioma>()) label->MudarIdioma();
     showLanguage();
+    showTransitionText();
     if (TitleTop) {
         const auto& titles = animatorOf(Abas).getInteger("Aba") == 0 ? inicio : options;
         if (auto* t = at(titles, manager->idIdioma)) TitleTop->setText(*t);
@@ -177,7 +184,9 @@ void HomeManager::ShareApp() {
     if (!plugin) return;
     const std::string store = config::addresses(*services().system).storeUrl;
     const std::string text = "Baixe o app 'Quorane' e viva experiências gloriosas com o Senhor Jesus";
-    plugin->ShareText("Quorane", store.empty() ? text + "." : text + ": " + store);
+    auto shared = plugin->ShareText("Quorane", store.empty() ? text + "." : text + ": " + store);
+    // The text goes to the clipboard: the user is told so here, whatever the desktop's notifications do.
+    ToastHome(shared ? "Texto copiado" : "Não foi possível copiar o texto");
 }
 
 void HomeManager::Avaliar() {
@@ -187,10 +196,20 @@ void HomeManager::Avaliar() {
         ToastHome("Página da loja não configurada");
         return;
     }
-    services().system->openUrl(store);
+    OpenOrCopy(store, store);
 }
 
-void HomeManager::Link(const std::string& url) { services().system->openUrl(url); }
+void HomeManager::Link(const std::string& url) { OpenOrCopy(url, url); }
+
+void HomeManager::OpenOrCopy(const std::string& url, const std::string& copied) {
+    std::weak_ptr<bool> alive = alive_;
+    services().system->openAddress(url, [this, alive, copied](bool opened) {
+        auto token = alive.lock();
+        if (opened || !token || !*token) return;
+        const bool onClipboard = services().system->copyText(copied);
+        ToastHome(onClipboard ? "Não foi possível abrir. Endereço copiado." : "Não foi possível abrir: " + copied);
+    });
+}
 
 void HomeManager::Sair() { services().system->quit(); }
 
@@ -217,6 +236,7 @@ void HomeManager::Restaurar() {
 }
 
 void HomeManager::ToastHome(const std::string& msg) {
+    if (toastAnim) showClearOfTap(scenes(), *toastAnim, toastPlace_);
     animatorOf(toastAnim).setTrigger("Toast");
     if (toastAnim)
         if (Element* t = toastAnim->child(0)) t->setText(msg);

@@ -1,6 +1,8 @@
 #pragma once
 // "Home": the greeting and date, the tools by scene name, the shortcuts for a running fast and for today's
 // prayer clock, the story marker, language and transitions, sharing, links, quitting and the reset.
+#include <memory>
+
 #include "core/screen.h"
 
 namespace quorane {
@@ -46,10 +48,18 @@ public:
     void OpenRestore();
     void Restaurar();
     void ToastHome(const std::string& msg);
+    // Opens an address through the system; when nothing can open it, says so and copies `copied` (the
+    // address itself, or the mail address of a mailto) to the clipboard instead.
+    void OpenOrCopy(const std::string& url, const std::string& copied);
+
+    ~HomeManager() override { *alive_ = false; }
 
 private:
     void showLanguage();
+    void showTransitionText();
     Sequence HomeFade(std::string cena);
+
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // answers that come after the screen ends
 };
 
 }  // namespace quorane

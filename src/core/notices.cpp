@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "core/app_config.h"
+#include "core/home.h"
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/services.h"
@@ -67,8 +68,11 @@ void Email::describe(Reflect& r) {
 void Email::EmailUs() {
     // Without a configured contact address the message opens with the recipient left for the user to fill.
     const std::string to = config::addresses(*services().system).contactEmail;
-    services().system->openUrl(std::string("mailto:") + to + "?subject=" + MyEscapeURL(subtitulo) +
-                               "&body=" + MyEscapeURL("\n"));
+    const std::string url = std::string("mailto:") + to + "?subject=" + MyEscapeURL(subtitulo) +
+                            "&body=" + MyEscapeURL("\n");
+    // On Home, a device without a mail app is told so and gets the address on the clipboard.
+    if (auto* home = scenes().findObjectOfType<HomeManager>()) home->OpenOrCopy(url, to);
+    else services().system->openUrl(url);
 }
 
 std::string Email::MyEscapeURL(const std::string& url) {

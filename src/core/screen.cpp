@@ -8,6 +8,28 @@
 
 namespace quorane {
 
+// A message shown above every other layer of its screen and clear of the control just tapped: at its
+// set-up place (near the bottom) unless that control lies in the lower part of the screen, then near the
+// top instead.
+void showClearOfTap(Scenes& scenes, Element& message, MessagePlace& place) {
+    constexpr float kCanvasHeight = 1920, kTopPlace = 230;
+    if (Element* parent = message.parent; parent && parent->children.back().get() != &message)
+        parent->add(parent->remove(&message));
+    if (!place.saved) {
+        place.saved = true;
+        place.anchorY = message.anchorY;
+        place.y = message.y;
+    }
+    message.anchorY = place.anchorY;
+    message.y = place.y;
+    const bool bottomAtSetUp = place.anchorY > 0.5f;
+    const auto tapped = scenes.lastTapRect();
+    if (bottomAtSetUp && tapped && tapped->y + tapped->h > kCanvasHeight * 0.55f) {
+        message.anchorY = 0;
+        message.y = kTopPlace;
+    }
+}
+
 Animator& animatorOf(Element* element) {
     static Element orphan;  // stands in for a missing set-up element; never drawn
     Element& e = element ? *element : orphan;
@@ -46,6 +68,8 @@ Sequence Screen::SwitchTo(std::string target) {
 }
 
 void Screen::openFade() {
+    // The veil that lifts off the opened screen lets taps through to it.
+    if (Fade) Fade->blocksTouches = false;
     Animator& f = animatorOf(Fade);
     f.setBool("In", false);
     f.setBool("Out", manager && manager->Transition);
@@ -54,6 +78,7 @@ void Screen::openFade() {
 void Screen::Toast(const std::string& title, const std::string& text) { startSequence(ShowToast(title, text)); }
 
 Sequence Screen::ShowToast(std::string title, std::string text) {
+    if (toastAnim) showClearOfTap(scenes(), *toastAnim, toastPlace_);
     animatorOf(toastAnim).setBool("On", true);
     if (toastAnim) {
         if (Element* t = toastAnim->child(0)) t->setText(title);
@@ -68,6 +93,10 @@ void Screen::CloseToast() { animatorOf(toastAnim).setBool("On", false); }
 void Screen::SetAba(int i) { animatorOf(Abas).setInteger("Aba", i); }
 
 void Screen::Loading(bool on) { animatorOf(LoadAnim).setBool("Load", on); }
+
+int Screen::language() const {
+    return manager && manager->idIdioma >= 0 && manager->idIdioma <= 2 ? manager->idIdioma : 0;
+}
 
 void Screen::keepAwake() { services().system->setSleepTimeout(platform::kSleepNever); }
 

@@ -11,6 +11,14 @@ namespace quorane {
 
 class Manager;
 
+// Where a message element was placed by its set-up, kept the first time it is moved.
+struct MessagePlace {
+    bool saved = false;
+    float anchorY = 0, y = 0;
+};
+// Raises the message above every other layer of its parent and moves it clear of the control just tapped.
+void showClearOfTap(Scenes& scenes, Element& message, MessagePlace& place);
+
 // The animator of a set-up element. A set-up that forgot the animator gets an empty one, so that the
 // parameters are still kept (and seen by tests) instead of the app stopping.
 Animator& animatorOf(Element* element);
@@ -52,10 +60,14 @@ public:
     // Display sleep: never while a timed activity screen is open; 15 s when it is left.
     void keepAwake();
     void allowSleep();
+    // The language of the hub (0 Portuguese, 1 English, 2 Spanish), for the texts a screen writes itself.
+    int language() const;
 
 protected:
     // Adds the conventions' fields and operations; the toast field may carry another name ("ToastAnim").
     void describeConventions(Reflect& r, unsigned features, const char* toastField = "toastAnim");
+
+    MessagePlace toastPlace_;
 
 private:
     Sequence SwitchTo(std::string target);

@@ -33,6 +33,10 @@ struct TimeSpan {
     friend auto operator<=>(TimeSpan a, TimeSpan b) = default;
 };
 
+// Running totals that stop at the largest (or smallest) value their type holds instead of wrapping.
+TimeSpan saturatingAdd(TimeSpan a, TimeSpan b);
+std::int32_t saturatingAdd(std::int32_t a, std::int64_t b);
+
 enum class DateTimeKind : std::uint8_t { Unspecified = 0, Utc = 1, Local = 2 };
 
 struct CivilTime {

@@ -27,6 +27,8 @@ struct Notification {
     DateTime fireTime;
     std::string smallIcon;
     std::string largeIcon;
+    // Which feature sent it ("relogio", "jejum"), so that a feature can cancel its own reminders only.
+    std::string tag;
 };
 
 class Notifications {
@@ -37,6 +39,8 @@ public:
     virtual int send(const Notification& notification, const std::string& channelId) = 0;
     // Cancels every scheduled notification and removes every shown one.
     virtual void cancelAll() = 0;
+    // Cancels the scheduled notifications of one tag and removes its shown ones; the others stay.
+    virtual void cancelTagged(const std::string& tag) = 0;
 };
 
 }  // namespace quorane::platform

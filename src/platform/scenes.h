@@ -88,6 +88,10 @@ public:
     virtual double time() const = 0;       // frame time since the app started, in seconds
     virtual float deltaTime() const = 0;   // the current frame's time
     virtual long frameCount() const = 0;
+    // Asks for a text field to take the keyboard, as if the user had tapped it.
+    virtual void focusInput(Element& field) { (void)field; }
+    // Where the last tapped control was (canvas pixels), so that a message can be shown clear of it.
+    virtual std::optional<Rect> lastTapRect() const { return std::nullopt; }
 
     template <typename T>
     T* findObjectOfType() const {

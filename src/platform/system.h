@@ -1,5 +1,6 @@
 #pragma once
 // System services: open an address, quit, display sleep, vibration, sharing, the environment.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,16 @@ class System {
 public:
     virtual ~System() = default;
     virtual void openUrl(const std::string& url) = 0;
+    // Opens the address and tells, later and on the main thread, whether something took it.
+    virtual void openAddress(const std::string& url, std::function<void(bool opened)> done) {
+        openUrl(url);
+        if (done) done(true);
+    }
+    // Puts the text on the clipboard; false when there is none to put it on.
+    virtual bool copyText(const std::string& text) {
+        (void)text;
+        return false;
+    }
     virtual void quit() = 0;
     virtual void setSleepTimeout(int seconds) = 0;  // kSleepNever: keep the display awake
     virtual void vibrate() = 0;

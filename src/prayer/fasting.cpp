@@ -13,10 +13,17 @@
 namespace quorane {
 namespace {
 
+// The time left as whole hours, minutes and seconds: a fast of 30 hours just started reads 29:59:59.
 std::string clockText(TimeSpan left) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", left.hours(), left.minutes(), left.seconds());
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02lld:%02d:%02d", static_cast<long long>(left.ticks / kTicksPerHour),
+                  left.minutes(), left.seconds());
     return buf;
+}
+
+// A start or end time: the time alone when it falls today, else with its date ("25/12 10:52").
+std::string momentText(DateTime when, DateTime now) {
+    return when.date() == now.date() ? when.format("HH:mm") : when.format("dd/MM HH:mm");
 }
 
 }  // namespace
@@ -41,6 +48,12 @@ void AlertaJejum::describe(Reflect& r) {
     r.op("Load", [this](const Args&) { Load(); });
     r.op("Add", [this](const Args& a) { Add(a.flag(0)); });
     r.op("IniciarJejum", [this](const Args&) { IniciarJejum(); });
+    r.field("painelRecomecar", painelRecomecar);
+    r.field("StatusEscolha", StatusEscolha);
+    r.field("StatusConcluido", StatusConcluido);
+    r.op("PedirInicio", [this](const Args&) { PedirInicio(); });
+    r.op("ConfirmarRecomeco", [this](const Args&) { ConfirmarRecomeco(); });
+    r.op("FecharRecomeco", [this](const Args&) { FecharRecomeco(); });
     r.op("AcabouJejum", [this](const Args&) { AcabouJejum(); });
     r.op("Voltar", [this](const Args&) { LoadScene(); });
 }
@@ -52,6 +65,7 @@ void AlertaJejum::awake() { findHub(); }
 
 void AlertaJejum::start() {
     incomingTransition();
+    showHours();
     Load();
     update(0);  // the clock and the border are right from the first drawn frame
 }
@@ -64,9 +78,10 @@ void AlertaJejum::Load() {
             totalJejum = fast->totalJejum;
             totalHorasJejum = fast->totalHoras;
             TempoParaEncerrar = fast->Termino;
+            lastStarted_ = true;
             if (fast->Termino > now()) {
-                if (InicioTxt) InicioTxt->setText(fast->Inicio.format("HH:mm"));
-                if (TerminoTxt) TerminoTxt->setText(fast->Termino.format("HH:mm"));
+                if (InicioTxt) InicioTxt->setText(momentText(fast->Inicio, now()));
+                if (TerminoTxt) TerminoTxt->setText(momentText(fast->Termino, now()));
                 totalTime = int((fast->Termino - fast->Inicio).ticks / kTicksPerSecond);
                 Jejuando = true;
                 animatorOf(ScreenAnim).setBool("Inicio", true);
@@ -82,8 +97,47 @@ void AlertaJejum::Load() {
 void AlertaJejum::Add(bool b) {
     if (b && hour <= 98) ++hour;
     else if (!b && hour > 1) --hour;
+    showHours();
+    if (!Jejuando) showIdle();
+}
+
+void AlertaJejum::showHours() {
     if (HorasTxt) HorasTxt->setText(std::to_string(hour));
-    if (InfoHour) InfoHour->setText(hour == 1 ? "Hora" : "Horas");
+    if (InfoHour) {
+        static const char* const units[3][2] = {{"Hora", "Horas"}, {"hour", "hours"}, {"hora", "horas"}};
+        InfoHour->setText(units[language()][hour == 1 ? 0 : 1]);
+    }
+}
+
+// The start button: a fast already running is replaced only once the user confirms it.
+void AlertaJejum::PedirInicio() {
+    if (TempoParaEncerrar > now()) animatorOf(painelRecomecar).setBool("Open", true);
+    else IniciarJejum();
+}
+
+void AlertaJejum::ConfirmarRecomeco() {
+    animatorOf(painelRecomecar).setBool("Open", false);
+    IniciarJejum();
+}
+
+void AlertaJejum::FecharRecomeco() { animatorOf(painelRecomecar).setBool("Open", false); }
+
+// No fast runs: the ring's clock shows the length chosen, and the status line says whether the last fast
+// has been concluded or invites the user to choose.
+void AlertaJejum::showIdle() {
+    auto show = [](Element* e, const std::string& text) {
+        if (e && (!e->hasText || e->text != text)) e->setText(text);
+    };
+    show(Timer, clockText(TimeSpan{std::int64_t(hour) * kTicksPerHour}));
+    const bool done = lastStarted_;
+    if (StatusEscolha) StatusEscolha->setActive(!done);
+    if (StatusConcluido) {
+        StatusConcluido->setActive(done);
+        if (done)
+            show(StatusConcluido, TempoParaEncerrar.date() == now().date()
+                                      ? "Jejum concluído às " + TempoParaEncerrar.format("HH:mm")
+                                      : "Último jejum concluído em " + TempoParaEncerrar.format("dd/MM"));
+    }
 }
 
 void AlertaJejum::IniciarJejum() {
@@ -91,8 +145,9 @@ void AlertaJejum::IniciarJejum() {
     const DateTime start = now();
     TempoParaEncerrar = start.addHours(hour);
     totalTime = int((TempoParaEncerrar - start).ticks / kTicksPerSecond);
-    if (InicioTxt) InicioTxt->setText(start.format("HH:mm"));
-    if (TerminoTxt) TerminoTxt->setText(TempoParaEncerrar.format("HH:mm"));
+    if (InicioTxt) InicioTxt->setText(momentText(start, start));
+    if (TerminoTxt) TerminoTxt->setText(momentText(TempoParaEncerrar, start));
+    lastStarted_ = true;
     Save();
     NotificarAgora();
     Notificar();
@@ -101,8 +156,9 @@ void AlertaJejum::IniciarJejum() {
 
 void AlertaJejum::Save() {
     auto& s = services();
-    ++totalJejum;
-    totalHorasJejum += hour;
+    // The totals stop at their largest value rather than wrap into negative ones.
+    totalJejum = saturatingAdd(totalJejum, 1);
+    totalHorasJejum = saturatingAdd(totalHorasJejum, hour);
     JejumManager record;
     record.Inicio = now();
     record.Termino = TempoParaEncerrar;
@@ -124,6 +180,7 @@ void AlertaJejum::NotificarAgora() {
     note.fireTime = now().addSeconds(5);
     note.smallIcon = "icon_0";
     note.largeIcon = "icon_1";
+    note.tag = "jejum";
     id = n.send(note, appChannel().id);
 }
 
@@ -136,6 +193,7 @@ void AlertaJejum::Notificar() {
     note.fireTime = now().addHours(hour);
     note.smallIcon = "icon_0";
     note.largeIcon = "icon_1";
+    note.tag = "jejum";
     id = n.send(note, appChannel().id);
 }
 
@@ -161,6 +219,7 @@ void AlertaJejum::update(float dt) {
 }
 
 void AlertaJejum::AcabouJejum() {
+    showIdle();
     animatorOf(ScreenAnim).setBool("Jejuando", Jejuando);
     if (manager) manager->Jejuando = false;
     animatorOf(ScreenAnim).setBool("Inicio", false);

@@ -25,6 +25,9 @@ public:
     Element* TerminoTxt = nullptr;
     Element* Border = nullptr;
     Element* ScreenAnim = nullptr;
+    Element* painelRecomecar = nullptr;  // bool "Open": asks before a running fast is replaced
+    Element* StatusEscolha = nullptr;    // idle status: choose the hours
+    Element* StatusConcluido = nullptr;  // idle status: the last fast has been concluded
 
     void describe(Reflect& r) override;
     void awake() override;
@@ -38,9 +41,17 @@ public:
     void NotificarAgora();
     void Notificar();
     void AcabouJejum();
+    // The start button: starts at once, or asks first while a fast runs.
+    void PedirInicio();
+    void ConfirmarRecomeco();
+    void FecharRecomeco();
 
 private:
     DateTime now() const;
+    void showIdle();
+    void showHours();
+
+    bool lastStarted_ = false;  // a fast has been saved: the idle screen says it was concluded
 };
 
 }  // namespace quorane

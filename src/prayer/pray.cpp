@@ -1,7 +1,7 @@
 #include "prayer/pray.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -34,6 +34,11 @@ nlohmann::json ticks(TimeSpan t) { return nlohmann::json(t.ticks); }
 
 void Pray::describe(Reflect& r) {
     describeConventions(r, kTransition | kToast | kFade);
+    r.field("PainelResumo", PainelResumo);
+    r.field("ResumoTempo", ResumoTempo);
+    r.field("ResumoTotal", ResumoTotal);
+    r.field("ResumoRecorde", ResumoRecorde);
+    r.op("FecharResumo", [this](const Args&) { FecharResumo(); });
     r.field("Voice", Voice);
     r.field("Orando", Orando);
     r.field("Finalizar", Finalizar);
@@ -110,6 +115,7 @@ void Pray::start() {
     keepAwake();
     CreateList();
     if (btnFinish) btnFinish->interactable = false;  // nothing to finish before a session starts
+    if (TopTitle && !titles.empty()) Aba(0);            // the welcome tab's title, in the current language
 }
 
 Sequence Pray::Opening() {
@@ -141,7 +147,8 @@ void Pray::playRandom(const std::vector<std::string>& set) {
 
 void Pray::showVoice() {
     animatorOf(sliderVoz).setBool("On", Voice);
-    if (VoiceTxt) VoiceTxt->setText(Voice ? "Ativada" : "Desativada");
+    static const char* const words[3][2] = {{"Desativada", "Ativada"}, {"Off", "On"}, {"Desactivada", "Activada"}};
+    if (VoiceTxt) VoiceTxt->setText(words[language()][Voice ? 1 : 0]);
     if (VoiceIcon) VoiceIcon->sprite = Voice ? icon_voice_on : icon_voice_off;
 }
 
@@ -282,28 +289,60 @@ void Pray::Finish() {
         Orando = false;
         Finalizar = true;
         cancelInvoke("MudaTexto");
+        const bool newRecord = tempo > recordPray;
         Save();
         animatorOf(Waves).setBool("On", false);
+        showSummary(newRecord);
     }
     finishButton(false);
     Toast("Concluída", "Sessão finalizada");
 }
 
+// The session's time as a person says it: 45 s, 12 min 30 s, 1 h 05 min.
+std::string Pray::sessionText(TimeSpan span) {
+    const long long total = span.ticks / kTicksPerSecond;
+    char buf[48];
+    if (total < 60) std::snprintf(buf, sizeof buf, "%lld s", total);
+    else if (total < 3600) std::snprintf(buf, sizeof buf, "%lld min %02lld s", total / 60, total % 60);
+    else std::snprintf(buf, sizeof buf, "%lld h %02lld min", total / 3600, (total / 60) % 60);
+    return buf;
+}
+
+// The summary after a session: its time, the totals with it, and whether it is the new record.
+void Pray::showSummary(bool newRecord) {
+    if (ResumoTempo) ResumoTempo->setText(sessionText(tempo));
+    if (ResumoRecorde) ResumoRecorde->setActive(newRecord);
+    if (ResumoTotal) {
+        const long long hours = totalHorasPray.ticks / kTicksPerHour;
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%d %s · %lldh%02d no total", totalPrayers,
+                      totalPrayers == 1 ? "oração" : "orações", hours, totalHorasPray.minutes());
+        ResumoTotal->setText(buf);
+    }
+    animatorOf(PainelResumo).setBool("Open", true);
+}
+
+void Pray::FecharResumo() { animatorOf(PainelResumo).setBool("Open", false); }
+
 void Pray::Save() {
     auto& s = services();
     // The file is replaced whole once the new record is ready (Files::writeAll is atomic), so an
     // interruption leaves the old totals rather than an empty file.
-    totalPrayers += 1;
-    totalHorasPray = totalHorasPray + tempo;
+    // The totals stop at their largest value rather than wrap into negative ones.
+    totalPrayers = saturatingAdd(totalPrayers, 1);
+    totalHorasPray = saturatingAdd(totalHorasPray, tempo);
 
     auto& settings = *s.settings;
     if (settings.hasKey(kOldPrayers) || settings.hasKey(kOldMinutes)) {
         if (settings.hasKey(kOldPrayers)) {
-            totalPrayers += settings.getInt(kOldPrayers);
+            totalPrayers = saturatingAdd(totalPrayers, settings.getInt(kOldPrayers));
             settings.deleteKey(kOldPrayers);
         }
         if (settings.hasKey(kOldMinutes)) {
-            totalHorasPray = totalHorasPray + TimeSpan::fromMinutes(settings.getFloat(kOldMinutes));
+            // A time that is not a number (infinity, NaN) says nothing about what was prayed: it adds nothing.
+            const double minutes = settings.getFloat(kOldMinutes);
+            if (std::isfinite(minutes))
+                totalHorasPray = saturatingAdd(totalHorasPray, TimeSpan::fromMinutes(minutes));
             settings.deleteKey(kOldMinutes);
         }
         for (const char* key : kOldUnused) settings.deleteKey(key);
@@ -336,7 +375,10 @@ void Pray::Sound() {
 void Pray::Aba(int i) {
     if (i < 0 || std::size_t(i) >= titles.size()) return;
     animatorOf(AbasIntro).setInteger("idAba", i);
-    if (TopTitle) TopTitle->setText(titles[std::size_t(i)]);
+    // The set-up's titles are the Portuguese ones; the other languages have their own.
+    static const char* const others[2][2] = {{"Sanctuary", "Track"}, {"Santuario", "Pista"}};
+    const int lang = language();
+    if (TopTitle) TopTitle->setText(lang == 0 || i > 1 ? titles[std::size_t(i)] : others[lang - 1][i]);
 }
 
 void Pray::VoltarIntro() {

@@ -56,6 +56,10 @@ public:
     Element* sliderVoz = nullptr;
     Element* Waves = nullptr;
     Element* BlockScreen = nullptr;
+    Element* PainelResumo = nullptr;   // bool "Open": the summary after a session
+    Element* ResumoTempo = nullptr;    // the session's time
+    Element* ResumoTotal = nullptr;    // sessions and time so far
+    Element* ResumoRecorde = nullptr;  // shown when the session is the new record
 
     // Background sound.
     int idMusic = 0;
@@ -109,7 +113,11 @@ public:
     // The device sound folder, with its trailing slash.
     std::string explorerDir() const;
 
+    void FecharResumo();
+    static std::string sessionText(TimeSpan span);
+
 private:
+    void showSummary(bool newRecord);
     Sequence Opening();
     Sequence LoadExplorerClip(std::string songPath);
     void useExplorerClip(const std::string& songPath, const platform::ClipLoad& load);

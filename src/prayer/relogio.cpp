@@ -17,6 +17,9 @@ namespace quorane {
 namespace {
 
 constexpr int kPresetModel = 6;
+// The clock's reminders carry this tag: creating or deleting a clock cancels those only, so a running
+// fast keeps its end reminder.
+constexpr const char* kReminderTag = "relogio";
 
 // The parts of a slot box of the face.
 Element* dotOf(Element* box) { return box && box->child(0) ? box->child(0)->child(0) : nullptr; }
@@ -112,6 +115,7 @@ void PropositoRelogio::describe(Reflect& r) {
     r.op("Deletar", [this](const Args&) { Deletar(); });
     r.op("Voltar", [this](const Args&) { Voltar(); });
     r.op("Editar", [this](const Args& a) { Editar(a.element(0)); });
+    r.op("TocarHorario", [this](const Args& a) { TocarHorario(a.element(0)); });
 }
 
 void PropositoRelogio::awake() {
@@ -125,6 +129,7 @@ void PropositoRelogio::awake() {
 
 void PropositoRelogio::start() {
     Load();
+    showTitle(idAba);
     incomingTransition();
 }
 
@@ -351,7 +356,15 @@ void PropositoRelogio::SetAbaCriar(bool b) {
     if (idAba == 2)
         text(textoUltimaAba, "Seu Relógio de Oração começará amanhã (" + now().addDays(1).format("dd/MM") +
                                  ") a partir da meia-noite.");
-    if (idAba >= 0 && std::size_t(idAba) < titles.size()) text(TitleTop, titles[std::size_t(idAba)]);
+    showTitle(idAba);
+}
+
+// The wizard tab's title: the set-up's Portuguese one, or its English or Spanish counterpart.
+void PropositoRelogio::showTitle(int tab) {
+    static const char* const others[2][3] = {{"Model", "Prayers", "Start"}, {"Modelo", "Oraciones", "Iniciar"}};
+    if (tab < 0 || std::size_t(tab) >= titles.size()) return;
+    const int lang = language();
+    text(TitleTop, lang == 0 || tab > 2 ? titles[std::size_t(tab)] : std::string(others[lang - 1][tab]));
 }
 
 void PropositoRelogio::Output() {
@@ -364,11 +377,14 @@ void PropositoRelogio::Output() {
 
 void PropositoRelogio::Editar(Element* control) {
     Element* row = childHolding(parentMotivos, control);
-    if (Element* field = rowField(row)) field->interactable = true;
+    if (Element* field = rowField(row)) {
+        field->interactable = true;
+        scenes().focusInput(*field);
+    }
 }
 
 void PropositoRelogio::Iniciar() {
-    services().notifications->cancelAll();
+    services().notifications->cancelTagged(kReminderTag);
     const RelogioOracao& clock = lista.Proposito;
     const int n = slotCount(clock);
     for (int i = 0; i < n; ++i) Notificar(clock.data.addHours(double(clock.intervalo) * i));
@@ -386,6 +402,7 @@ void PropositoRelogio::Notificar(DateTime horario) {
     note.fireTime = horario;
     note.smallIcon = "icon_0";
     note.largeIcon = "icon_1";
+    note.tag = kReminderTag;
     id = s.notifications->send(note, appChannel().id);
 }
 
@@ -428,6 +445,28 @@ void PropositoRelogio::ApenasMarcar() {
     animatorOf(PainelOrar).setBool("Open", false);
 }
 
+// A tap on a slot card that cannot be marked says why instead of doing nothing.
+void PropositoRelogio::TocarHorario(Element* card) {
+    Element* slot = childHolding(parentBoxes, card);
+    if (!slot) return;
+    auto i = nameNumber(slot->name);
+    const RelogioOracao& clock = lista.Proposito;
+    if (!i || *i < 0 || *i >= slotCount(clock)) return;
+    const int h = slotHour(clock, *i);
+    switch (dayOf(clock)) {
+    case Day::Before:
+        Toast("Ainda não", "Seu relógio começa em " + clock.data.format("dd/MM") + " à meia-noite");
+        break;
+    case Day::After:
+        Toast("Relógio finalizado", "Este relógio terminou em " + clock.data.format("dd/MM"));
+        break;
+    case Day::Today:
+        if (now().hour() < h) Toast("Ainda não", "Este horário começa às " + label(h));
+        else if (now().hour() > h) Toast("Horário encerrado", "O horário das " + label(h) + " já passou");
+        break;
+    }
+}
+
 void PropositoRelogio::FecharOrar() { animatorOf(PainelOrar).setBool("Open", false); }
 
 void PropositoRelogio::OpenPainelAcabou() {
@@ -442,14 +481,14 @@ void PropositoRelogio::OpenPainelDelete() {
 
 void PropositoRelogio::Deletar() {
     auto& s = services();
-    s.notifications->cancelAll();
+    s.notifications->cancelTagged(kReminderTag);
     if (s.files->exists(path())) {
         auto removed = s.files->remove(path());
         if (!removed) s.log->line("Erro: " + removed.error());
     }
     idAba = 0;
     animatorOf(Abas).setInteger("idAba", 0);
-    if (!titles.empty()) text(TitleTop, titles[0]);
+    showTitle(0);
     RelogioOracao& clock = lista.Proposito;
     if (clock.check) clock.check->clear();
     if (clock.nomes) clock.nomes->clear();

@@ -77,6 +77,7 @@ public:
     void Deletar();
     void Voltar();
     // Makes the purpose field of a wizard row editable (the row itself or any control inside it).
+    void TocarHorario(Element* card);
     void Editar(Element* control);
 
     // Slots of a clock: 24 / intervalo, none for an interval that is not positive.
@@ -87,6 +88,7 @@ public:
     static std::string reminderText(int hour);
 
 private:
+    void showTitle(int tab);
     enum class Day { Before, Today, After };
     Day dayOf(const RelogioOracao& clock) const;
     DateTime now() const;

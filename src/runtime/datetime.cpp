@@ -1,6 +1,8 @@
 #include "platform/datetime.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 
 namespace quorane {
@@ -32,7 +34,28 @@ void civilFromDays(std::int64_t days, int& y, int& m, int& d) {
 
 }  // namespace
 
-TimeSpan TimeSpan::fromSeconds(double s) { return {std::int64_t(std::llround(s * double(kTicksPerSecond)))}; }
+// A span beyond what ticks can hold stands at the largest (or smallest) one; not-a-number is no time.
+TimeSpan TimeSpan::fromSeconds(double s) {
+    const double ticks = s * double(kTicksPerSecond);
+    if (std::isnan(ticks)) return {0};
+    constexpr double kLimit = 9223372036854775807.0;  // 2^63, just past the largest tick count
+    if (ticks >= kLimit) return {std::numeric_limits<std::int64_t>::max()};
+    if (ticks <= -kLimit) return {std::numeric_limits<std::int64_t>::min()};
+    return {std::int64_t(std::llround(ticks))};
+}
+
+TimeSpan saturatingAdd(TimeSpan a, TimeSpan b) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a.ticks, b.ticks, &sum))
+        return {b.ticks > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min()};
+    return {sum};
+}
+
+std::int32_t saturatingAdd(std::int32_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(std::int64_t(a), b, &sum)) sum = b > 0 ? INT64_MAX : INT64_MIN;
+    return std::int32_t(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
+}
 
 bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 

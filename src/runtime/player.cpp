@@ -56,6 +56,8 @@ void Player::applyPendingLoad() {
     while (pendingLoad_) {
         const std::string name = *pendingLoad_;
         pendingLoad_.reset();
+        focusRequest_ = nullptr;
+        lastTap_.reset();
         auto instance = library_.instantiate(name, registry_, services_.audio);
         if (!instance) {
             problems_.push_back(instance.error());
@@ -386,6 +388,7 @@ bool Player::isInvoking(const Behaviour& owner, const std::string& name) const {
 
 void Player::tapElement(Element& element) {
     if (!element.interactable || element.destroyed || element.onTap.empty()) return;
+    lastTap_ = element.rect;
     callBinding(element.onTap, element, {});
 }
 

@@ -35,6 +35,11 @@ public:
     double time() const override { return time_; }
     float deltaTime() const override { return deltaTime_; }
     long frameCount() const override { return frameCount_; }
+    void focusInput(Element& field) override { focusRequest_ = &field; }
+    std::optional<Rect> lastTapRect() const override { return lastTap_; }
+    // The field that app code asked to focus since the backend last took the request (none after a load).
+    Element* focusRequest() const { return focusRequest_; }
+    void clearFocusRequest() { focusRequest_ = nullptr; }
 
     // Driving side (backends and the script driver).
     // Loads the first scene at once (its objects wake) — the app's launch.
@@ -120,6 +125,8 @@ private:
     double time_ = 0;
     float deltaTime_ = 0;
     long frameCount_ = 0;
+    Element* focusRequest_ = nullptr;
+    std::optional<Rect> lastTap_;
     int targetFrameRate_ = 60;
     bool inFrame_ = false;
     std::vector<std::string> problems_;

@@ -9,6 +9,8 @@ namespace quorane {
 namespace {
 
 constexpr float kCardSeconds = 15;
+// A finger that rests this long is holding the story, and its release is no tap on a step zone.
+constexpr float kHoldNotTap = 0.3f;
 
 void removeAll(std::string& text, const std::string& piece) {
     for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at)) text.erase(at, piece.size());
@@ -17,7 +19,7 @@ void removeAll(std::string& text, const std::string& piece) {
 }  // namespace
 
 void Promessas::describe(Reflect& r) {
-    describeConventions(r, kTransition);
+    describeConventions(r, kTransition | kToast);
     r.field("idTexto", idTexto);
     r.field("time", time);
     r.field("timeColor", timeColor);
@@ -26,6 +28,8 @@ void Promessas::describe(Reflect& r) {
     r.field("sliders", sliders);
     r.field("VisorTxt", VisorTxt);
     r.field("TouchAnim", TouchAnim);
+    r.field("ZoneBack", ZoneBack);
+    r.field("ZoneNext", ZoneNext);
     r.op("Trocar", [this](const Args& a) { Trocar(a.flag(0)); });
     r.op("ShareText", [this](const Args&) { ShareText(); });
     r.op("Voltar", [this](const Args&) { LoadScene(); });
@@ -56,6 +60,7 @@ void Promessas::update(float dt) {
     if (touches > 0 && first.phase == TouchPhase::Stationary) {
         toqueDuracao += dt;
         if (toqueDuracao >= 1) animatorOf(TouchAnim).setBool("On", true);
+        if (toqueDuracao >= kHoldNotTap) setZonesTakeTaps(false);
     }
     // 2. Pause when a touch begins.
     if (Tempo && touches > 0 && first.phase == TouchPhase::Began) Tempo = false;
@@ -64,6 +69,7 @@ void Promessas::update(float dt) {
         Tempo = true;
         toqueDuracao = 0;
         animatorOf(TouchAnim).setBool("On", false);
+        setZonesTakeTaps(true);  // the release has been seen by the zones already: the next touch may tap
     }
     if (!Tempo) return;
     // 4. Advance the card.
@@ -87,6 +93,11 @@ void Promessas::update(float dt) {
             LoadScene();
         }
     }
+}
+
+void Promessas::setZonesTakeTaps(bool on) {
+    for (Element* zone : {ZoneBack, ZoneNext})
+        if (zone) zone->interactable = on;
 }
 
 void Promessas::Trocar(bool prox) {
@@ -118,7 +129,9 @@ void Promessas::ShareText() {
     std::string text = VisorTxt->text;
     removeAll(text, "<b><size=22>");
     removeAll(text, "</size></b>");
-    plugin->ShareText("Quorane", text);
+    // The text goes to the clipboard: the story says so itself.
+    if (plugin->ShareText("Quorane", text)) Toast("Texto copiado", "Cole onde quiser compartilhar.");
+    else Toast("Não foi possível copiar", "Tente de novo.");
 }
 
 }  // namespace quorane

@@ -18,6 +18,8 @@ public:
     std::vector<Element*> sliders;
     Element* VisorTxt = nullptr;
     Element* TouchAnim = nullptr;
+    Element* ZoneBack = nullptr;  // the step zones: they refuse the release of a hold
+    Element* ZoneNext = nullptr;
     Plugin* plugin = nullptr;
 
     void describe(Reflect& r) override;
@@ -29,6 +31,7 @@ public:
 private:
     void show(const std::string& text);
     void setSlider(int index, float value);
+    void setZonesTakeTaps(bool on);
 };
 
 }  // namespace quorane

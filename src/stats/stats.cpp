@@ -1,5 +1,7 @@
 #include "stats/stats.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "core/manager.h"
@@ -10,6 +12,8 @@
 
 namespace quorane {
 namespace {
+
+constexpr float kReachedRowHeight = 170, kPendingRowHeight = 220;
 
 std::string replaceAll(std::string s, char from, char to) {
     for (char& c : s)
@@ -104,16 +108,18 @@ void Stats::Dados() {
         const char* before;
         const char* singular;
         const char* plural;
+        const char* unit;  // the unit of the progress line, singular and plural
+        const char* units;
     };
     const long long prayMinutes = HorasPray.ticks / kTicksPerMinute;
     const long long medMinutes = HorasMed.ticks / kTicksPerMinute;
     const Table tables[] = {
-        {OracaoMin, prayMinutes, "Orar por ", " minuto no total", " minutos no total"},
-        {OracaoQtd, totalPray, "Fazer ", " oração", " orações"},
-        {JejumHora, totalHoras, "Fazer ", " hora de jejum no geral", " horas de jejum no geral"},
-        {JejumQtd, totalJejum, "Fazer ", " jejum", " jejuns"},
-        {MeditationMin, medMinutes, "Meditar por ", " minuto", " minutos"},
-        {MeditationQtd, totalMed, "Fazer ", " meditação", " meditações"},
+        {OracaoMin, prayMinutes, "Orar por ", " minuto no total", " minutos no total", "minuto", "minutos"},
+        {OracaoQtd, totalPray, "Fazer ", " oração", " orações", "oração", "orações"},
+        {JejumHora, totalHoras, "Fazer ", " hora de jejum no geral", " horas de jejum no geral", "hora", "horas"},
+        {JejumQtd, totalJejum, "Fazer ", " jejum", " jejuns", "jejum", "jejuns"},
+        {MeditationMin, medMinutes, "Meditar por ", " minuto", " minutos", "minuto", "minutos"},
+        {MeditationQtd, totalMed, "Fazer ", " meditação", " meditações", "meditação", "meditações"},
     };
     int p = 0, pending = 0, reached = 0;
     for (const Table& table : tables) {
@@ -133,6 +139,17 @@ void Stats::Dados() {
                     if (Element* trophy = body->child(2)) trophy->color = done ? trophyOn : trophyOff;
                     if (Element* markHolder = body->child(3))
                         if (Element* mark = markHolder->child(0)) mark->setActive(done);
+                    // A pending one shows how far it has come.
+                    if (Element* progress = body->child(4)) {
+                        progress->setActive(!done);
+                        row.h = done ? kReachedRowHeight : kPendingRowHeight;
+                        const long long so = std::max(0LL, table.measure);
+                        if (Element* bar = progress->child(0))
+                            bar->value = t > 0 ? float(std::min(1.0, double(so) / double(t))) : 1.f;
+                        if (Element* line = progress->child(1))
+                            line->setText(n0(int(std::min<long long>(so, INT32_MAX))) + " de " + n0(t) + " " +
+                                          (t == 1 ? table.unit : table.units));
+                    }
                 }
             }
             ++p;

@@ -11,7 +11,7 @@ expect anim ScreenAnim /bools/Jejuando false
 now 2025-03-10T20:15:00
 call IniciarJejum
 expect get InicioTxt /text "20:15"
-expect get TerminoTxt /text "12:15"
+expect get TerminoTxt /text "11/03 12:15"
 expect anim ScreenAnim /bools/Jejuando true
 expect hub /Jejuando true
 expect notifications /pending/0/title "Jejum Iniciado!"

@@ -6,10 +6,10 @@ expect get SaudacaoTxt /text "Bom dia!"
 call TrocarIdioma
 expect get SaudacaoTxt /text "Good morning!"
 call TrocarIdioma
-expect get SaudacaoTxt /text "Buenos días!"
+expect get SaudacaoTxt /text "¡Buenos días!"
 now 2025-03-10T11:59:00
 call LoadDate
-expect get SaudacaoTxt /text "Buenos días!"
+expect get SaudacaoTxt /text "¡Buenos días!"
 call TrocarIdioma
 call TrocarIdioma
 expect get SaudacaoTxt /text "Good morning!"

@@ -8,8 +8,9 @@ expect get SaudacaoTxt /text "Good morning!"
 expect get TxtIdioma /text "English"
 expect get ImgFlag /sprite "img/flag_us"
 expect get TitleTop /text "Home"
+expect get TransitionTxt /text "On"
 call TrocarIdioma
-expect get SaudacaoTxt /text "Buenas noches!"
+expect get SaudacaoTxt /text "¡Buenas noches!"
 expect get TitleTop /text "Inicio"
 call SetAba 1
 expect get TitleTop /text "Opciones"

@@ -1,10 +1,13 @@
-# Sharing the app, the store link, the contact message and quitting; the addresses come from the settings, and
-# without them each feature says so or keeps its built-in text.
+# Sharing the app (the copy is told in the app), the store link, the contact message (an address nothing
+# can open is copied instead, and said so) and quitting; the addresses come from the settings, and without
+# them each feature says so or keeps its built-in text.
 start
 wait 4.1
 call SetAba 1
 tap OptShare
 expect system /shares/0/title "Quorane"
+expect get ToastMsg /text "Texto copiado"
+expect anim toastAnim /fired ["Toast"]
 tap OptShare
 expect system /shares/0/text "Baixe o app 'Quorane' e viva experiências gloriosas com o Senhor Jesus."
 tap OptRate
@@ -35,8 +38,13 @@ http https://avisos.example/avisos.txt 200 ../data/notices-plain.txt
 restart
 wait 4.1
 expect get Recado /text "Avisos de outro endereço."
-# The last row lies under the tab bar until the list is scrolled: drag it up first.
 call SetAba 1
+open fail
+tap OptContact
+expect get ToastMsg /text "Não foi possível abrir. Endereço copiado."
+expect system /copies ["contato@example.org"]
+open ok
+# The last row lies under the tab bar until the list is scrolled: drag it up first.
 touch began 540 1500
 touch moved 540 1100
 touch ended 540 1100

@@ -6,15 +6,16 @@ wait 4.25
 tap ToolOrar
 wait 2
 expect scene /scene "Santuario"
-expect get TopTitle /text "Intro"
-# The night veil lifts over 1.2 s.
-wait 1.25
+expect get TopTitle /text "Santuário"
+# Taps reach the screen while the night veil lifts.
+wait 0.5
+expect get Fade /active true
 tap btnEscolher
 expect anim AbasIntro /ints/idAba 1
 expect get TopTitle /text "Trilha"
 tap btnVoltarIntro
 expect anim AbasIntro /ints/idAba 0
-expect get TopTitle /text "Intro"
+expect get TopTitle /text "Santuário"
 expect scene /scene "Santuario"
 tap btnVoltarIntro
 expect anim Transition /bools/FadeIn true
@@ -40,6 +41,9 @@ expect system /sleep "never"
 expect field Orando /value true
 tap btnFinish
 expect get toastAnim/0 /text "Concluída"
+expect anim PainelResumo /bools/Open true
+tap btnFecharResumo
+wait 0.5
 tap btnVoltar
 expect system /sleep 15
 expect anim Transition /bools/FadeIn true

@@ -1,5 +1,6 @@
 # The prayer record: a first session of 45 s, then one exactly as long as the record and one shorter. Only a
-# strictly longer session replaces the record; every session adds to the totals and the last date.
+# strictly longer session replaces the record; every session adds to the totals and the last date. Each
+# finished session shows its summary.
 fps 16
 now 2025-03-10T20:15:00
 start
@@ -23,6 +24,10 @@ expect record /Oracao.dat /horas 450000000
 expect record /Oracao.dat /record 450000000
 expect record /Oracao.dat /last "2025-03-10T20:15:50.6250000"
 expect field totalPrayers /value 1
+expect anim PainelResumo /bools/Open true
+expect get ResumoTempo /text "45 s"
+expect get ResumoRecorde /active true
+expect get ResumoTotal /text "1 oração · 0h00 no total"
 # Finishing again changes nothing: the button is off and the session is saved once.
 call Finish
 expect record /Oracao.dat /total 1
@@ -42,6 +47,8 @@ expect log /lines/1 null
 expect record /Oracao.dat /total 2
 expect record /Oracao.dat /horas 900000000
 expect record /Oracao.dat /record 450000000
+expect get ResumoRecorde /active false
+expect get ResumoTotal /text "2 orações · 0h01 no total"
 
 # Shorter, on the next day: the record still stays.
 call Voltar

@@ -1,5 +1,5 @@
-# A 6-hour prayer clock created on 10 March: the wizard, an edited purpose, the reminders of 11 March (a
-# pending fasting reminder is cancelled with the rest) and the waiting panel.
+# A 6-hour prayer clock created on 10 March: the wizard, an edited purpose, the reminders of 11 March (the
+# running fast keeps its own reminders) and the waiting panel.
 now 2025-03-10T20:15:00
 start
 wait 3.6
@@ -32,6 +32,7 @@ expect get parentMotivos/4 /active false
 expect get parentMotivos/1/0/1 /interactable false
 tap parentMotivos/1/1
 expect get parentMotivos/1/0/1 /interactable true
+expect get parentMotivos/1/0/1 /focused true
 type parentMotivos/1/0/1 "Minha família"
 expect field lista /value/Proposito/nomes/1 "Minha família"
 tap btnProximoOracoes
@@ -43,18 +44,20 @@ tap btnVoltarIniciar
 expect anim Abas /ints/idAba 1
 tap btnProximoOracoes
 tap btnIniciar
-expect notifications /cancelAll 1
-expect notifications /pending/0/title "Relógio de Oração"
-expect notifications /pending/0/text "Meia-noite"
-expect notifications /pending/0/fireTime "2025-03-11T00:00:00.0000000"
-expect notifications /pending/1/text "6h"
-expect notifications /pending/1/fireTime "2025-03-11T06:00:00.0000000"
-expect notifications /pending/2/text "Meio-dia"
-expect notifications /pending/2/fireTime "2025-03-11T12:00:00.0000000"
-expect notifications /pending/3/text "18h"
-expect notifications /pending/3/fireTime "2025-03-11T18:00:00.0000000"
-expect notifications /pending/3/smallIcon "icon_0"
-expect notifications /pending/3/largeIcon "icon_1"
+expect notifications /cancelAll 0
+expect notifications /pending/1/title "Jejum Encerrado!"
+expect notifications /pending/1/tag "jejum"
+expect notifications /pending/2/title "Relógio de Oração"
+expect notifications /pending/2/text "Meia-noite"
+expect notifications /pending/2/fireTime "2025-03-11T00:00:00.0000000"
+expect notifications /pending/3/text "6h"
+expect notifications /pending/3/fireTime "2025-03-11T06:00:00.0000000"
+expect notifications /pending/4/text "Meio-dia"
+expect notifications /pending/4/fireTime "2025-03-11T12:00:00.0000000"
+expect notifications /pending/5/text "18h"
+expect notifications /pending/5/fireTime "2025-03-11T18:00:00.0000000"
+expect notifications /pending/5/smallIcon "icon_0"
+expect notifications /pending/5/largeIcon "icon_1"
 expect notifications /channels/0/id "default_channel"
 expect record /relogio.dat /Proposito/intervalo 6
 expect record /relogio.dat /Proposito/data "2025-03-11T00:00:00.0000000"
@@ -69,3 +72,12 @@ expect get HoraRelogioTxt /text "0h"
 expect get parentBoxes/1/1/0/1/1 /text "Minha família"
 expect get parentBoxes/1/1/0/0 /active false
 expect hub /Relogio false
+# Looking at the clock is the panel's main button; a tap on a slot before the clock's day says why nothing
+# can be marked yet.
+wait 0.4
+tap btnFecharAcabou
+wait 0.3
+tap parentBoxes/1/1/0
+expect get ToastTitle /text "Ainda não"
+expect get ToastText /text "Seu relógio começa em 11/03 à meia-noite"
+expect anim PainelOrar /bools/Open false

@@ -18,6 +18,7 @@
 #include "app/app.h"
 #include "backends/common/paths.h"
 #include "backends/desktop/desktop.h"
+#include "backends/desktop/desktop_input.h"
 #include "backends/desktop/desktop_services.h"
 #include "backends/desktop/fonts.h"
 #include "backends/desktop/picker_inapp.h"
@@ -34,6 +35,7 @@ constexpr float kTapSlop = 24;       // canvas pixels a finger may move and stil
 constexpr float kWheelStep = 120;    // canvas pixels scrolled by one wheel notch
 constexpr Uint32 kIdleWaitMs = 100;  // how long an idle window sleeps between frames
 constexpr Uint32 kCaretBlinkMs = 530;
+constexpr Uint32 kDoubleClickMs = 450;  // a second click within this on the same spot selects a word
 constexpr float kMaxFrameTime = 0.1f;
 
 bool envSet(const char* name) {
@@ -47,16 +49,6 @@ bool inTree(const Element& root, const Element* target) {
     for (const auto& c : root.children)
         if (inTree(*c, target)) return true;
     return false;
-}
-
-// The innermost visible scroll container under a canvas point.
-Element* scrollerAt(Element& e, float x, float y) {
-    if (!e.active || e.destroyed) return nullptr;
-    if (e.scrollable && !e.rect.contains(x, y)) return nullptr;  // its content is clipped away there
-    Element* found = e.scrollable ? &e : nullptr;
-    for (auto& c : e.children)
-        if (Element* inner = scrollerAt(*c, x, y)) found = inner;
-    return found;
 }
 
 class DesktopApp {
@@ -80,6 +72,9 @@ private:
     void unfocus(bool notify);
     bool focusAlive();
     void edit(const TextEdit& result);
+    void replaceSelection(const std::string& typed);
+    bool hasSelection() const { return anchor_ != caret_; }
+    std::string selectedText() const;
     void setPaused();
     void draw();
     void present();
@@ -109,7 +104,10 @@ private:
     Element* focused_ = nullptr;
     int focusedSerial_ = 0;
     std::size_t caret_ = 0;
+    std::size_t anchor_ = 0;  // the other end of the selection; equal to the caret when nothing is selected
     Uint32 blinkStart_ = 0;
+    Uint32 lastClick_ = 0;    // when the last click on a field ended, and where
+    float lastClickX_ = 0, lastClickY_ = 0;
     Element* fieldPress_ = nullptr;  // a field a finger went down on
     float pressX_ = 0, pressY_ = 0;
 
@@ -232,6 +230,10 @@ int DesktopApp::run() {
         player_->frame(dt, std::move(touches));
         if (services_->quitRequested()) break;
         watchPicker();
+        if (Element* asked = player_->focusRequest()) {  // the app asked for a field to take the keyboard
+            player_->clearFocusRequest();
+            if (asked->isInput && asked->interactable && asked->visible()) focus(asked);
+        }
         if (focused_ && !focusAlive())
             unfocus(false);
         else if (focused_)
@@ -270,6 +272,8 @@ DrawOptions DesktopApp::drawOptions() const {
     if (focused_) {
         o.focused = focused_;
         o.caret = caret_;
+        o.selectionFrom = std::min(anchor_, caret_);
+        o.selectionTo = std::max(anchor_, caret_);
         o.caretVisible = ((SDL_GetTicks() - blinkStart_) / kCaretBlinkMs) % 2 == 0;
     }
     return o;
@@ -388,13 +392,9 @@ void DesktopApp::handle(const SDL_Event& ev) {
             SDL_GetMouseState(&mx, &my);
             float x, y;
             if (!player_->sceneRoot() || !toCanvas(float(mx), float(my), x, y)) break;
-            if (Element* s = scrollerAt(*player_->sceneRoot(), x, y)) {
-                float dy = ev.wheel.preciseY;
-                if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
-                s->scrollY -= dy * kWheelStep;
-                player_->layout();  // keeps the offset within the content
-                input_ = true;
-            }
+            float dy = ev.wheel.preciseY;
+            if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
+            if (wheelScroll(*player_, x, y, -dy * kWheelStep)) input_ = true;
             break;
         }
         case SDL_TEXTINPUT:
@@ -583,7 +583,29 @@ void DesktopApp::watchFieldTaps(const std::vector<Touch>& touches) {
             if (fieldPress_) {
                 bool inside = false;
                 for (Element* e = player_->hitTest(t.x, t.y); e; e = e->parent) inside = inside || e == fieldPress_;
-                if (inside) focus(fieldPress_);
+                if (inside) {
+                    // A click places the caret; with Shift it extends the selection; a double click selects
+                    // the word.
+                    const bool wasFocused = focused_ == fieldPress_;
+                    focus(fieldPress_);
+                    const std::size_t at = caretAt(*fonts_, *focused_, caret_, t.x, t.y);
+                    const Uint32 nowMs = SDL_GetTicks();
+                    const bool twice = wasFocused && nowMs - lastClick_ < kDoubleClickMs &&
+                                       std::hypot(t.x - lastClickX_, t.y - lastClickY_) < kTapSlop;
+                    if (twice) {
+                        const auto [first, last] = wordAt(focused_->text, at);
+                        anchor_ = first;
+                        caret_ = last;
+                    } else {
+                        caret_ = at;
+                        if (!(wasFocused && (SDL_GetModState() & KMOD_SHIFT))) anchor_ = at;
+                    }
+                    lastClick_ = twice ? 0 : nowMs;
+                    lastClickX_ = t.x;
+                    lastClickY_ = t.y;
+                    blinkStart_ = nowMs;
+                    input_ = true;
+                }
             }
             fieldPress_ = nullptr;
         }
@@ -603,6 +625,7 @@ void DesktopApp::focus(Element* field) {
     focused_ = field;
     focusedSerial_ = field->serial;
     caret_ = field->text.size();
+    anchor_ = caret_;
     blinkStart_ = SDL_GetTicks();
     // Where the input method shows its candidates.
     int w = 0, h = 0;
@@ -635,67 +658,112 @@ void DesktopApp::edit(const TextEdit& result) {
         return;
     }
     caret_ = caretAfterChange(field->text, result.caret);
+    anchor_ = caret_;
     blinkStart_ = SDL_GetTicks();
     input_ = true;
 }
 
 void DesktopApp::typed(const std::string& text) {
     if (!focusAlive()) return;
-    edit(insertText({focused_->text, caret_}, text, focused_->multiline));
+    replaceSelection(text);
+}
+
+void DesktopApp::replaceSelection(const std::string& typed) {
+    edit(replaceRange({focused_->text, caret_}, anchor_, caret_, typed, focused_->multiline));
+}
+
+std::string DesktopApp::selectedText() const {
+    const std::size_t from = std::min(anchor_, caret_), to = std::max(anchor_, caret_);
+    return focused_ && to <= focused_->text.size() ? focused_->text.substr(from, to - from) : std::string();
 }
 
 void DesktopApp::key(const SDL_KeyboardEvent& ev) {
-    if (!focused_) return;
-    if (!focusAlive()) {
-        unfocus(false);
+    // Without a field being edited, Escape is the screen's back control.
+    if (!focused_ || !focusAlive()) {
+        if (focused_) unfocus(false);
+        if (ev.keysym.sym == SDLK_ESCAPE && !ev.repeat) {
+            if (Element* back = backControl(*player_)) player_->tapElement(*back);
+            input_ = true;
+        }
         return;
     }
     const std::string& text = focused_->text;
     const bool ctrl = (ev.keysym.mod & KMOD_CTRL) != 0;
+    const bool shift = (ev.keysym.mod & KMOD_SHIFT) != 0;
+    // A move with Shift extends the selection; without it the selection goes.
     auto moved = [&](std::size_t to) {
         caret_ = to;
+        if (!shift) anchor_ = to;
         blinkStart_ = SDL_GetTicks();
         input_ = true;
     };
+    auto copySelection = [&] {
+        if (hasSelection()) SDL_SetClipboardText(selectedText().c_str());
+    };
     switch (ev.keysym.sym) {
         case SDLK_BACKSPACE:
-            edit(deleteBackward({text, caret_}));
+            if (hasSelection()) replaceSelection("");
+            else edit(deleteBackward({text, caret_}));
             break;
         case SDLK_DELETE:
-            edit(deleteForward({text, caret_}));
+            if (hasSelection()) replaceSelection("");
+            else edit(deleteForward({text, caret_}));
             break;
         case SDLK_LEFT:
-            moved(previousCharacter(text, caret_));
+            moved(hasSelection() && !shift ? std::min(anchor_, caret_) : previousCharacter(text, caret_));
             break;
         case SDLK_RIGHT:
-            moved(nextCharacter(text, caret_));
+            moved(hasSelection() && !shift ? std::max(anchor_, caret_) : nextCharacter(text, caret_));
             break;
-        case SDLK_HOME: {
-            const auto nl = caret_ == 0 ? std::string::npos : text.rfind('\n', caret_ - 1);
-            moved(focused_->multiline && nl != std::string::npos ? nl + 1 : 0);
+        case SDLK_HOME:
+            moved(lineStart(text, caret_, focused_->multiline));
             break;
-        }
-        case SDLK_END: {
-            const auto nl = text.find('\n', caret_);
-            moved(focused_->multiline && nl != std::string::npos ? nl : text.size());
+        case SDLK_END:
+            moved(lineEnd(text, caret_, focused_->multiline));
             break;
-        }
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
             if (focused_->multiline)
-                edit(insertText({text, caret_}, "\n", true));
+                replaceSelection("\n");
             else
                 unfocus(true);
             break;
         case SDLK_ESCAPE:
             unfocus(true);
             break;
+        case SDLK_TAB: {
+            // The next field (Shift: the previous one) takes the keyboard, its whole text selected.
+            Element* next = player_->sceneRoot() ? nextField(*player_->sceneRoot(), focused_, shift) : nullptr;
+            if (next && next != focused_) {
+                focus(next);
+                anchor_ = 0;
+                caret_ = next->text.size();
+                input_ = true;
+            }
+            break;
+        }
+        case SDLK_a:
+            if (ctrl) {
+                anchor_ = 0;
+                caret_ = text.size();
+                input_ = true;
+            }
+            break;
+        case SDLK_c:
+            if (ctrl) copySelection();
+            break;
+        case SDLK_x:
+            if (ctrl && hasSelection()) {
+                copySelection();
+                replaceSelection("");
+            }
+            break;
         case SDLK_v:
             if (ctrl && SDL_HasClipboardText()) {
                 char* clip = SDL_GetClipboardText();
                 const std::string pasted = clip ? clip : "";
                 SDL_free(clip);
-                edit(insertText({text, caret_}, pasted, focused_->multiline));
+                replaceSelection(pasted);
             }
             break;
         default:

@@ -74,6 +74,7 @@ struct DesktopServices::Impl {
           picker(processes, queue, log),
           fileHandling(queue, pictures, files, log),
           android(queue, system, picker, notifications, audio, log) {
+        system.setMainQueue(&queue);
         s.files = &files;
         s.settings = &settings;
         s.log = &log;

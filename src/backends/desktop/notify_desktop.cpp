@@ -2,6 +2,7 @@
 
 #include <libnotify/notify.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -53,12 +54,12 @@ struct DesktopNotifications::Worker {
     bool initialized = false;
     bool bodyMarkup = false;
     std::optional<std::string> systemdRun, systemctl, notifySend;
-    std::deque<NotifyNotification*> shown;
+    std::deque<std::pair<NotifyNotification*, std::string>> shown;  // with the tag of each
     nlohmann::json units = nlohmann::json::array();  // [{"unit": ..., "fireTime": ...}]
     std::string statePath;
 
     ~Worker() {
-        for (NotifyNotification* n : shown) g_object_unref(n);
+        for (auto& [n, tag] : shown) g_object_unref(n);
         if (initialized) notify_uninit();
     }
 };
@@ -182,7 +183,7 @@ int DesktopNotifications::send(const platform::Notification& notification, const
     p->icon = iconFor(notification);
     p->urgency = urgencyFor(channelId);
     if (notification.fireTime <= clock_.now()) {
-        show(p->n.title, p->n.text, p->icon, p->urgency);
+        show(p->n.title, p->n.text, p->icon, p->urgency, p->n.tag);
         return p->id;
     }
     bool timers = false;
@@ -217,7 +218,7 @@ void DesktopNotifications::scheduleTimer(std::shared_ptr<Pending> pending) {
                     std::lock_guard lock(mutex_);
                     pending->delivery = Delivery::Timer;
                 }
-                w.units.push_back({{"unit", unit}, {"fireTime", pending->n.fireTime.iso()}});
+                w.units.push_back({{"unit", unit}, {"fireTime", pending->n.fireTime.iso()}, {"tag", pending->n.tag}});
                 const std::string doc = nlohmann::json{{"units", w.units}}.dump(2);
                 auto written = files_.writeAll(
                     w.statePath, std::span(reinterpret_cast<const std::uint8_t*>(doc.data()), doc.size()));
@@ -252,7 +253,7 @@ void DesktopNotifications::pump() {
             it = pending_.erase(it);
         }
     }
-    for (auto& p : due) show(p->n.title, p->n.text, p->icon, p->urgency);
+    for (auto& p : due) show(p->n.title, p->n.text, p->icon, p->urgency, p->n.tag);
 }
 
 void DesktopNotifications::showNow(const std::string& title, const std::string& text) {
@@ -260,8 +261,8 @@ void DesktopNotifications::showNow(const std::string& title, const std::string& 
 }
 
 void DesktopNotifications::show(const std::string& title, const std::string& text, const std::string& icon,
-                                const std::string& urgency) {
-    thread_.post([this, title, text, icon, urgency] {
+                                const std::string& urgency, const std::string& tag) {
+    thread_.post([this, title, text, icon, urgency, tag] {
         Worker& w = *worker_;
         bool server = false;
         {
@@ -283,9 +284,9 @@ void DesktopNotifications::show(const std::string& title, const std::string& tex
             g_object_unref(n);
             return;
         }
-        w.shown.push_back(n);
+        w.shown.emplace_back(n, tag);
         while (w.shown.size() > kKeepShown) {
-            g_object_unref(w.shown.front());
+            g_object_unref(w.shown.front().first);
             w.shown.pop_front();
         }
     });
@@ -309,11 +310,53 @@ void DesktopNotifications::cancelAll() {
             w.units = nlohmann::json::array();
             files_.remove(w.statePath);
         }
-        for (NotifyNotification* n : w.shown) {
+        for (auto& [n, tag] : w.shown) {
             notify_notification_close(n, nullptr);
             g_object_unref(n);
         }
         w.shown.clear();
+    });
+}
+
+void DesktopNotifications::cancelTagged(const std::string& tag) {
+    {
+        std::lock_guard lock(mutex_);
+        pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                      [&tag](const std::shared_ptr<Pending>& p) { return p->n.tag == tag; }),
+                       pending_.end());
+    }
+    // As cancelAll, for the timers and shown notifications of this tag only; timers of earlier runs are known
+    // by the tag kept with their unit name.
+    thread_.post([this, tag] {
+        Worker& w = *worker_;
+        auto kept = nlohmann::json::array();
+        const auto systemctl = w.systemctl ? w.systemctl : findExecutable("systemctl");
+        bool changed = false;
+        for (auto& u : w.units) {
+            if (u.value("tag", std::string()) != tag) {
+                kept.push_back(u);
+                continue;
+            }
+            changed = true;
+            if (systemctl)
+                processes_.run({*systemctl, "--user", "stop", "--quiet", u["unit"].get<std::string>() + ".timer"});
+        }
+        if (changed) {
+            w.units = std::move(kept);
+            const std::string doc = nlohmann::json{{"units", w.units}}.dump(2);
+            auto written =
+                files_.writeAll(w.statePath, std::span(reinterpret_cast<const std::uint8_t*>(doc.data()), doc.size()));
+            if (!written) log_.line("cannot record the reminder timers: " + written.error());
+        }
+        for (auto it = w.shown.begin(); it != w.shown.end();) {
+            if (it->second != tag) {
+                ++it;
+                continue;
+            }
+            notify_notification_close(it->first, nullptr);
+            g_object_unref(it->first);
+            it = w.shown.erase(it);
+        }
     });
 }
 

@@ -34,6 +34,7 @@ public:
     void registerChannel(const platform::NotificationChannel& channel) override;
     int send(const platform::Notification& notification, const std::string& channelId) override;
     void cancelAll() override;
+    void cancelTagged(const std::string& tag) override;
 
     // Main thread, once per frame: shows the waiting notifications whose time has come.
     void pump();
@@ -71,7 +72,8 @@ private:
 
     std::string iconFor(const platform::Notification& n) const;
     std::string urgencyFor(const std::string& channelId);
-    void show(const std::string& title, const std::string& text, const std::string& icon, const std::string& urgency);
+    void show(const std::string& title, const std::string& text, const std::string& icon, const std::string& urgency,
+              const std::string& tag = {});
     void scheduleTimer(std::shared_ptr<Pending> pending);
 
     platform::Files& files_;

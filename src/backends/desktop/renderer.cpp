@@ -697,6 +697,25 @@ void Renderer::drawText(const Element& e, const Xf& xf, float alpha, const SDL_R
         useClip = &fieldClip;
         setClip(useClip);
     }
+    // The selection: a band behind the selected characters, one per line they cover.
+    if (focused && tt && !placeholder && options_.selectionFrom < options_.selectionTo) {
+        const std::size_t to = std::min(options_.selectionTo, e.text.size());
+        const auto a = fonts_.caret(tt->layout, shown, std::min(options_.selectionFrom, to), st);
+        const auto b = fonts_.caret(tt->layout, shown, to, st);
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(sdl_, 63, 78, 140, byte(0.28f * alpha));
+        auto band = [&](float x0, float x1, float top, float height) {
+            const SDL_FRect r{bx + x0 * kx, by + top * ky, std::max(0.f, x1 - x0) * kx, height * ky};
+            SDL_RenderFillRectF(sdl_, &r);
+        };
+        if (a.y == b.y) {
+            band(a.x, b.x, a.y, a.height);
+        } else {
+            band(a.x, tt->layout.width, a.y, a.height);
+            if (b.y > a.y + a.height) band(0, tt->layout.width, a.y + a.height, b.y - a.y - a.height);
+            band(0, b.x, b.y, b.height);
+        }
+    }
     if (tt) {
         for (const TextChunk& c : tt->chunks) {
             const SDL_FRect dst{bx, by + float(c.y) * ky, float(c.w) * kx, float(c.h) * ky};
@@ -1027,6 +1046,8 @@ std::uint64_t drawFingerprint(const Element& root, const DrawOptions& options) {
     d.mix(std::uint64_t(reinterpret_cast<std::uintptr_t>(options.focused)));
     d.mix(std::uint64_t(options.caret));
     d.mix(std::uint64_t(options.caretVisible));
+    d.mix(std::uint64_t(options.selectionFrom));
+    d.mix(std::uint64_t(options.selectionTo));
     return d.h;
 }
 

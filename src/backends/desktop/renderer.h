@@ -32,6 +32,7 @@ struct DrawOptions {
     const Element* focused = nullptr;  // the text field being edited
     std::size_t caret = 0;             // byte offset of the caret in its text
     bool caretVisible = false;         // the blink phase
+    std::size_t selectionFrom = 0, selectionTo = 0;  // the selected bytes of the focused field, if any
 };
 
 class Renderer {

@@ -368,28 +368,39 @@ bool DesktopSystem::urlAllowed(const std::string& url) {
     return false;
 }
 
-void DesktopSystem::openUrl(const std::string& url) {
+void DesktopSystem::openUrl(const std::string& url) { openAddress(url, nullptr); }
+
+void DesktopSystem::openAddress(const std::string& url, std::function<void(bool opened)> done) {
     if (!urlAllowed(url)) {
         const auto colon = url.find(':');
         log_.line(
             "refused to open an address that is not http, https or mailto (" +
             (colon == std::string::npos ? std::string("no scheme") : url.substr(0, std::min<std::size_t>(colon, 20))) +
             ")");
+        if (done) done(false);
         return;
     }
     auto opener = findExecutable("xdg-open");
     if (!opener) {
         log_.line("cannot open " + url + ": xdg-open is not installed");
+        if (done) done(false);
         return;
     }
     platform::Log& log = log_;
+    MainQueue* queue = queue_;
+    if (done && !queue) {
+        done(true);
+        done = nullptr;
+    }
     processes_.runAsync(
         {*opener, url},
-        [&log, url](ProcessResult r) {
+        [&log, url, queue, done = std::move(done)](ProcessResult r) {
             if (!r.started)
                 log.line("cannot open " + url + ": " + r.error);
             else if (r.exitCode != 0)
                 log.line("xdg-open could not open " + url + " (exit " + std::to_string(r.exitCode) + ")");
+            const bool opened = r.started && r.exitCode == 0;
+            if (done) queue->post([done, opened] { done(opened); });
         },
         true);
 }

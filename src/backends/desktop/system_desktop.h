@@ -193,6 +193,8 @@ public:
     ~DesktopSystem() override;
 
     void openUrl(const std::string& url) override;
+    void openAddress(const std::string& url, std::function<void(bool opened)> done) override;
+    bool copyText(const std::string& text) override { return copyToClipboard(text); }
     void quit() override { quit_ = true; }
     void setSleepTimeout(int seconds) override;
     void vibrate() override;
@@ -201,6 +203,8 @@ public:
     std::optional<std::string> environment(const std::string& name) const override;
 
     bool quitRequested() const { return quit_; }
+    // Where the answer of openAddress goes to reach the main thread; without one it is given at once.
+    void setMainQueue(MainQueue* queue) { queue_ = queue; }
     // Puts text on the clipboard; false when there is no clipboard (no window system).
     bool copyToClipboard(const std::string& text);
     void notify(const std::string& title, const std::string& text) {
@@ -214,6 +218,7 @@ private:
     platform::Log& log_;
     ProcessRunner& processes_;
     std::function<void(const std::string&, const std::string&)> notify_;
+    MainQueue* queue_ = nullptr;
     std::atomic<bool> quit_{false};
     bool hapticTried_ = false;
     bool hapticInit_ = false;

@@ -1,5 +1,7 @@
 #include "backends/desktop/text_input.h"
 
+#include <algorithm>
+
 namespace quorane::backend {
 namespace {
 
@@ -74,6 +76,55 @@ TextEdit deleteForward(const TextEdit& edit) {
     const std::size_t at = clampCaret(edit.text, edit.caret);
     const std::size_t to = nextCharacter(edit.text, at);
     return {edit.text.substr(0, at) + edit.text.substr(to), at};
+}
+
+TextEdit replaceRange(const TextEdit& edit, std::size_t from, std::size_t to, const std::string& typed, bool multiline) {
+    const std::size_t a = clampCaret(edit.text, std::min(from, to)), b = clampCaret(edit.text, std::max(from, to));
+    from = a;
+    to = b;
+    const TextEdit cut{edit.text.substr(0, from) + edit.text.substr(to), from};
+    return typed.empty() ? cut : insertText(cut, typed, multiline);
+}
+
+namespace {
+
+// Letters and digits: ASCII ones and every character beyond ASCII (accented letters, other scripts).
+bool wordByte(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 0x80 || (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || c == '_';
+}
+
+}  // namespace
+
+std::pair<std::size_t, std::size_t> wordAt(const std::string& text, std::size_t offset) {
+    if (text.empty()) return {0, 0};
+    std::size_t at = clampCaret(text, offset);
+    if (at >= text.size()) at = previousCharacter(text, text.size());
+    const bool word = wordByte(text[at]);
+    const bool space = text[at] == ' ' || text[at] == '\n' || text[at] == '\t';
+    auto same = [&](char c) {
+        if (word) return wordByte(c);
+        const bool s = c == ' ' || c == '\n' || c == '\t';
+        return space ? s : !s && !wordByte(c);
+    };
+    std::size_t first = at, last = at;
+    while (first > 0 && same(text[first - 1])) --first;
+    while (last < text.size() && same(text[last])) ++last;
+    return {first, last};  // whole characters: every byte of a character beyond ASCII counts as a letter
+}
+
+std::size_t lineStart(const std::string& text, std::size_t caret, bool multiline) {
+    caret = clampCaret(text, caret);
+    if (!multiline || caret == 0) return 0;
+    const auto nl = text.rfind('\n', caret - 1);
+    return nl == std::string::npos ? 0 : nl + 1;
+}
+
+std::size_t lineEnd(const std::string& text, std::size_t caret, bool multiline) {
+    caret = clampCaret(text, caret);
+    if (!multiline) return text.size();
+    const auto nl = text.find('\n', caret);
+    return nl == std::string::npos ? text.size() : nl;
 }
 
 std::size_t caretAfterChange(const std::string& newText, std::size_t wantedCaret) {

@@ -3,6 +3,7 @@
 // keys and typed text into these and hands every result to Player::changeInput.
 #include <cstddef>
 #include <string>
+#include <utility>
 
 namespace quorane::backend {
 
@@ -21,6 +22,17 @@ TextEdit insertText(const TextEdit& edit, const std::string& typed, bool multili
 // The character before the caret removed (Backspace) or the one after it (Delete).
 TextEdit deleteBackward(const TextEdit& edit);
 TextEdit deleteForward(const TextEdit& edit);
+
+// The selection between two offsets replaced by `typed` (empty: deleted), the caret after it.
+TextEdit replaceRange(const TextEdit& edit, std::size_t from, std::size_t to, const std::string& typed, bool multiline);
+
+// The word around an offset (letters and digits of any script, or one run of other characters), as byte
+// offsets [first, second); what a double click selects.
+std::pair<std::size_t, std::size_t> wordAt(const std::string& text, std::size_t offset);
+
+// Home and End: the start and end of the caret's line in a multi-line field, of the whole text otherwise.
+std::size_t lineStart(const std::string& text, std::size_t caret, bool multiline);
+std::size_t lineEnd(const std::string& text, std::size_t caret, bool multiline);
 
 // After the field's text was set (a character limit may have cut it), where the caret lands.
 std::size_t caretAfterChange(const std::string& newText, std::size_t wantedCaret);

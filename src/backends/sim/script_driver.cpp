@@ -247,8 +247,13 @@ private:
         j["value"] = e.isProgress ? json(e.value) : json(nullptr);
         j["scale"] = json::array({e.scaleX, e.scaleY, e.scaleZ});
         j["interactable"] = e.isButton || e.isInput ? json(e.interactable) : json(nullptr);
+        if (e.isInput) {
+            j["focused"] = player() && player()->focusRequest() == &e;
+            j["placeholder"] = e.placeholder;
+        }
         j["sprite"] = e.sprite.empty() ? json(nullptr) : json(e.sprite);
         j["children"] = e.children.size();
+        j["rect"] = json::array({e.rect.x, e.rect.y, e.rect.w, e.rect.h});
         return j;
     }
 
@@ -372,6 +377,8 @@ private:
             // env NAME [VALUE]: the device's environment variable (an address setting); without a value it is unset.
             if (n == 2) device_->system.env[w[1].text] = w[2].text;
             else device_->system.env.erase(w[1].text);
+        } else if (c == "open" && n == 1 && (w[1].text == "ok" || w[1].text == "fail")) {
+            device_->system.opens = w[1].text == "ok";
         } else if (c == "net" && n == 1 && (w[1].text == "online" || w[1].text == "offline")) {
             device_->http.setOnline(w[1].text == "online");
         } else if (c == "http" && n == 3 && num(2, a)) {

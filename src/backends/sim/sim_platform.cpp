@@ -1,5 +1,6 @@
 #include "backends/sim/sim_platform.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -190,6 +191,12 @@ void SimNotifications::cancelAll() {
     ++cancelAll_;
 }
 
+void SimNotifications::cancelTagged(const std::string& tag) {
+    auto tagged = [&tag](const Sent& s) { return s.n.tag == tag; };
+    pending_.erase(std::remove_if(pending_.begin(), pending_.end(), tagged), pending_.end());
+    shown_.erase(std::remove_if(shown_.begin(), shown_.end(), tagged), shown_.end());
+}
+
 nlohmann::json SimNotifications::query() {
     const DateTime now = clock_.now();
     for (auto it = pending_.begin(); it != pending_.end();) {
@@ -205,6 +212,7 @@ nlohmann::json SimNotifications::query() {
                               {"channel", s.channel},
                               {"title", s.n.title},
                               {"text", s.n.text},
+                              {"tag", s.n.tag},
                               {"fireTime", s.n.fireTime.iso()},
                               {"smallIcon", s.n.smallIcon},
                               {"largeIcon", s.n.largeIcon}};
@@ -235,6 +243,7 @@ nlohmann::json SimSystem::query() {
     nlohmann::json sh = nlohmann::json::array();
     for (auto& [t, x] : shares) sh.push_back({{"title", t}, {"text", x}});
     nlohmann::json out = {{"urls", urls},
+                          {"copies", copies},
                           {"shares", sh},
                           {"quit", quitRequested},
                           {"sleep", !sleep ? nlohmann::json(nullptr)

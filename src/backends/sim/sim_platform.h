@@ -116,6 +116,7 @@ public:
     void registerChannel(const platform::NotificationChannel& channel) override;
     int send(const platform::Notification& n, const std::string& channelId) override;
     void cancelAll() override;
+    void cancelTagged(const std::string& tag) override;
     nlohmann::json query();
 
 private:
@@ -148,6 +149,14 @@ private:
 class SimSystem final : public platform::System, public platform::Push {
 public:
     void openUrl(const std::string& url) override { urls.push_back(url); }
+    void openAddress(const std::string& url, std::function<void(bool)> done) override {
+        urls.push_back(url);
+        if (done) done(opens);
+    }
+    bool copyText(const std::string& text) override {
+        copies.push_back(text);
+        return true;
+    }
     void quit() override { quitRequested = true; }
     void setSleepTimeout(int seconds) override { sleep = seconds; }
     void vibrate() override { ++vibrations; }
@@ -164,6 +173,8 @@ public:
     std::map<std::string, std::string> env;
 
     std::vector<std::string> urls;
+    bool opens = true;  // whether an opened address finds an application (`open ok|fail`)
+    std::vector<std::string> copies;
     std::vector<std::pair<std::string, std::string>> shares;
     bool quitRequested = false;
     std::optional<int> sleep;

@@ -58,11 +58,28 @@ expect field Tempo /value true
     EXPECT_EQ(r.status, 0) << r.last();
 }
 
+// Releasing a hold resumes the story on the same card; only a quick tap steps.
+TEST(Story, ReleasingAHoldIsNoTap) {
+    AppRun r = story(R"(wait 2
+touch began 800 960
+hold 1.5 800 960
+touch ended 800 960
+expect field idTexto /value 0
+expect field Tempo /value true
+touch began 800 960
+touch ended 800 960
+expect field idTexto /value 1
+)");
+    EXPECT_EQ(r.status, 0) << r.last();
+}
+
 TEST(Story, StepsAndSharing) {
     AppRun r = story(R"(call Trocar false
 expect field idTexto /value 0
 call ShareText
 expect system /shares/0/text "Por que se amotinam as nações?\n\nSalmos 2:1"
+expect get ToastTitle /text "Texto copiado"
+expect anim toastAnim /bools/On true
 call Trocar true
 expect field idTexto /value 1
 expect get VisorTxt /text "Ore sem cessar."

@@ -221,6 +221,53 @@ TEST_F(DesktopNotify, FutureRemindersGoToUserTimersThatCancelAllStops) {
     EXPECT_TRUE(has(stops[0], unit + ".timer"));
 }
 
+// Cancelling one tag leaves the others' reminders, waiting in the app and handed to timers, even those a
+// later run only knows from the state file.
+TEST_F(DesktopNotify, CancellingATagStopsOnlyItsOwnReminders) {
+    {
+        DesktopNotifications n(files, resources, clock, log, processes, {false});
+        n.registerChannel(appChannel());
+        auto clockNote = note("Relógio de Oração", clock.now().addHours(3));
+        clockNote.tag = "relogio";
+        auto fastNote = note("Jejum Encerrado!", clock.now().addHours(16));
+        fastNote.tag = "jejum";
+        n.send(clockNote, "default_channel");
+        n.send(fastNote, "default_channel");
+        n.cancelTagged("relogio");
+        EXPECT_EQ(n.pendingCount(), 1u);
+        clock.advance(16 * 3600 + 1);
+        n.pump();
+        EXPECT_EQ(n.pendingCount(), 0u);
+    }
+    TempDir bin;
+    FakeSystemd systemd(bin.path());
+    const std::string state = dir.path() + "/notifications.json";
+    {
+        DesktopNotifications n(files, resources, clock, log, processes, {true});
+        n.registerChannel(appChannel());
+        auto clockNote = note("Relógio de Oração", clock.now().addHours(3));
+        clockNote.tag = "relogio";
+        auto fastNote = note("Jejum Encerrado!", clock.now().addHours(16));
+        fastNote.tag = "jejum";
+        n.send(clockNote, "default_channel");
+        n.send(fastNote, "default_channel");
+        ASSERT_TRUE(waitFor([&] { return systemd.callsOf("systemd-run").size() == 2; }));
+    }
+    {
+        DesktopNotifications n(files, resources, clock, log, processes, {true});
+        n.cancelTagged("relogio");
+    }
+    std::vector<std::vector<std::string>> stops;
+    for (auto& c : systemd.callsOf("systemctl"))
+        if (has(c, "stop")) stops.push_back(c);
+    ASSERT_EQ(stops.size(), 1u);
+    auto bytes = files.readAll(state);
+    ASSERT_TRUE(bytes);
+    const std::string text(bytes->begin(), bytes->end());
+    EXPECT_NE(text.find("\"jejum\""), std::string::npos);
+    EXPECT_EQ(text.find("\"relogio\""), std::string::npos);
+}
+
 TEST_F(DesktopNotify, ANearlyDueReminderIsShownByTheAppItself) {
     TempDir bin;
     FakeSystemd systemd(bin.path());

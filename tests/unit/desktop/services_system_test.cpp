@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "backends/common/posix_files.h"
 #include "backends/common/stb_pictures.h"
 #include "backends/desktop/system_desktop.h"
@@ -61,6 +63,42 @@ TEST(DesktopSystemUrls, OpeningGivesTheAddressAsOneArgument) {
     while (std::getline(in, a, '\0')) args.push_back(a);
     ASSERT_EQ(args.size(), 1u);
     EXPECT_EQ(args[0], "mailto:a@example.org?subject=x y&body=$(id);`id`");
+}
+
+// Whether an address was taken reaches the main thread: an opener that fails (no browser, no mail app)
+// answers false, one that succeeds true, a refused address false at once.
+TEST(DesktopSystemUrls, OpeningTellsWhetherTheAddressWasTaken) {
+    TempDir bin;
+    const std::string script = bin.path() + "/xdg-open";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\ncase \"$1\" in mailto:*) exit 3;; esac\nexit 0\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.path() + ":" + saved).c_str(), 1);
+    CapturingLog log;
+    MainQueue queue;
+    std::vector<std::pair<std::string, bool>> answers;
+    {
+        ProcessRunner processes;
+        DesktopSystem system(log, processes, {});
+        system.setMainQueue(&queue);
+        auto note = [&answers](std::string what) {
+            return [&answers, what](bool opened) { answers.emplace_back(what, opened); };
+        };
+        system.openAddress("file:///etc/passwd", note("file"));
+        system.openAddress("mailto:a@example.org", note("mail"));
+        system.openAddress("https://example.org/", note("web"));
+    }  // waits for the openers
+    setenv("PATH", saved.c_str(), 1);
+    ASSERT_EQ(answers.size(), 1u);  // the other two wait for the main thread
+    EXPECT_EQ(answers[0], std::make_pair(std::string("file"), false));
+    queue.drain();
+    ASSERT_EQ(answers.size(), 3u);
+    std::sort(answers.begin() + 1, answers.end());
+    EXPECT_EQ(answers[1], std::make_pair(std::string("mail"), false));
+    EXPECT_EQ(answers[2], std::make_pair(std::string("web"), true));
 }
 
 TEST(DesktopSystem, QuitAndSharing) {

@@ -157,11 +157,13 @@ TEST(Relogio, DeletingRemovesTheFileCancelsTheRemindersAndShowsTheWizard) {
     DataFolder data;
     data.write("/relogio.dat", clockOf11March());
     AppRun r = openClockAt(data, "2025-03-12T08:00:00",
+                           "wait 0.3\n"
                            "tap btnApagarRelogio\n"
                            "expect anim PainelDelete /bools/Open true\n"
                            "tap btnConfirmDelete\n"
                            "expect record /relogio.dat /exists false\n"
-                           "expect notifications /cancelAll 1\n"
+                           "expect notifications /cancelAll 0\n"
+                           "expect notifications /pending []\n"
                            "expect anim PainelDelete /bools/Open false\n"
                            "expect anim PainelAcabou /bools/Open false\n"
                            "expect anim painelCriar /bools/On true\n"

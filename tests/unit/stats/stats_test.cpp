@@ -65,6 +65,12 @@ expect get parentConcluidos/0/0/3/0 /active true
 expect get parentConcluidos/0/0/2 /color [0.8784,0.6627,0.2314,1]
 expect get parentPendente/0 /name "02"
 expect get parentPendente/0/0/2 /color [0.8118,0.7843,0.7373,1]
+expect get parentConcluidos/0/0/4 /active false
+expect get parentPendente/0/0/4 /active true
+expect get parentPendente/0/0/4/1 /text "60 de 300 minutos"
+expect get parentPendente/0/0/4/0 /value 0.2
+expect get parentPendente/2/0/4/1 /text "60 de 3.000 minutos"
+expect get parentPendente/3/0/4/1 /text "7 de 30 orações"
 )"),
                       data.path());
     EXPECT_EQ(r.status, 0) << r.last();

@@ -1,0 +1,174 @@
+// The desktop's keyboard and mouse conventions: selection edits, the word a double click takes, Home and
+// End, Tab between fields, Escape as the back control, the wheel, and a click that places the caret.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/app.h"
+#include "backends/common/paths.h"
+#include "backends/desktop/desktop_input.h"
+#include "backends/desktop/renderer.h"
+#include "backends/desktop/text_input.h"
+#include "backends/sim/sim_app.h"
+
+namespace quorane::backend {
+namespace {
+
+TEST(TextSelection, ReplacingAndDeletingARange) {
+    struct Case {
+        std::string text;
+        std::size_t from, to;
+        std::string typed;
+        bool multiline;
+        std::string result;
+        std::size_t caret;
+    } cases[] = {
+        {"Pai nosso", 0, 3, "Senhor", false, "Senhor nosso", 6},
+        {"Pai nosso", 9, 4, "", false, "Pai ", 4},         // the ends in either order
+        {"oração", 2, 4, "", false, "orção", 2},           // an offset inside a character snaps to its start
+        {"a\nb", 1, 2, "\n", false, "a b", 2},            // a single-line field keeps one line
+        {"a\nb", 1, 2, "\n", true, "a\nb", 2},
+        {"fé", 0, 99, "amor", false, "amor", 4},
+    };
+    for (const auto& c : cases) {
+        const TextEdit e = replaceRange({c.text, 0}, c.from, c.to, c.typed, c.multiline);
+        EXPECT_EQ(e.text, c.result) << c.text;
+        EXPECT_EQ(e.caret, c.caret) << c.text;
+    }
+}
+
+TEST(TextSelection, TheWordUnderADoubleClick) {
+    struct Case {
+        std::string text;
+        std::size_t at;
+        std::string word;
+    } cases[] = {
+        {"Graça e paz", 2, "Graça"},
+        {"Graça e paz", 5, "Graça"},  // inside the ç (two bytes) it is still the whole word
+        {"Graça e paz", 6, " "},
+        {"Graça e paz", 7, "e"},
+        {"Graça e paz", 11, "paz"},  // past the end: the last word
+        {"amém!!! sim", 5, "!!!"},
+        {"", 0, ""},
+    };
+    for (const auto& c : cases) {
+        const auto [first, last] = wordAt(c.text, c.at);
+        EXPECT_EQ(c.text.substr(first, last - first), c.word) << c.text << " @" << c.at;
+    }
+}
+
+TEST(TextSelection, HomeAndEndStayOnTheCaretsLine) {
+    const std::string text = "um\ndois\ntrês";
+    EXPECT_EQ(lineStart(text, 5, true), 3u);
+    EXPECT_EQ(lineEnd(text, 5, true), 7u);
+    EXPECT_EQ(lineStart(text, 5, false), 0u);
+    EXPECT_EQ(lineEnd(text, 5, false), text.size());
+    EXPECT_EQ(lineEnd(text, 9, true), text.size());
+}
+
+TEST(TabOrder, VisibleEnabledFieldsInDocumentOrderWrappingAround) {
+    Element root;
+    auto field = [&root](const std::string& name, bool on = true, bool enabled = true) {
+        auto e = std::make_unique<Element>();
+        e->name = name;
+        e->isInput = true;
+        e->active = on;
+        e->interactable = enabled;
+        return &root.add(std::move(e));
+    };
+    Element* a = field("a");
+    field("hidden", false);
+    field("locked", true, false);
+    Element* b = field("b");
+    EXPECT_EQ(nextField(root, a, false), b);
+    EXPECT_EQ(nextField(root, b, false), a);
+    EXPECT_EQ(nextField(root, a, true), b);
+    EXPECT_EQ(nextField(root, nullptr, false), a);
+    Element empty;
+    EXPECT_EQ(nextField(empty, nullptr, false), nullptr);
+}
+
+// The real screens on the simulated device.
+class ScreenInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "quorane-input-XXXXXX").string();
+        dir = mkdtemp(tmpl.data());
+        registerAppBehaviours(registry);
+        SimOptions o;
+        o.dataDir = dir;
+        o.resourceDirs = builtinResourceDirs();
+        o.sceneDirs = {scenesDir()};
+        device = std::make_unique<SimDevice>(o);
+        ASSERT_TRUE(device->start(registry, "Intro").ok());
+        run(3.6);
+    }
+    void TearDown() override {
+        device.reset();
+        std::filesystem::remove_all(dir);
+    }
+    void run(double seconds) {
+        for (int i = 0, n = int(seconds * 60); i < n; ++i) device->frame(1.f / 60);
+    }
+    void open(const std::string& scene) {
+        device->player()->loadScene(scene);
+        run(1.5);
+        ASSERT_EQ(device->player()->sceneName(), scene);
+    }
+    Player& player() { return *device->player(); }
+
+    std::string dir;
+    BehaviourRegistry registry;
+    std::unique_ptr<SimDevice> device;
+};
+
+TEST_F(ScreenInput, EscapeTapsTheBackControlThatIsShown) {
+    EXPECT_EQ(backControl(player()), nullptr);  // Home has none: Escape does not quit
+    open("Santuario");
+    Element* back = backControl(player());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->name, "btnVoltarIntro");  // the set-up panel's own back, above the screen's
+    open("AlertaJejum");
+    ASSERT_NE(backControl(player()), nullptr);
+    EXPECT_EQ(backControl(player())->name, "btnVoltar");
+    player().tapElement(*backControl(player()));
+    run(1);
+    EXPECT_EQ(player().sceneName(), "Home");
+}
+
+TEST_F(ScreenInput, TheWheelScrollsTheListAndStopsAtItsEnds) {
+    open("Leitura");
+    Element* list = player().findElement("ListScroll");
+    ASSERT_NE(list, nullptr);
+    const float x = list->rect.x + list->rect.w / 2, y = list->rect.y + list->rect.h / 2;
+    EXPECT_FALSE(wheelScroll(player(), x, y, -120));  // at the top already
+    EXPECT_TRUE(wheelScroll(player(), x, y, 120));
+    EXPECT_GT(list->scrollY, 0);
+    EXPECT_TRUE(wheelScroll(player(), x, y, -1e6f));
+    EXPECT_EQ(list->scrollY, 0);
+    EXPECT_FALSE(wheelScroll(player(), 5, 5, 120));  // the header scrolls nothing
+}
+
+TEST(ClickCaret, AClickPlacesTheCaretNearestToIt) {
+    ASSERT_TRUE(initSdl(true).ok());
+    Fonts fonts;
+    if (!fonts.usable()) GTEST_SKIP() << fonts.problem();
+    Element field;
+    field.isInput = true;
+    field.text = "Pai nosso que estás nos céus";
+    field.fontSize = 40;
+    field.rect = {100, 100, 900, 80};
+    EXPECT_EQ(caretAt(fonts, field, 0, 90, 140), 0u);
+    EXPECT_EQ(caretAt(fonts, field, 0, 1000, 140), field.text.size());
+    const std::size_t middle = caretAt(fonts, field, 0, 300, 140);
+    EXPECT_GT(middle, 0u);
+    EXPECT_LT(middle, field.text.size());
+    // Always a character boundary.
+    for (float x = 100; x < 1000; x += 7) {
+        const std::size_t at = caretAt(fonts, field, 0, x, 140);
+        EXPECT_EQ(clampCaret(field.text, at), at);
+    }
+}
+
+}  // namespace
+}  // namespace quorane::backend
