@@ -13,7 +13,6 @@
 namespace quorane {
 namespace {
 
-constexpr const char* kReadFile = "/Leitura.dat";
 constexpr double kDrawSeconds = 3;
 
 Element* findIn(Element* root, const char* name) {
@@ -94,11 +93,7 @@ void Leitura::showMark(Element* entry, bool on) {
 }
 
 void Leitura::LoadText() {
-    auto& s = services();
-    const std::string path = s.files->dataPath() + kReadFile;
-    if (s.files->exists(path)) {
-        if (auto read = readRecordAs<Read>(*s.files, *s.serializer, *s.log, path)) idLido = std::move(*read);
-    }
+    if (auto read = RecordFile<Read>(services()).load()) idLido = std::move(*read);
 
     if (parent) scenes().clearChildren(*parent);
     entries_.clear();
@@ -182,9 +177,7 @@ void Leitura::saveRead() {
     auto& l = *idLido.lista;
     std::sort(l.begin(), l.end());
     l.erase(std::unique(l.begin(), l.end()), l.end());  // a file written elsewhere may repeat an entry
-    auto& s = services();
-    auto written = writeRecord(*s.files, *s.serializer, s.files->dataPath() + kReadFile, AnyRecord{idLido});
-    if (!written) s.log->line("Leitura: o progresso não foi gravado: " + written.error());
+    RecordFile<Read>(services()).save(idLido);
 }
 
 void Leitura::CheckPesquisa() {
