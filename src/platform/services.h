@@ -20,6 +20,7 @@ class FileHandling;
 class System;
 class Culture;
 class Pictures;
+class PhotoLoader;
 class Serializer;
 
 struct Services {
@@ -40,6 +41,7 @@ struct Services {
     System* system = nullptr;
     Culture* culture = nullptr;
     Pictures* pictures = nullptr;
+    PhotoLoader* photos = nullptr;
     Serializer* serializer = nullptr;
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/manager.h"
 #include "core/records/record_file.h"
+#include "core/search.h"
 #include "platform/culture.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -43,6 +44,7 @@ void Leitura::describe(Reflect& r) {
     r.field("ReffTxt", ReffTxt);
     r.field("btnConcluir", btnConcluir);
     r.field("Search", Search);
+    r.field("noResult", noResult);
     r.field("painelRandom", painelRandom);
     r.op("LoadText", [this](const Args&) { LoadText(); });
     r.op("Abrir", [this](const Args& a) { Abrir(a.element(0)); });
@@ -181,18 +183,14 @@ void Leitura::saveRead() {
 }
 
 void Leitura::CheckPesquisa() {
-    const std::string query = Search ? Search->text : std::string();
-    if (query.empty()) {
-        for (Element* entry : entries_) entry->setActive(true);
-        return;
-    }
-    const platform::Culture& culture = *services().culture;
-    const std::string needle = culture.toUpper(query);
+    const SearchQuery query(*services().culture, Search ? Search->text : std::string());
+    bool any = false;
     for (Element* entry : entries_) {
-        const bool match = culture.toUpper(textOf(entry, "BoxTitle")).find(needle) != std::string::npos ||
-                           culture.toUpper(textOf(entry, "BoxReff")).find(needle) != std::string::npos;
+        const bool match = query.matches(textOf(entry, "BoxTitle")) || query.matches(textOf(entry, "BoxReff"));
         entry->setActive(match);
+        any = any || match;
     }
+    if (noResult) noResult->setActive(!query.empty() && !any && !entries_.empty());
 }
 
 void Leitura::Sortear() {

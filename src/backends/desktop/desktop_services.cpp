@@ -7,6 +7,7 @@
 #include "backends/common/file_settings.h"
 #include "backends/common/icu_culture.h"
 #include "backends/common/paths.h"
+#include "backends/common/photo_thumbnails.h"
 #include "backends/common/posix_files.h"
 #include "backends/common/stb_pictures.h"
 #include "backends/desktop/android_desktop.h"
@@ -90,6 +91,7 @@ struct DesktopServices::Impl {
         s.system = &system;
         s.culture = &culture;
         s.pictures = &pictures;
+        s.photos = &photos;
         s.serializer = &serializer;
     }
 
@@ -103,6 +105,7 @@ struct DesktopServices::Impl {
     FileResources resources;
     IcuCulture culture;
     StbPictures pictures;
+    ThumbnailLoader photos{2};
     NrbfSerializer serializer;
     ProcessRunner processes;
     SdlAudio audio;
@@ -126,6 +129,7 @@ platform::Services& DesktopServices::services() {
 
 void DesktopServices::pump() {
     impl_->queue.drain();
+    impl_->photos.pump();
     impl_->notifications.pump();
 }
 
