@@ -14,6 +14,7 @@ namespace quorane {
 
 class Animator;
 class Behaviour;
+class ParticleEmitter;
 namespace platform {
 class AudioPlayer;
 }
@@ -128,6 +129,7 @@ struct Element {
     // Attachments.
     std::unique_ptr<Animator> animator;
     std::unique_ptr<platform::AudioPlayer> audio;
+    std::unique_ptr<ParticleEmitter> particles;  // a particle effect drawn over the element's own looks
     std::vector<std::unique_ptr<Behaviour>> behaviours;
 
     // Runtime state.

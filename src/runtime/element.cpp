@@ -4,6 +4,7 @@
 
 #include "platform/animator.h"
 #include "platform/audio.h"
+#include "platform/particles.h"
 #include "platform/scenes.h"
 #include "platform/ui.h"
 
@@ -96,6 +97,7 @@ std::unique_ptr<Element> Element::cloneTree() const {
         e->animator = std::make_unique<Animator>(*e);
         e->animator->copyDeclarationsFrom(*animator);
     }
+    if (particles) e->particles = std::make_unique<ParticleEmitter>(particles->settings(), std::uint32_t(serial) + 1);
     return e;
 }
 

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "platform/animator.h"
 #include "platform/audio.h"
 #include "platform/log.h"
+#include "platform/particles.h"
 
 namespace quorane {
 namespace {
@@ -83,6 +86,7 @@ void Player::applyPendingLoad() {
         if (!instance->controllerClass.empty() && !controller_)
             problems_.push_back("scene \"" + name + "\": no behaviour of the controller class \"" +
                                 instance->controllerClass + "\"");
+        checkBindings(name);
         forEach(*sceneRoot_, [](Element& e) {
             if (e.animator) e.animator->snap();
         });
@@ -99,6 +103,42 @@ void Player::applyPendingLoad() {
         layout();
     }
     inFrame_ = wasInFrame;
+}
+
+// Every control's operation must exist when the scene loads, not only when it is first tapped.
+void Player::checkBindings(const std::string& scene) {
+    std::map<Behaviour*, std::set<std::string>> operations;
+    auto has = [&](Behaviour* b, const std::string& op) {
+        auto it = operations.find(b);
+        if (it == operations.end()) {
+            std::set<std::string> names;
+            for (auto& [n, fn] : reflect(*b).operations) names.insert(n);
+            it = operations.emplace(b, std::move(names)).first;
+        }
+        return it->second.count(op) > 0;
+    };
+    const std::vector<Behaviour*> all = behaviours();
+    auto check = [&](const Element& e, const Binding& b, const char* kind) {
+        if (b.empty()) return;
+        Behaviour* target = nullptr;
+        if (b.target.empty()) {
+            target = controller_;
+        } else {
+            for (Behaviour* beh : all)
+                if (!target && b.target == beh->className()) target = beh;
+        }
+        const std::string where = "scene \"" + scene + "\": control \"" + e.path() + "\" (" + kind + ")";
+        if (!target)
+            problems_.push_back(where + ": no behaviour " + (b.target.empty() ? "controller" : b.target) +
+                                " for " + b.op);
+        else if (!has(target, b.op))
+            problems_.push_back(where + ": " + target->className() + " has no operation " + b.op);
+    };
+    forEach(*sceneRoot_, [&](Element& e) {
+        check(e, e.onTap, "on-tap");
+        check(e, e.onChange, "on-change");
+        check(e, e.onEndEdit, "on-end-edit");
+    });
 }
 
 void Player::collectBehaviours(Element& e, std::vector<Behaviour*>& out) const {
@@ -276,6 +316,7 @@ void Player::frame(float dt, std::vector<Touch> touches) {
 
 void Player::stepAnimators(Element& e, float dt) {
     if (e.animator) e.animator->step(dt);
+    if (e.particles && !e.destroyed) e.particles->step(dt, e.rect.w, e.rect.h);
     for (auto& c : e.children) stepAnimators(*c, dt);
 }
 
@@ -285,6 +326,7 @@ void Player::setApplicationPaused(bool paused) {
 
 bool Player::anyAnimating(const Element& e) const {
     if (e.animator && e.animator->animating()) return true;
+    if (e.particles && e.particles->isPlaying()) return true;
     for (auto& c : e.children)
         if (anyAnimating(*c)) return true;
     return false;

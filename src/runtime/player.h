@@ -94,6 +94,7 @@ private:
     void sweepDestroyed();
     void stopBehaviour(Behaviour& b);
     void wake(Element& root);
+    void checkBindings(const std::string& scene);
     void collectBehaviours(Element& e, std::vector<Behaviour*>& out) const;
     void stepAnimators(Element& e, float dt);
     void dispatchTouches();

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include "platform/animator.h"
 #include "platform/audio.h"
+#include "platform/particles.h"
 
 namespace quorane {
 namespace {
@@ -269,6 +271,8 @@ private:
             fill(added, node, out);
         } else if (tag == "animator") {
             buildAnimator(parent, node);
+        } else if (tag == "particles") {
+            buildParticles(parent, node);
         } else if (tag == "audio") {
             if (audio_) parent.audio = audio_->createPlayer(parent.name);
         } else if (tag == "behaviour") {
@@ -350,6 +354,61 @@ private:
         }
     }
 
+    // A particle effect: <particles burst="150" duration="1" colors="#F44336|#FFC107" .../>.
+    void buildParticles(Element& e, pugi::xml_node node) {
+        ParticleSettings ps;
+        std::uint32_t seed = 1;
+        for (char c : e.name) seed = seed * 31u + std::uint8_t(c);
+        for (pugi::xml_attribute a : node.attributes()) {
+            const std::string k = a.name(), v = a.value();
+            auto pair = [&](float& x, float& y) {
+                const auto w = words(v);
+                x = w.empty() ? 0 : toFloat(w[0]);
+                y = w.size() > 1 ? toFloat(w[1]) : x;
+            };
+            if (k == "burst") ps.burst = std::max(0, a.as_int());
+            else if (k == "rate") ps.rate = std::max(0.f, a.as_float());
+            else if (k == "duration") ps.duration = std::max(0.f, a.as_float());
+            else if (k == "lifetime") ps.lifetime = std::max(0.05f, a.as_float());
+            else if (k == "lifetime-jitter") ps.lifetimeJitter = std::clamp(a.as_float(), 0.f, 1.f);
+            else if (k == "speed") ps.speed = a.as_float();
+            else if (k == "speed-jitter") ps.speedJitter = std::clamp(a.as_float(), 0.f, 1.f);
+            else if (k == "direction") ps.direction = a.as_float();
+            else if (k == "spread") ps.spread = a.as_float();
+            else if (k == "gravity") ps.gravity = a.as_float();
+            else if (k == "drag") ps.drag = std::max(0.f, a.as_float());
+            else if (k == "size") ps.size = std::max(1.f, a.as_float());
+            else if (k == "size-jitter") ps.sizeJitter = std::clamp(a.as_float(), 0.f, 1.f);
+            else if (k == "spin") ps.spin = a.as_float();
+            else if (k == "fade") ps.fade = std::clamp(a.as_float(), 0.f, 1.f);
+            else if (k == "origin") pair(ps.originX, ps.originY);
+            else if (k == "area") pair(ps.areaW, ps.areaH);
+            else if (k == "max") ps.maxParticles = std::size_t(std::clamp(a.as_int(), 1, 20000));
+            else if (k == "seed") seed = a.as_uint();
+            else if (k == "shape") {
+                if (v == "circle") ps.shape = ParticleSettings::Shape::Circle;
+                else if (v == "rect") ps.shape = ParticleSettings::Shape::Rect;
+                else problems_.push_back("particles of \"" + e.name + "\": unknown shape \"" + v + "\"");
+            } else if (k == "colors") {
+                ps.colors.clear();
+                std::size_t start = 0;
+                for (;;) {
+                    const auto bar = v.find('|', start);
+                    const std::string one = v.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+                    bool ok = false;
+                    const Color c = Color::parse(one, &ok);
+                    if (ok) ps.colors.push_back(c);
+                    else problems_.push_back("particles of \"" + e.name + "\": bad colour \"" + one + "\"");
+                    if (bar == std::string::npos) break;
+                    start = bar + 1;
+                }
+            } else {
+                problems_.push_back("particles of \"" + e.name + "\": unknown attribute \"" + k + "\"");
+            }
+        }
+        e.particles = std::make_unique<ParticleEmitter>(std::move(ps), seed);
+    }
+
     // A state's looks: its own attributes apply to the animator's element; <look target="X" .../> children to
     // named elements under it.
     static std::vector<Look> lookList(pugi::xml_node state) {
@@ -393,12 +452,14 @@ public:
         : root_(root), v_(v), problems_(problems), cls_(cls) {}
 
     void field(const char* name, Element*& ref) override {
+        kinds_[name] = Form::Element;
         std::vector<Element*> found;
         collectByName(root_, name, found);
         if (found.empty()) missing(name);
         else ref = found.front();
     }
     void field(const char* name, std::vector<Element*>& refs) override {
+        kinds_[name] = Form::Element;
         refs.clear();
         collectByName(root_, name, refs);
         if (refs.empty()) missing(name);
@@ -416,9 +477,11 @@ public:
         if (auto s = scalar(name)) v = *s;
     }
     void field(const char* name, std::vector<std::string>& v) override {
+        kinds_[name] = Form::List;
         if (auto it = v_.lists.find(name); it != v_.lists.end()) v = it->second;
     }
     void field(const char* name, std::vector<int>& v) override {
+        kinds_[name] = Form::List;
         if (auto it = v_.lists.find(name); it != v_.lists.end()) {
             v.clear();
             for (auto& s : it->second) v.push_back(std::atoi(s.c_str()));
@@ -428,6 +491,7 @@ public:
         if (auto s = scalar(name)) v = Color::parse(*s);
     }
     void field(const char* name, nlohmann::json& v) override {
+        kinds_[name] = Form::Json;
         if (auto it = v_.json.find(name); it != v_.json.end()) {
             if (it->second.is_discarded()) problems_.push_back(cls_ + "." + name + ": set-up JSON does not parse");
             else v = it->second;
@@ -436,8 +500,28 @@ public:
     void state(const char*, std::function<nlohmann::json()>) override {}
     void op(const char*, Operation) override {}
 
+    // Every set-up value must name a value field of the behaviour, in the form that field takes.
+    void checkSetupNames() const {
+        auto check = [&](const std::string& name, Form given, const char* what) {
+            auto it = kinds_.find(name);
+            if (it == kinds_.end())
+                problems_.push_back("scene \"" + root_.name + "\": " + cls_ + " has no field \"" + name +
+                                    "\" for <set field=\"" + name + "\">");
+            else if (it->second == Form::Element)
+                problems_.push_back("scene \"" + root_.name + "\": " + cls_ + "." + name +
+                                    " is bound to the element of that name and takes no <set> value");
+            else if (it->second != given)
+                problems_.push_back("scene \"" + root_.name + "\": " + cls_ + "." + name + " does not take " + what);
+        };
+        for (auto& [name, value] : v_.scalars) check(name, Form::Scalar, "a single value");
+        for (auto& [name, value] : v_.lists) check(name, Form::List, "a list");
+        for (auto& [name, value] : v_.json) check(name, Form::Json, "JSON");
+    }
+
 private:
+    enum class Form { Element, Scalar, List, Json };
     const std::string* scalar(const char* name) {
+        kinds_[name] = Form::Scalar;
         auto it = v_.scalars.find(name);
         return it == v_.scalars.end() ? nullptr : &it->second;
     }
@@ -449,6 +533,7 @@ private:
     const SetupValues& v_;
     std::vector<std::string>& problems_;
     std::string cls_;
+    std::map<std::string, Form> kinds_;
 };
 
 nlohmann::json colorJson(const Color& c) { return nlohmann::json::array({c.r, c.g, c.b, c.a}); }
@@ -559,6 +644,7 @@ Result<SceneInstance> SceneLibrary::instantiateText(const std::string& text, con
 void bindBehaviour(Behaviour& behaviour, Element& root, const SetupValues& values, std::vector<std::string>& problems) {
     Binder binder(root, values, problems, behaviour.className());
     behaviour.describe(binder);
+    binder.checkSetupNames();
 }
 
 Reflection reflect(Behaviour& behaviour) {

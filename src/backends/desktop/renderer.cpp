@@ -9,6 +9,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "platform/particles.h"
 #include "platform/resources.h"
 #include "platform/touch.h"
 
@@ -755,6 +756,30 @@ void Renderer::drawOwn(const Element& e, const Xf& xf, float alpha, const SDL_Re
             strokeRounded(r, radius, std::max(1, int(std::lround(e.borderWidth * s))), e.borderColor, alpha);
     }
     if (e.hasText || e.isInput) drawText(e, xf, alpha, clip);
+    if (e.particles && e.particles->alive() > 0) drawParticles(e, xf, alpha, clip);
+}
+
+// Each piece is one small shape texture, tinted, turned and scaled; pieces outside the clip are skipped.
+void Renderer::drawParticles(const Element& e, const Xf& xf, float alpha, const SDL_Rect* clip) {
+    const ParticleEmitter& emitter = *e.particles;
+    const ParticleSettings& ps = emitter.settings();
+    const Tex* piece = ps.shape == ParticleSettings::Shape::Circle ? circle(16) : roundRect(32, 32, 5);
+    if (!piece || !piece->texture) return;
+    const float s = std::min(xf.sx, xf.sy);
+    for (const Particle& p : emitter.particles()) {
+        const float a = alpha * p.color.a * p.opacity(ps.fade);
+        if (a <= 0.002f) continue;
+        const float w = std::max(1.f, p.size * p.stretch * s), h = std::max(1.f, p.size * s);
+        const float cx = xf.x(e.rect.x + p.x), cy = xf.y(e.rect.y + p.y);
+        const SDL_FRect dst{cx - w / 2, cy - h / 2, w, h};
+        const float reach = std::max(w, h);
+        if (clip && (cx + reach < float(clip->x) || cy + reach < float(clip->y) ||
+                     cx - reach > float(clip->x + clip->w) || cy - reach > float(clip->y + clip->h)))
+            continue;
+        SDL_SetTextureColorMod(piece->texture, byte(p.color.r), byte(p.color.g), byte(p.color.b));
+        SDL_SetTextureAlphaMod(piece->texture, byte(a));
+        SDL_RenderCopyExF(sdl_, piece->texture, nullptr, &dst, double(p.angle), nullptr, SDL_FLIP_NONE);
+    }
 }
 
 void Renderer::drawElement(const Element& e, const Xf& parent, float alpha, const SDL_Rect* clip) {
@@ -792,6 +817,13 @@ void Renderer::bounds(const Element& e, const Xf& parent, SDL_Rect& out, bool& a
         const int m = int(std::ceil((2 * kShadowBlur + kShadowDrop) * scale_));
         r = {r.x - m, r.y - m, r.w + 2 * m, r.h + 2 * m};
     }
+    if (e.particles)
+        for (const Particle& p : e.particles->particles()) {
+            const int reach = int(std::ceil(p.size * std::max(1.f, p.stretch) * std::max(xf.sx, xf.sy)));
+            const SDL_Rect pr{int(xf.x(e.rect.x + p.x)) - reach, int(xf.y(e.rect.y + p.y)) - reach, 2 * reach,
+                              2 * reach};
+            SDL_UnionRect(&r, &pr, &r);
+        }
     if (r.w > 0 && r.h > 0) {
         if (any)
             SDL_UnionRect(&out, &r, &out);
@@ -979,6 +1011,10 @@ void digest(Digest& d, const Element& e) {
           std::uint64_t(e.preserveAspect) << 8);
     d.mix(e.padding);
     if (!e.font.empty()) d.mix(e.font);
+    if (e.particles) {
+        d.mix(std::uint64_t(e.particles->alive()));
+        d.mix(e.particles->generation());
+    }
     d.mix(std::uint64_t(e.children.size()));
     for (const auto& c : e.children) digest(d, *c);
 }

@@ -90,6 +90,7 @@ private:
     void dropLayers();
     void drawOwn(const Element& e, const Xf& xf, float alpha, const SDL_Rect* clip);
     void drawText(const Element& e, const Xf& xf, float alpha, const SDL_Rect* clip);
+    void drawParticles(const Element& e, const Xf& xf, float alpha, const SDL_Rect* clip);
     void drawShadow(const SDL_Rect& r, int radius, float alpha, bool covered);
     void fillRounded(const SDL_Rect& r, int radius, const Color& c, float alpha);
     void strokeRounded(const SDL_Rect& r, int radius, int width, const Color& c, float alpha);

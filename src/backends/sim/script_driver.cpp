@@ -13,6 +13,7 @@
 #include "core/records/record_file.h"
 #include "platform/animator.h"
 #include "platform/audio.h"
+#include "platform/particles.h"
 #include "platform/settings.h"
 #include "runtime/player.h"
 #include "runtime/scene_loader.h"
@@ -274,6 +275,16 @@ private:
                       {"bools", e->animator->bools()},
                       {"ints", e->animator->ints()},
                       {"fired", fired}};
+        } else if (q == "particles" && args == 1) {
+            std::string err;
+            Element* e = resolve(arg(1), err);
+            if (!e) return fail(err), false;
+            if (!e->particles) return fail("\"" + arg(1) + "\" has no particle effect"), false;
+            result = {{"path", arg(1)},
+                      {"playing", e->particles->isPlaying()},
+                      {"emitting", e->particles->emitting()},
+                      {"alive", e->particles->alive()},
+                      {"emitted", e->particles->emitted()}};
         } else if (q == "field" && args == 1) {
             if (needApp()) return false;
             Behaviour* c = player()->controller();

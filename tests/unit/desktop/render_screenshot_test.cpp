@@ -16,6 +16,7 @@
 #include "backends/desktop/renderer.h"
 #include "backends/sim/script_driver.h"
 #include "backends/sim/sim_app.h"
+#include "platform/particles.h"
 #include "platform/scenes.h"
 #include "runtime/player.h"
 
@@ -256,6 +257,29 @@ TEST(ScreenshotScript, TheScriptCommandWritesThePng) {
     Image image(png);
     ASSERT_TRUE(image.ok());
     EXPECT_EQ(image.width(), 1080);
+}
+
+TEST(ScreenshotParticles, PiecesAreDrawnWhereTheyFlyInTheirColours) {
+    ASSERT_TRUE(initSdl(true).ok());
+    TempDir dir;
+    SimOptions o;
+    o.dataDir = dir.path();
+    o.sceneDirs = {QUORANE_TEST_DATA "/scenes"};
+    SimDevice device(o);
+    BehaviourRegistry registry;
+    ASSERT_TRUE(device.start(registry, "Particles").ok());
+    Player& player = *device.player();
+    player.findElement("Confetti")->particles->play();
+    for (int i = 0; i < 30; ++i) player.frame(1.f / 60);  // half a second at 300 px/s: a ring of radius 150
+    const std::string png = dir.path() + "/particles.png";
+    ASSERT_TRUE(renderScreenshot(player, device, png).ok());
+    Image image(png);
+    ASSERT_TRUE(image.ok());
+    const Rgb red = hex(0xE53935);
+    // Thrown upwards within 60 degrees: an arc of pieces above the centre, none below it.
+    EXPECT_GT(image.count({540 - 180, 960 - 180, 360, 180}, red, 40), 5000);
+    EXPECT_EQ(image.count({0, 960 + 30, 1080, 400}, red, 40), 0);
+    EXPECT_EQ(image.count({540 - 60, 960 - 60, 120, 120}, red, 40), 0) << "the centre they flew from is empty";
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // survivors, templates, tags and controls.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <sstream>
 
 #include "platform/animator.h"
+#include "platform/particles.h"
 #include "platform/services.h"
 #include "runtime/player.h"
 #include "test_behaviours.h"
@@ -224,6 +226,85 @@ TEST_F(RuntimeTest, BindingReportsEveryMissingElementAtOnce) {
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_NE(problems[0].find("NoSuchA"), std::string::npos);
     EXPECT_NE(problems[1].find("NoSuchB"), std::string::npos);
+}
+
+TEST_F(RuntimeTest, ControlsAndSetupValuesThatNameNothingAreReportedAtLoad) {
+    player->loadScene("Misspelt");
+    player->frame(1.f / 60);
+    ASSERT_EQ(player->sceneName(), "Misspelt");
+    std::string all;
+    for (auto& p : player->problems()) all += p + "\n";
+    for (const char* expected : {
+             "control \"Go\" (on-tap): BetaController has no operation Nxet",
+             "control \"Other\" (on-tap): no behaviour Nobody for Next",
+             "BetaController has no field \"lenght\" for <set field=\"lenght\">",
+             "BetaController.Info is bound to the element of that name and takes no <set> value",
+             "BetaController.limit does not take a list",
+             "particles of \"Shiny\": unknown shape \"star\"",
+             "particles of \"Shiny\": unknown attribute \"wobble\"",
+             "particles of \"Shiny\": bad colour \"#12\"",
+         })
+        EXPECT_NE(all.find(expected), std::string::npos) << expected << "\nin:\n" << all;
+    EXPECT_EQ(all.find("\"Fine\""), std::string::npos) << all;
+    EXPECT_EQ(player->problems().size(), 8u) << all;
+}
+
+TEST_F(RuntimeTest, ParticleEffectsOfTheSceneRunOnFrameTime) {
+    player->loadScene("Particles");
+    player->frame(1.f / 60);
+    EXPECT_TRUE(player->problems().empty()) << player->problems().front();
+    ParticleEmitter& confetti = *player->findElement("Confetti")->particles;
+    ParticleEmitter& stream = *player->findElement("Stream")->particles;
+    EXPECT_FALSE(confetti.isPlaying());
+    EXPECT_FALSE(player->busy());
+    confetti.play();
+    stream.play();
+    player->frame(0.1f);
+    // The burst is born at once at the centre and flies out at its speed; the stream owes 50 per second.
+    EXPECT_EQ(confetti.alive(), 60u);
+    EXPECT_EQ(stream.emitted(), 5u);
+    for (const Particle& p : confetti.particles())
+        EXPECT_NEAR(std::hypot(p.x - 540, p.y - 960), 0, 1e-3) << "born this step, not moved yet";
+    EXPECT_TRUE(player->busy());
+    run(0.5);
+    for (const Particle& p : confetti.particles()) EXPECT_NEAR(std::hypot(p.x - 540, p.y - 960), 150, 3);
+    run(0.55);
+    // The stream stops after its second; each piece lives half a second.
+    EXPECT_FALSE(stream.emitting());
+    EXPECT_NEAR(double(stream.emitted()), 50, 1);
+    EXPECT_EQ(confetti.alive(), 0u) << "a piece lives one second";
+    run(0.6);
+    EXPECT_EQ(stream.alive(), 0u);
+    EXPECT_FALSE(player->busy());
+    // A stop ends the emission at once; the pieces already born live on.
+    stream.play();
+    run(0.2);
+    const std::size_t born = stream.emitted();
+    stream.stop();
+    run(0.2);
+    EXPECT_EQ(stream.emitted(), born);
+    EXPECT_GT(stream.alive(), 0u);
+}
+
+TEST(ParticleEmitter, TheSameSeedReplaysTheSameEffectWithinItsBound) {
+    ParticleSettings s;
+    s.burst = 5000;
+    s.maxParticles = 300;
+    s.colors = {Color{1, 0, 0, 1}, Color{0, 0, 1, 1}};
+    ParticleEmitter a(s, 7), b(s, 7), c(s, 8);
+    for (ParticleEmitter* e : {&a, &b, &c}) {
+        e->play();
+        for (int i = 0; i < 30; ++i) e->step(1.f / 60, 1080, 1920);
+    }
+    ASSERT_EQ(a.alive(), 300u);
+    ASSERT_EQ(b.alive(), 300u);
+    bool sameAsB = true, sameAsC = true;
+    for (std::size_t i = 0; i < a.alive(); ++i) {
+        sameAsB = sameAsB && a.particles()[i].x == b.particles()[i].x && a.particles()[i].y == b.particles()[i].y;
+        sameAsC = sameAsC && a.particles()[i].x == c.particles()[i].x;
+    }
+    EXPECT_TRUE(sameAsB);
+    EXPECT_FALSE(sameAsC);
 }
 
 }  // namespace

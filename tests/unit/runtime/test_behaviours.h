@@ -77,6 +77,13 @@ public:
 class BetaController final : public Behaviour {
     QUORANE_BEHAVIOUR(BetaController)
 public:
+    Element* Info = nullptr;
+    int limit = 0;
+    void describe(Reflect& r) override {
+        r.field("Info", Info);
+        r.field("limit", limit);
+        r.op("Next", [](const Args&) {});
+    }
     void start() override { trace->events.push_back("beta start"); }
 };
 
