@@ -12,6 +12,8 @@
 #include "prayer/pray.h"
 #include "prayer/relogio.h"
 #include "records/diario.h"
+#include "records/livro.h"
+#include "records/metas.h"
 #include "scripture/leitura.h"
 #include "scripture/promessas.h"
 #include "stats/stats.h"
@@ -38,6 +40,8 @@ void registerAppBehaviours(BehaviourRegistry& registry) {
     registry.add<Sky>();
     registry.add<Breathe>();
     registry.add<Diario>();
+    registry.add<Livro>();
+    registry.add<Metas>();
 }
 
 }  // namespace quorane

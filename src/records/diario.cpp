@@ -162,10 +162,8 @@ void Diario::NovaNota() {
 
 void Diario::AbrirNota(Element* box) {
     // The control may be a part of the box; the box is the container's child that holds it.
-    while (box && box->parent && box->parent != parentBoxes) box = box->parent;
-    if (!box) return;
-    const auto index = entryIndex(box->name);
-    if (!index || *index >= entryCount()) return;
+    const auto index = entryOf(box);
+    if (!index) return;
     const Note& note = *entryAt(*index);
     current = int(*index);
     SetAba(1);

@@ -79,6 +79,20 @@ std::optional<std::size_t> ListScreen::entryIndex(const std::string& name) {
     return v;
 }
 
+Element* ListScreen::boxAround(Element* control) const {
+    Element* box = control;
+    while (box && box->parent && box->parent != parentBoxes) box = box->parent;
+    return box && box->parent == parentBoxes ? box : nullptr;
+}
+
+std::optional<std::size_t> ListScreen::entryOf(Element* control) const {
+    Element* box = boxAround(control);
+    if (!box) return std::nullopt;
+    auto index = entryIndex(box->name);
+    if (!index || *index >= entryCount()) return std::nullopt;
+    return index;
+}
+
 void ListScreen::describe(Reflect& r) {
     describeConventions(r, kTransition | kToast | kTabs | kLoading, setup_.toastField);
     r.state(setup_.rootField, [this] { return rootJson(); });

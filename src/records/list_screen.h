@@ -104,6 +104,11 @@ public:
     Element* boxOf(std::size_t i) const { return i < boxes_.size() ? boxes_[i] : nullptr; }
     std::size_t boxCount() const { return boxes_.size(); }
 
+    // The entry box that holds a control (the control itself when it is a box), or nullptr.
+    Element* boxAround(Element* control) const;
+    // The index of the entry whose box holds a control.
+    std::optional<std::size_t> entryOf(Element* control) const;
+
     // The decimal name of an entry box parsed back into its index; nullopt for any other name.
     static std::optional<std::size_t> entryIndex(const std::string& name);
     // The UTF-8 text cut after `units` UTF-16 code units (never inside a character), followed by `suffix`,

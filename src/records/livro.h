@@ -1,0 +1,80 @@
+#pragma once
+// The names book: the people the user prays for, each with a name, an optional request and photo, a count of
+// prayers and the date of the last one. Counts of 25, 50 and 100 light three seals; a random draw offers a
+// name for prayer. The names live in "/Livro.dat", their photos in "/Fotos/Livro/".
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/records/records.h"
+#include "records/list_screen.h"
+
+namespace quorane {
+
+class Livro final : public RecordListScreen<Lista, &Lista::nomes> {
+    QUORANE_BEHAVIOUR(Livro)
+public:
+    Livro();
+
+    // The prayers at which each seal lights.
+    static constexpr int kSeals[3] = {25, 50, 100};
+
+    Element* btnRandom = nullptr;
+    std::vector<Element*> Adesivos;  // the three seals of the detail tab
+    Element* btnOrar = nullptr;
+    Element* btnDeletar = nullptr;
+    Color Favorito, Especial, Importante, Padrao, PadraoIcon;
+    Element* FotoPray = nullptr;
+    Element* PedidoTxt = nullptr;
+    Element* LastTxt = nullptr;
+    Element* CountTxt = nullptr;
+    Element* NomePrayTxt = nullptr;
+    Element* Nome = nullptr;
+    Element* Pedido = nullptr;
+    Element* painelSelos = nullptr;
+    Element* painelOracao = nullptr;
+
+    void describe(Reflect& r) override;
+    void start() override;
+    void update(float dt) override;
+
+    void Load();
+    void Novo();
+    void AbrirNome(Element* box);
+    void Salvar();
+    void Orar();
+    // Asks first; the name and its photo go when the user confirms.
+    void Delete();
+    void Random();
+    void OpenPray();
+    void OrarRandom();
+    void OpenSelos();
+    void CarregarAntigas();
+    void Voltar();
+
+    // How many seals a count of prayers lights (0 to 3).
+    static int sealsLit(int prayers);
+    // The last prayer as the detail tab shows it: "-" before 2022, else "dd/MM".
+    static std::string lastPrayer(DateTime last);
+
+protected:
+    void fillBox(Element& box, std::size_t i) override;
+    std::vector<std::string> searchedFields(std::size_t i) const override;
+    void orderList() override;
+    void noFile() override;
+    void afterRebuild() override;
+    std::vector<std::string> detailState() const override;
+    OptString photoOf(std::size_t i) const override;
+    void setPhotoOf(std::size_t i, const std::string& name) override;
+
+private:
+    void openEntry(std::size_t index);
+    void deleteName();
+    void showSeals(int prayers);
+    void showRandomButton();
+    static std::string fieldText(const Element* field);
+
+    bool prayed_ = false;  // one prayer per opening of a name
+};
+
+}  // namespace quorane
