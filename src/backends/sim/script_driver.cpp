@@ -248,6 +248,7 @@ private:
         j["scale"] = json::array({e.scaleX, e.scaleY, e.scaleZ});
         j["interactable"] = e.isButton || e.isInput ? json(e.interactable) : json(nullptr);
         j["sprite"] = e.sprite.empty() ? json(nullptr) : json(e.sprite);
+        j["picture"] = e.picture ? json{{"width", e.picture->width}, {"height", e.picture->height}} : json(nullptr);
         j["children"] = e.children.size();
         return j;
     }
