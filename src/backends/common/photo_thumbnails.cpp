@@ -1,9 +1,16 @@
 #include "backends/common/photo_thumbnails.h"
 
+#include <png.h>
+#include <stdio.h>  // jpeglib.h needs FILE
+#include <jpeglib.h>
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+#include <optional>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -26,16 +33,178 @@ Result<platform::Bytes> readFile(const std::string& path) {
     return bytes;
 }
 
-// Only PNG and JPEG are pictures for the app, whatever the file is called.
-bool isPicture(const platform::Bytes& b) {
-    const bool png = b.size() >= 8 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G';
-    const bool jpeg = b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
-    return png || jpeg;
+// Sums of the source pixels that fall into each pixel of one output row; a finished row is averaged into the
+// output. Source rows arrive one at a time, top first, so that only one of them is held.
+class RowScaler {
+public:
+    RowScaler(int w, int h, int side) : w_(w), h_(h) {
+        const int longer = std::max(w, h);
+        const double k = longer > side ? double(side) / longer : 1.0;
+        ow_ = std::max(1, int(w * k + 0.5));
+        oh_ = std::max(1, int(h * k + 0.5));
+        out_ = platform::Picture::blank(ow_, oh_);
+        sums_.assign(std::size_t(ow_) * 5, 0);
+        column_.resize(std::size_t(w));
+        for (int x = 0; x < w; ++x) column_[std::size_t(x)] = int(std::int64_t(x) * ow_ / w);
+    }
+    // One source row of RGBA (or RGB when `channels` is 3) pixels.
+    void row(const unsigned char* p, int channels) {
+        const int y = int(std::int64_t(sy_) * oh_ / h_);
+        if (y != row_) flush();
+        row_ = y;
+        for (int x = 0; x < w_; ++x, p += channels) {
+            std::uint64_t* s = &sums_[std::size_t(column_[std::size_t(x)]) * 5];
+            s[0] += p[0], s[1] += p[1], s[2] += p[2], s[3] += channels == 4 ? p[3] : 255, s[4] += 1;
+        }
+        ++sy_;
+    }
+    platform::Picture finish() {
+        flush();
+        return std::move(out_);
+    }
+
+private:
+    void flush() {
+        if (row_ < 0 || row_ >= oh_) return;
+        for (int x = 0; x < ow_; ++x) {
+            std::uint64_t* s = &sums_[std::size_t(x) * 5];
+            if (s[4] == 0) continue;
+            out_.at(x, row_) = {std::uint8_t(s[0] / s[4]), std::uint8_t(s[1] / s[4]), std::uint8_t(s[2] / s[4]),
+                                std::uint8_t(s[3] / s[4])};
+        }
+        std::fill(sums_.begin(), sums_.end(), 0);
+    }
+
+    int w_, h_, ow_ = 1, oh_ = 1, sy_ = 0, row_ = -1;
+    platform::Picture out_;
+    std::vector<std::uint64_t> sums_;
+    std::vector<int> column_;
+};
+
+struct PngReader {
+    const platform::Bytes* bytes;
+    std::size_t at = 0;
+    char error[200] = "";
+};
+
+void pngRead(png_structp png, png_bytep out, png_size_t n) {
+    auto* r = static_cast<PngReader*>(png_get_io_ptr(png));
+    if (r->at + n > r->bytes->size()) png_error(png, "the picture ends early");
+    std::memcpy(out, r->bytes->data() + r->at, n);
+    r->at += n;
 }
 
-// Decodes straight into RGBA, without a second full-size copy.
-Result<platform::Picture> decodeScaled(const platform::Bytes& bytes, int side, const std::string& path) {
-    if (!isPicture(bytes)) return Error{path + ": not a PNG or JPEG picture"};
+void pngFail(png_structp png, png_const_charp message) {
+    auto* r = static_cast<PngReader*>(png_get_error_ptr(png));
+    std::snprintf(r->error, sizeof r->error, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void pngWarn(png_structp, png_const_charp) {}
+
+// A PNG read row by row. Interlaced pictures come in passes and are left to the whole-picture decoder.
+std::optional<Result<platform::Picture>> decodePng(const platform::Bytes& bytes, int side, const std::string& path) {
+    // What changes after setjmp lives behind a pointer that does not, so that a jump back leaves it defined.
+    struct State {
+        PngReader reader;
+        std::unique_ptr<RowScaler> scaler;
+        std::vector<unsigned char> row;
+        bool interlaced = false;
+    };
+    const auto state = std::make_unique<State>();
+    state->reader.bytes = &bytes;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state->reader, pngFail, pngWarn);
+    if (!png) return Result<platform::Picture>(Error{path + ": out of memory"});
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return Result<platform::Picture>(Error{path + ": cannot decode picture: " + state->reader.error});
+    }
+    png_set_read_fn(png, &state->reader, pngRead);
+    png_set_user_limits(png, 100000, 100000);
+    png_read_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    if (std::int64_t(w) * h > kMaxPixels) png_error(png, "picture too large");
+    state->interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    if (!state->interlaced) {
+        png_set_expand(png);
+        png_set_strip_16(png);
+        png_set_gray_to_rgb(png);
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+        png_read_update_info(png, info);
+        state->row.resize(png_get_rowbytes(png, info));
+        if (state->row.size() < std::size_t(w) * 4) png_error(png, "unexpected row layout");
+        state->scaler = std::make_unique<RowScaler>(int(w), int(h), side);
+        for (png_uint_32 y = 0; y < h; ++y) {
+            png_read_row(png, state->row.data(), nullptr);
+            state->scaler->row(state->row.data(), 4);
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (state->interlaced) return std::nullopt;
+    return Result<platform::Picture>(state->scaler->finish());
+}
+
+struct JpegFailure {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char error[JMSG_LENGTH_MAX] = "";
+};
+
+void jpegFail(j_common_ptr info) {
+    auto* f = reinterpret_cast<JpegFailure*>(info->err);
+    info->err->format_message(info, f->error);
+    std::longjmp(f->jump, 1);
+}
+
+// A JPEG read row by row, and already scaled down by the decoder by up to 8 where the side allows.
+Result<platform::Picture> decodeJpeg(const platform::Bytes& bytes, int side, const std::string& path) {
+    // What changes after setjmp lives behind a pointer that does not, so that a jump back leaves it defined.
+    struct State {
+        jpeg_decompress_struct info{};
+        JpegFailure failure;
+        std::unique_ptr<RowScaler> scaler;
+        std::vector<unsigned char> row;
+    };
+    const auto state = std::make_unique<State>();
+    jpeg_decompress_struct& info = state->info;
+    info.err = jpeg_std_error(&state->failure.manager);
+    state->failure.manager.error_exit = jpegFail;
+    if (setjmp(state->failure.jump)) {
+        jpeg_destroy_decompress(&info);
+        return Error{path + ": cannot decode picture: " + state->failure.error};
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    if (std::int64_t(info.image_width) * info.image_height > kMaxPixels) {
+        jpeg_destroy_decompress(&info);
+        return Error{path + ": picture too large"};
+    }
+    const unsigned longer = std::max(info.image_width, info.image_height);
+    info.scale_num = 1;
+    info.scale_denom = 1;
+    for (unsigned d : {8u, 4u, 2u})
+        if (longer / d >= unsigned(side)) {
+            info.scale_denom = d;
+            break;
+        }
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    state->row.resize(std::size_t(info.output_width) * 3);
+    state->scaler = std::make_unique<RowScaler>(int(info.output_width), int(info.output_height), side);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[1] = {state->row.data()};
+        jpeg_read_scanlines(&info, rows, 1);
+        state->scaler->row(state->row.data(), 3);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return state->scaler->finish();
+}
+
+// The whole picture at once, for what the row readers leave (interlaced PNG).
+Result<platform::Picture> decodeWhole(const platform::Bytes& bytes, int side, const std::string& path) {
     if (bytes.size() > std::size_t(std::numeric_limits<int>::max())) return Error{path + ": picture too large"};
     int w = 0, h = 0, n = 0;
     if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n))
@@ -43,27 +212,19 @@ Result<platform::Picture> decodeScaled(const platform::Bytes& bytes, int side, c
     if (w <= 0 || h <= 0 || std::int64_t(w) * h > kMaxPixels) return Error{path + ": picture too large"};
     unsigned char* data = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n, 4);
     if (!data) return Error{path + ": cannot decode picture: " + stbi_failure_reason()};
-    // The scaled picture is built from the decoder's buffer in place.
-    const int longer = std::max(w, h);
-    const double k = longer > side ? double(side) / longer : 1.0;
-    const int ow = std::max(1, int(w * k + 0.5)), oh = std::max(1, int(h * k + 0.5));
-    platform::Picture out = platform::Picture::blank(ow, oh);
-    for (int y = 0; y < oh; ++y) {
-        const int y0 = int(std::int64_t(y) * h / oh), y1 = std::max(y0 + 1, int(std::int64_t(y + 1) * h / oh));
-        for (int x = 0; x < ow; ++x) {
-            const int x0 = int(std::int64_t(x) * w / ow), x1 = std::max(x0 + 1, int(std::int64_t(x + 1) * w / ow));
-            std::uint64_t r = 0, g = 0, b = 0, a = 0;
-            for (int sy = y0; sy < y1; ++sy) {
-                const unsigned char* p = data + (std::size_t(sy) * std::size_t(w) + std::size_t(x0)) * 4;
-                for (int sx = x0; sx < x1; ++sx, p += 4) r += p[0], g += p[1], b += p[2], a += p[3];
-            }
-            const std::uint64_t count = std::uint64_t(y1 - y0) * std::uint64_t(x1 - x0);
-            out.at(x, y) = {std::uint8_t(r / count), std::uint8_t(g / count), std::uint8_t(b / count),
-                            std::uint8_t(a / count)};
-        }
-    }
+    RowScaler scaler(w, h, side);
+    for (int y = 0; y < h; ++y) scaler.row(data + std::size_t(y) * std::size_t(w) * 4, 4);
     stbi_image_free(data);
-    return out;
+    return scaler.finish();
+}
+
+Result<platform::Picture> decodeScaled(const platform::Bytes& bytes, int side, const std::string& path) {
+    const bool png = bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G';
+    const bool jpeg = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+    if (jpeg) return decodeJpeg(bytes, side, path);
+    if (!png) return Error{path + ": not a PNG or JPEG picture"};
+    if (auto rows = decodePng(bytes, side, path)) return std::move(*rows);
+    return decodeWhole(bytes, side, path);
 }
 
 void append(void* context, void* data, int size) {

@@ -30,8 +30,6 @@ Nomes name(const std::string& nome, int prayers = 0, OptString photo = std::null
     return n;
 }
 
-std::string str(double v) { return std::to_string(v); }
-
 // 24: none; 25 and 49: seal 0; 50: seals 0 and 1; 100: all three; in the box and in the name tab.
 TEST(Livro, SealsLightAtTwentyFiveFiftyAndAHundred) {
     DataFolder data;
