@@ -214,10 +214,7 @@ void Diario::Salvar() {
         list.push_back(std::move(note));
         done = "Adicionada";
     }
-    Toast("Nota", done);
-    setText(Search, "");
-    SetAba(0);
-    Save();
+    saved("Nota", done);
 }
 
 void Diario::Deletar() {

@@ -230,6 +230,28 @@ void ListScreen::Cancelar() {
     onConfirm_ = nullptr;
 }
 
+void ListScreen::saved(const std::string& toastTitle, const std::string& toastText) {
+    Toast(toastTitle, toastText);
+    if (Search) Search->setText("");
+    SetAba(0);
+    Save();
+}
+
+bool ListScreen::firstPrayer(Element* button) {
+    if (prayed_) return false;
+    prayed_ = true;
+    if (button) button->interactable = false;
+    return true;
+}
+
+void ListScreen::allowPrayer(Element* button) {
+    prayed_ = false;
+    if (button) {
+        button->setActive(true);
+        button->interactable = true;
+    }
+}
+
 void ListScreen::askDelete(std::function<void()> deleteEntry) {
     if (!Atualizar) return;  // a new entry has nothing stored to delete
     ask(setup_.deleteQuestion, std::move(deleteEntry));

@@ -9,6 +9,7 @@
 // text of that position. A screen derives from RecordListScreen<Root, &Root::list> with its row of
 // ListScreenSetup and supplies what is its own: the box contents, the searched fields, the order.
 #include <algorithm>
+#include <cstdint>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -19,6 +20,8 @@
 
 #include "core/records/record_file.h"
 #include "core/screen.h"
+#include "platform/clock.h"
+#include "platform/services.h"
 #include "records/entry_photos.h"
 
 namespace quorane {
@@ -161,6 +164,11 @@ protected:
     void ask(const std::string& question, std::function<void()> yes);
     // Deleting the entry in the detail tab, after the question.
     void askDelete(std::function<void()> deleteEntry);
+    // After the detail tab's entry was changed or added: the toast, the search emptied, the list tab, the save.
+    void saved(const std::string& toastTitle, const std::string& toastText);
+    // A prayer button pressed once since the entry was opened; false when this opening has one already.
+    bool firstPrayer(Element* button);
+    void allowPrayer(Element* button);
 
     // The legacy import. Does nothing when the count key is absent. Otherwise every slot from 0 to the count
     // inclusive (no further than the highest slot that has a key) is read; when its first key holds a
@@ -199,6 +207,7 @@ private:
     platform::PictureHandle picked_;
     Plugin* plugin_ = nullptr;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // answers that arrive after the screen is gone
+    bool prayed_ = false;  // one prayer per opening of an entry
 };
 
 // A list screen over a root record and its list field: reading, writing, counting and entry access.
@@ -227,6 +236,43 @@ protected:
         return list && i < list->size() ? &(*list)[i] : nullptr;
     }
     Entry* currentEntry() { return current >= 0 ? entryAt(std::size_t(current)) : nullptr; }
+
+    // The entry the detail tab saves into: the edited one, or a new one at the end of the list (`edited` says
+    // which). A picked photo is saved for it.
+    Entry& savedEntry(bool& edited) {
+        Entry* e = Atualizar ? currentEntry() : nullptr;
+        edited = e != nullptr;
+        if (!e) e = &entries().emplace_back();
+        savePickedPhoto(std::size_t(e - entries().data()));
+        return *e;
+    }
+    // The detail tab's entry and its photo deleted; then the list tab, the save and the toast.
+    void deleteCurrent(const std::string& toastTitle, const std::string& toastText) {
+        if (!currentEntry()) return;
+        deletePhotoOf(std::size_t(current));
+        entries().erase(entries().begin() + current);
+        Atualizar = false;
+        SetAba(0);
+        Save();
+        Toast(toastTitle, toastText);
+    }
+    // One prayer for the detail tab's entry (names and goals), once per opening: the count and the date, shown
+    // in the tab, then saved. Returns the entry, or nullptr when nothing was recorded.
+    template <class Shown>
+    Entry* pray(Element* button, Element* countText, Element* lastText, Shown&& alsoShow) {
+        Entry* e = Atualizar ? currentEntry() : nullptr;
+        if (!e || !firstPrayer(button)) return nullptr;
+        if (e->prayers < INT32_MAX) ++e->prayers;
+        const DateTime now = services().clock->now();
+        e->ultimaOracao = now;
+        if (countText) countText->setText(std::to_string(e->prayers));
+        if (lastText) lastText->setText(now.format("dd/MM"));
+        alsoShow(*e);
+        // The reload may re-sort the list under the open tab; `current` follows the entry to its new place.
+        Save();
+        detailOpened();  // the prayer is saved: nothing of it is left to lose
+        return entryAt(std::size_t(current));
+    }
 
     std::size_t entryCount() const override {
         const auto& list = root.*ListField;

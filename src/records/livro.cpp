@@ -1,7 +1,5 @@
 #include "records/livro.h"
 
-#include <cstdint>
-
 #include "platform/clock.h"
 #include "platform/culture.h"
 #include "platform/random.h"
@@ -173,14 +171,10 @@ void Livro::openEntry(std::size_t index) {
     setText(LastTxt, lastPrayer(n->ultimaOracao));
     setText(CountTxt, std::to_string(n->prayers));
     showPhoto(Foto, n->pathPhoto, kDetailPhotoSide);
-    if (btnOrar) {
-        btnOrar->setActive(true);
-        btnOrar->interactable = true;
-    }
+    allowPrayer(btnOrar);
     if (btnDeletar) btnDeletar->setActive(true);
     AddPhoto = false;
     Atualizar = true;
-    prayed_ = false;
     showSeals(n->prayers);
     detailOpened();
 }
@@ -191,55 +185,24 @@ void Livro::Salvar() {
         Toast(kToastTitle, "Preencha os campos");
         return;
     }
-    std::string done;
-    if (Nomes* edited = Atualizar ? currentEntry() : nullptr) {
-        edited->nome = nome;
-        if (!pedido.empty()) edited->pedido = pedido;  // an emptied request keeps the stored one
-        savePickedPhoto(std::size_t(current));
-        done = "Atualizado";
-    } else {
-        Nomes n;
-        n.nome = nome;
-        if (!pedido.empty()) n.pedido = pedido;
-        entries().push_back(std::move(n));
-        savePickedPhoto(entryCount() - 1);
-        done = "Adicionado";
-    }
-    Toast(kToastTitle, done);
-    setText(Search, "");
-    SetAba(0);
-    Save();
+    bool edited = false;
+    Nomes& n = savedEntry(edited);
+    n.nome = nome;
+    if (!pedido.empty()) n.pedido = pedido;  // an emptied request keeps the stored one
+    saved(kToastTitle, edited ? "Atualizado" : "Adicionado");
 }
 
+// The box's count goes up at once; lit seals are never unlit here.
 void Livro::Orar() {
-    Nomes* n = Atualizar ? currentEntry() : nullptr;
-    if (!n || prayed_) return;
-    prayed_ = true;
-    if (btnOrar) btnOrar->interactable = false;
-    n->prayers = n->prayers < INT32_MAX ? n->prayers + 1 : n->prayers;
-    const DateTime now = services().clock->now();
-    n->ultimaOracao = now;
-    setText(CountTxt, std::to_string(n->prayers));
-    setText(LastTxt, now.format("dd/MM"));
-    if (Element* box = boxOf(std::size_t(current))) setText(childAt(box, {0, 1, 1}), std::to_string(n->prayers));
-    const int prayers = n->prayers;
-    Save();
-    showSeals(prayers);
-    detailOpened();  // the prayer is saved: nothing of it is left to lose
+    Element* box = boxOf(std::size_t(current));
+    const Nomes* n = pray(btnOrar, CountTxt, LastTxt, [box](const Nomes& prayed) {
+        if (box) setText(childAt(box, {0, 1, 1}), std::to_string(prayed.prayers));
+    });
+    if (n) showSeals(n->prayers);
 }
 
 void Livro::Delete() {
-    askDelete([this] { deleteName(); });
-}
-
-void Livro::deleteName() {
-    if (current < 0 || std::size_t(current) >= entryCount()) return;
-    deletePhotoOf(std::size_t(current));
-    entries().erase(entries().begin() + current);
-    Atualizar = false;
-    SetAba(0);
-    Save();
-    Toast(kToastTitle, "Removido");
+    askDelete([this] { deleteCurrent(kToastTitle, "Removido"); });
 }
 
 void Livro::Random() {

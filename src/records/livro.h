@@ -69,12 +69,9 @@ protected:
 
 private:
     void openEntry(std::size_t index);
-    void deleteName();
     void showSeals(int prayers);
     void showRandomButton();
     static std::string fieldText(const Element* field);
-
-    bool prayed_ = false;  // one prayer per opening of a name
 };
 
 }  // namespace quorane

@@ -1,7 +1,5 @@
 #include "records/metas.h"
 
-#include <cstdint>
-
 #include "platform/clock.h"
 #include "platform/culture.h"
 #include "platform/particles.h"
@@ -148,14 +146,10 @@ void Metas::AbrirMeta(Element* box) {
     setText(LastTxt, g.ultimaOracao.civil().year < 2022 ? "-" : g.ultimaOracao.format("dd/MM"));
     setText(CountTxt, std::to_string(g.prayers));
     showPhoto(Foto, g.pathPhoto, kDetailPhotoSide);
-    if (btnOrar) {
-        btnOrar->setActive(true);
-        btnOrar->interactable = true;
-    }
+    allowPrayer(btnOrar);
     if (btnDeletar) btnDeletar->setActive(true);
     AddPhoto = false;
     Atualizar = true;
-    prayed_ = false;
     detailOpened();
 }
 
@@ -182,54 +176,17 @@ void Metas::Salvar() {
         Toast("Atenção!", "Preencha os campos");
         return;
     }
-    const std::string title = titleRule(meta, *services().culture);
-    std::string done;
-    if (Goals* edited = Atualizar ? currentEntry() : nullptr) {
-        edited->title = title;
-        if (!nota.empty()) edited->texto = nota;  // an emptied note keeps the stored one
-        savePickedPhoto(std::size_t(current));
-        done = "Atualizada";
-    } else {
-        Goals g;
-        g.title = title;
-        if (!nota.empty()) g.texto = nota;
-        entries().push_back(std::move(g));
-        savePickedPhoto(entryCount() - 1);
-        done = "Adicionada";
-    }
-    Toast(kToastTitle, done);
-    setText(Search, "");
-    SetAba(0);
-    Save();
+    bool edited = false;
+    Goals& g = savedEntry(edited);  // an edit leaves the mark and the prayers as they are
+    g.title = titleRule(meta, *services().culture);
+    if (!nota.empty()) g.texto = nota;  // an emptied note keeps the stored one
+    saved(kToastTitle, edited ? "Atualizada" : "Adicionada");
 }
 
-void Metas::Orar() {
-    Goals* g = Atualizar ? currentEntry() : nullptr;
-    if (!g || prayed_) return;
-    prayed_ = true;
-    if (btnOrar) btnOrar->interactable = false;
-    if (g->prayers < INT32_MAX) ++g->prayers;
-    const DateTime now = services().clock->now();
-    g->ultimaOracao = now;
-    setText(CountTxt, std::to_string(g->prayers));
-    setText(LastTxt, now.format("dd/MM"));
-    // The reload re-sorts the list under the open tab; `current` follows the goal to its new place.
-    Save();
-    detailOpened();
-}
+void Metas::Orar() { pray(btnOrar, CountTxt, LastTxt, [](const Goals&) {}); }
 
 void Metas::Delete() {
-    askDelete([this] { deleteGoal(); });
-}
-
-void Metas::deleteGoal() {
-    if (current < 0 || std::size_t(current) >= entryCount()) return;
-    deletePhotoOf(std::size_t(current));
-    entries().erase(entries().begin() + current);
-    Atualizar = false;
-    SetAba(0);
-    Save();
-    Toast(kToastTitle, "Removida");
+    askDelete([this] { deleteCurrent(kToastTitle, "Removida"); });
 }
 
 void Metas::OpenInfo() {

@@ -54,11 +54,8 @@ protected:
     void setPhotoOf(std::size_t i, const std::string& name) override;
 
 private:
-    void deleteGoal();
     void playConfetti(bool on);
     static std::string fieldText(const Element* field);
-
-    bool prayed_ = false;  // one prayer per opening of a goal
 };
 
 }  // namespace quorane
