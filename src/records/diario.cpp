@@ -12,15 +12,6 @@ namespace {
 constexpr const char* kNoTitle = "[...]";
 constexpr std::size_t kBoxTextUnits = 50;
 
-Element* childAt(Element* e, std::initializer_list<std::size_t> path) {
-    for (std::size_t i : path) e = e ? e->child(i) : nullptr;
-    return e;
-}
-
-void setText(Element* e, const std::string& text) {
-    if (e) e->setText(text);
-}
-
 bool readColor(const nlohmann::json& j, Color& out) {
     if (j.is_string()) {
         bool ok = false;
@@ -107,8 +98,6 @@ std::vector<Colores> Diario::parsePalette(const nlohmann::json& json) {
 }
 
 std::string Diario::boxText(const std::string& texto) { return shorten(texto, kBoxTextUnits, "..."); }
-
-std::string Diario::fieldText(const Element* field) { return field ? field->text : std::string(); }
 
 void Diario::Load() { startReload(); }
 

@@ -65,7 +65,6 @@ private:
     void deleteNote();
     const Colores* pair(int id) const;
     void markSwatch(int id);
-    static std::string fieldText(const Element* field);
 
     nlohmann::json coresSetup_;
 };

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -111,6 +112,16 @@ public:
     Element* boxAround(Element* control) const;
     // The index of the entry whose box holds a control.
     std::optional<std::size_t> entryOf(Element* control) const;
+
+    // The part of a box at a child path ({0, 1, 1}: child 1 of child 1 of child 0), or nullptr.
+    static Element* childAt(Element* e, std::initializer_list<std::size_t> path) {
+        for (std::size_t i : path) e = e ? e->child(i) : nullptr;
+        return e;
+    }
+    static void setText(Element* e, const std::string& text) {
+        if (e) e->setText(text);
+    }
+    static std::string fieldText(const Element* field) { return field ? field->text : std::string(); }
 
     // The decimal name of an entry box parsed back into its index; nullopt for any other name.
     static std::optional<std::size_t> entryIndex(const std::string& name);

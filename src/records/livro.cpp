@@ -16,15 +16,6 @@ const ListScreenSetup kLivro = {
 constexpr const char* kToastTitle = "Nome para Oração";
 const Color kLitIcon{1, 1, 1, 1};
 
-Element* childAt(Element* e, std::initializer_list<std::size_t> path) {
-    for (std::size_t i : path) e = e ? e->child(i) : nullptr;
-    return e;
-}
-
-void setText(Element* e, const std::string& text) {
-    if (e) e->setText(text);
-}
-
 }  // namespace
 
 Livro::Livro() : RecordListScreen(kLivro) {}
@@ -67,8 +58,6 @@ void Livro::start() {
     CarregarAntigas();
     incomingTransition();
 }
-
-std::string Livro::fieldText(const Element* field) { return field ? field->text : std::string(); }
 
 void Livro::update(float) {
     if (!detailTabOpen()) return;

@@ -71,7 +71,6 @@ private:
     void openEntry(std::size_t index);
     void showSeals(int prayers);
     void showRandomButton();
-    static std::string fieldText(const Element* field);
 };
 
 }  // namespace quorane

@@ -16,16 +16,7 @@ const ListScreenSetup kMetas = {
 constexpr const char* kToastTitle = "Meta";
 constexpr const char* kNoTitle = "[...]";
 
-Element* childAt(Element* e, std::initializer_list<std::size_t> path) {
-    for (std::size_t i : path) e = e ? e->child(i) : nullptr;
-    return e;
-}
-
-Element* concludedMarker(Element* box) { return childAt(box, {0, 2, 0, 0, 0}); }
-
-void setText(Element* e, const std::string& text) {
-    if (e) e->setText(text);
-}
+Element* concludedMarker(Element* box) { return ListScreen::childAt(box, {0, 2, 0, 0, 0}); }
 
 // Bytes of the UTF-8 character that starts a text (1 for a stray byte).
 std::size_t firstCharacterBytes(const std::string& text) {
@@ -70,8 +61,6 @@ void Metas::start() {
     playConfetti(false);
     incomingTransition();
 }
-
-std::string Metas::fieldText(const Element* field) { return field ? field->text : std::string(); }
 
 void Metas::update(float) {
     if (!detailTabOpen()) return;

@@ -55,7 +55,6 @@ protected:
 
 private:
     void playConfetti(bool on);
-    static std::string fieldText(const Element* field);
 };
 
 }  // namespace quorane
