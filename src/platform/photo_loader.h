@@ -19,6 +19,8 @@ public:
     virtual void load(const std::string& path, int side, std::function<void(Result<PictureHandle>)> done) = 0;
     // Pictures waiting to be decoded are dropped and their answers never come (a screen that goes away).
     virtual void cancelAll() = 0;
+    // The small copies kept for a photo file that is deleted go with it.
+    virtual void forget(const std::string& path) = 0;
 };
 
 }  // namespace quorane::platform

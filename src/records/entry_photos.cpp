@@ -5,6 +5,7 @@
 #include "platform/file_handling.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/photo_loader.h"
 
 namespace quorane {
 
@@ -51,6 +52,7 @@ void EntryPhotos::remove(const std::string& name) {
     s_.fileHandling->requestStorageWritePermission();
     auto removed = s_.files->remove(file);
     if (!removed) s_.log->line("Erro: a foto " + file + " não foi apagada: " + removed.error());
+    else if (s_.photos) s_.photos->forget(file);
 }
 
 }  // namespace quorane

@@ -327,6 +327,16 @@ void ThumbnailLoader::cancelAll() {
     answers_.clear();
 }
 
+void ThumbnailLoader::forget(const std::string& path) {
+    const fs::path p(path);
+    const std::string prefix = p.filename().string() + "-";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(p.parent_path() / kThumbnailFolder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0) fs::remove(entry.path(), ec);
+    }
+}
+
 void ThumbnailLoader::work() {
     for (;;) {
         Job job;

@@ -245,6 +245,12 @@ files /Fotos/Livro
     EXPECT_EQ(r.lines[0]["files"], nlohmann::json::parse(R"(["150320241207.jpg"])"));
     EXPECT_EQ(r.lines[1]["files"], nlohmann::json::parse(R"(["150320241208.jpg"])"));
     EXPECT_FALSE(data.exists("/Fotos/Livro/150320241207.jpg"));
+    // Its small copies went with it; the other photo's stay.
+    std::vector<std::string> copies;
+    for (auto& f : std::filesystem::directory_iterator(data.path() + "/Fotos/Livro/.miniaturas"))
+        copies.push_back(f.path().filename().string().substr(0, 12));
+    EXPECT_EQ(copies, std::vector<std::string>(copies.size(), "150320241208"));
+    EXPECT_FALSE(copies.empty());
     const platform::Picture stored = readPicture(data.path() + "/Fotos/Livro/150320241208.jpg");
     ASSERT_EQ(stored.width, 300);
     ASSERT_EQ(stored.height, 300);
