@@ -105,6 +105,7 @@ void ListScreen::describe(Reflect& r) {
     r.field("noResult", noResult);
     r.field("painelConfirmar", painelConfirmar);
     r.field("ConfirmTxt", ConfirmTxt);
+    r.field("ConfirmLabel", ConfirmLabel);
     r.op(setup_.reloadOperation, [this](const Args&) { startReload(); });
     r.op("Save", [this](const Args&) { Save(); });
     r.op("CheckPesquisa", [this](const Args&) { CheckPesquisa(); });
@@ -214,9 +215,10 @@ void ListScreen::CheckPesquisa() {
 
 void ListScreen::detailOpened() { openedState_ = detailState(); }
 
-void ListScreen::ask(const std::string& question, std::function<void()> yes) {
+void ListScreen::ask(const std::string& question, const std::string& answer, std::function<void()> yes) {
     onConfirm_ = std::move(yes);
     if (ConfirmTxt) ConfirmTxt->setText(question);
+    if (ConfirmLabel) ConfirmLabel->setText(answer);
     animatorOf(painelConfirmar).setBool("Open", true);
 }
 
@@ -254,7 +256,7 @@ void ListScreen::allowPrayer(Element* button) {
 
 void ListScreen::askDelete(std::function<void()> deleteEntry) {
     if (!Atualizar) return;  // a new entry has nothing stored to delete
-    ask(setup_.deleteQuestion, std::move(deleteEntry));
+    ask(setup_.deleteQuestion, "Apagar", std::move(deleteEntry));
 }
 
 void ListScreen::back(bool clearSearch) {
@@ -266,7 +268,7 @@ void ListScreen::back(bool clearSearch) {
         SetAba(0);
         if (clearSearch && Search) Search->setText("");
     };
-    if (detailState() != openedState_) ask(kDiscardQuestion, close);
+    if (detailState() != openedState_) ask(kDiscardQuestion, "Descartar", close);
     else close();
 }
 

@@ -77,6 +77,7 @@ public:
     Element* noResult = nullptr;        // "Nenhum resultado": a search that matches no entry
     Element* painelConfirmar = nullptr;  // the question panel, bool "Open"
     Element* ConfirmTxt = nullptr;
+    Element* ConfirmLabel = nullptr;  // the confirming answer's text
     Element* parentBoxes = nullptr;     // the box container (its set-up name is the screen's own)
     Element* boxTemplate = nullptr;
     // The photo of the detail tab and the picture shown when an entry has none (screens with photos).
@@ -171,8 +172,9 @@ protected:
 
     // The detail tab was just opened: what it shows now is its unchanged state.
     void detailOpened();
-    // Asks `question` in the question panel; `yes` runs when the user confirms.
-    void ask(const std::string& question, std::function<void()> yes);
+    // Asks `question` in the question panel, its confirming answer reading `answer`; `yes` runs when the user
+    // confirms.
+    void ask(const std::string& question, const std::string& answer, std::function<void()> yes);
     // Deleting the entry in the detail tab, after the question.
     void askDelete(std::function<void()> deleteEntry);
     // After the detail tab's entry was changed or added: the toast, the search emptied, the list tab, the save.

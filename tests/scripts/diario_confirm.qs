@@ -14,6 +14,7 @@ call AbrirNota @parent/0
 call Deletar
 expect anim painelConfirmar /bools/Open true
 expect get ConfirmTxt /text "Apagar esta nota?"
+expect get ConfirmLabel /text "Apagar"
 expect anim Abas /ints/Aba 1
 tap btnCancelar
 expect anim painelConfirmar /bools/Open false
@@ -43,6 +44,7 @@ type Texto "O Senhor é meu pastor"
 call Voltar
 expect anim painelConfirmar /bools/Open true
 expect get ConfirmTxt /text "Descartar as alterações?"
+expect get ConfirmLabel /text "Descartar"
 expect anim Abas /ints/Aba 1
 call Cancelar
 expect anim Abas /ints/Aba 1
