@@ -9,7 +9,6 @@
 // text of that position. A screen derives from RecordListScreen<Root, &Root::list> with its row of
 // ListScreenSetup and supplies what is its own: the box contents, the searched fields, the order.
 #include <algorithm>
-#include <cstdint>
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
@@ -21,8 +20,6 @@
 
 #include "core/records/record_file.h"
 #include "core/screen.h"
-#include "platform/clock.h"
-#include "platform/services.h"
 #include "records/entry_photos.h"
 
 namespace quorane {
@@ -269,24 +266,6 @@ protected:
         Save();
         Toast(toastTitle, toastText);
     }
-    // One prayer for the detail tab's entry (names and goals), once per opening: the count and the date, shown
-    // in the tab, then saved. Returns the entry, or nullptr when nothing was recorded.
-    template <class Shown>
-    Entry* pray(Element* button, Element* countText, Element* lastText, Shown&& alsoShow) {
-        Entry* e = Atualizar ? currentEntry() : nullptr;
-        if (!e || !firstPrayer(button)) return nullptr;
-        if (e->prayers < INT32_MAX) ++e->prayers;
-        const DateTime now = services().clock->now();
-        e->ultimaOracao = now;
-        if (countText) countText->setText(std::to_string(e->prayers));
-        if (lastText) lastText->setText(now.format("dd/MM"));
-        alsoShow(*e);
-        // The reload may re-sort the list under the open tab; `current` follows the entry to its new place.
-        Save();
-        detailOpened();  // the prayer is saved: nothing of it is left to lose
-        return entryAt(std::size_t(current));
-    }
-
     std::size_t entryCount() const override {
         const auto& list = root.*ListField;
         return list ? list->size() : 0;

@@ -18,14 +18,12 @@ const Color kLitIcon{1, 1, 1, 1};
 
 }  // namespace
 
-Livro::Livro() : RecordListScreen(kLivro) {}
+Livro::Livro() : PrayedListScreen(kLivro) {}
 
 void Livro::describe(Reflect& r) {
-    ListScreen::describe(r);
+    PrayedListScreen::describe(r);
     r.field("btnRandom", btnRandom);
     r.field("Adesivos", Adesivos);
-    r.field("btnOrar", btnOrar);
-    r.field("btnDeletar", btnDeletar);
     r.field("Favorito", Favorito);
     r.field("Especial", Especial);
     r.field("Importante", Importante);
@@ -33,8 +31,6 @@ void Livro::describe(Reflect& r) {
     r.field("PadraoIcon", PadraoIcon);
     r.field("FotoPray", FotoPray);
     r.field("PedidoTxt", PedidoTxt);
-    r.field("LastTxt", LastTxt);
-    r.field("CountTxt", CountTxt);
     r.field("NomePrayTxt", NomePrayTxt);
     r.field("Nome", Nome);
     r.field("Pedido", Pedido);
@@ -74,8 +70,6 @@ int Livro::sealsLit(int prayers) {
     return lit;
 }
 
-std::string Livro::lastPrayer(DateTime last) { return last.civil().year < 2022 ? "-" : last.format("dd/MM"); }
-
 // The linguistic order of the device's culture: letter case and accents do not break the alphabet.
 void Livro::orderList() {
     const platform::Culture& culture = *services().culture;
@@ -110,15 +104,6 @@ std::vector<std::string> Livro::detailState() const {
     return {fieldText(Nome), fieldText(Pedido), AddPhoto ? "photo" : ""};
 }
 
-OptString Livro::photoOf(std::size_t i) const {
-    const Nomes* n = entryAt(i);
-    return n ? n->pathPhoto : std::nullopt;
-}
-
-void Livro::setPhotoOf(std::size_t i, const std::string& name) {
-    if (Nomes* n = entryAt(i)) n->pathPhoto = name;
-}
-
 // Unlit seals show the plain colours; a lit one its own background and a white icon.
 void Livro::showSeals(int prayers) {
     const Color lit[3] = {Favorito, Especial, Importante};
@@ -132,38 +117,22 @@ void Livro::showSeals(int prayers) {
 }
 
 void Livro::Novo() {
-    SetAba(1);
+    openNewEntry();
     setText(Pedido, "");
     setText(Nome, "");
-    setText(LastTxt, "-");
-    setText(CountTxt, "-");
     showSeals(0);
-    if (btnOrar) btnOrar->setActive(false);
-    if (btnDeletar) btnDeletar->setActive(false);
-    showDefaultPhoto(Foto);
-    AddPhoto = false;
-    Atualizar = false;
     detailOpened();
 }
 
 void Livro::AbrirNome(Element* box) {
-    if (auto index = entryOf(box)) openEntry(*index);
+    if (auto index = entryOf(box)) openName(*index);
 }
 
-void Livro::openEntry(std::size_t index) {
-    const Nomes* n = entryAt(index);
+void Livro::openName(std::size_t index) {
+    const Nomes* n = openEntry(index);
     if (!n) return;
-    current = int(index);
-    SetAba(1);
     setText(Pedido, n->pedido.value_or(""));
     setText(Nome, n->nome.value_or(""));
-    setText(LastTxt, lastPrayer(n->ultimaOracao));
-    setText(CountTxt, std::to_string(n->prayers));
-    showPhoto(Foto, n->pathPhoto, kDetailPhotoSide);
-    allowPrayer(btnOrar);
-    if (btnDeletar) btnDeletar->setActive(true);
-    AddPhoto = false;
-    Atualizar = true;
     showSeals(n->prayers);
     detailOpened();
 }
@@ -183,11 +152,11 @@ void Livro::Salvar() {
 
 // The box's count goes up at once; lit seals are never unlit here.
 void Livro::Orar() {
-    Element* box = boxOf(std::size_t(current));
-    const Nomes* n = pray(btnOrar, CountTxt, LastTxt, [box](const Nomes& prayed) {
-        if (box) setText(childAt(box, {0, 1, 1}), std::to_string(prayed.prayers));
-    });
-    if (n) showSeals(n->prayers);
+    if (const Nomes* n = pray()) showSeals(n->prayers);
+}
+
+void Livro::prayed(const Nomes& n) {
+    if (Element* box = boxOf(std::size_t(current))) setText(childAt(box, {0, 1, 1}), std::to_string(n.prayers));
 }
 
 void Livro::Delete() {
@@ -211,7 +180,7 @@ void Livro::OpenPray() {
 
 void Livro::OrarRandom() {
     OpenPray();
-    if (current >= 0) openEntry(std::size_t(current));
+    if (current >= 0) openName(std::size_t(current));
 }
 
 void Livro::OpenSelos() {

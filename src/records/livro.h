@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "core/records/records.h"
-#include "records/list_screen.h"
+#include "records/prayed_list_screen.h"
 
 namespace quorane {
 
-class Livro final : public RecordListScreen<Lista, &Lista::nomes> {
+class Livro final : public PrayedListScreen<Lista, &Lista::nomes> {
     QUORANE_BEHAVIOUR(Livro)
 public:
     Livro();
@@ -21,13 +21,9 @@ public:
 
     Element* btnRandom = nullptr;
     std::vector<Element*> Adesivos;  // the three seals of the detail tab
-    Element* btnOrar = nullptr;
-    Element* btnDeletar = nullptr;
     Color Favorito, Especial, Importante, Padrao, PadraoIcon;
     Element* FotoPray = nullptr;
     Element* PedidoTxt = nullptr;
-    Element* LastTxt = nullptr;
-    Element* CountTxt = nullptr;
     Element* NomePrayTxt = nullptr;
     Element* Nome = nullptr;
     Element* Pedido = nullptr;
@@ -54,8 +50,6 @@ public:
 
     // How many seals a count of prayers lights (0 to 3).
     static int sealsLit(int prayers);
-    // The last prayer as the detail tab shows it: "-" before 2022, else "dd/MM".
-    static std::string lastPrayer(DateTime last);
 
 protected:
     void fillBox(Element& box, std::size_t i) override;
@@ -64,11 +58,10 @@ protected:
     void noFile() override;
     void afterRebuild() override;
     std::vector<std::string> detailState() const override;
-    OptString photoOf(std::size_t i) const override;
-    void setPhotoOf(std::size_t i, const std::string& name) override;
+    void prayed(const Nomes& n) override;
 
 private:
-    void openEntry(std::size_t index);
+    void openName(std::size_t index);
     void showSeals(int prayers);
     void showRandomButton();
 };

@@ -31,18 +31,14 @@ std::size_t firstCharacterBytes(const std::string& text) {
 
 }  // namespace
 
-Metas::Metas() : RecordListScreen(kMetas) {}
+Metas::Metas() : PrayedListScreen(kMetas) {}
 
 void Metas::describe(Reflect& r) {
-    ListScreen::describe(r);
-    r.field("btnOrar", btnOrar);
-    r.field("btnDeletar", btnDeletar);
+    PrayedListScreen::describe(r);
     r.field("confetti", confetti);
     r.field("Meta", Meta);
     r.field("Nota", Nota);
     r.field("NotaTxt", NotaTxt);
-    r.field("LastTxt", LastTxt);
-    r.field("CountTxt", CountTxt);
     r.field("painelInfo", painelInfo);
     r.op("Novo", [this](const Args&) { Novo(); });
     r.op("AbrirMeta", [this](const Args& a) { AbrirMeta(a.element(0)); });
@@ -101,44 +97,19 @@ std::vector<std::string> Metas::detailState() const {
     return {fieldText(Meta), fieldText(Nota), AddPhoto ? "photo" : ""};
 }
 
-OptString Metas::photoOf(std::size_t i) const {
-    const Goals* g = entryAt(i);
-    return g ? g->pathPhoto : std::nullopt;
-}
-
-void Metas::setPhotoOf(std::size_t i, const std::string& name) {
-    if (Goals* g = entryAt(i)) g->pathPhoto = name;
-}
-
 void Metas::Novo() {
-    SetAba(1);
+    openNewEntry();
     setText(Nota, "");
     setText(Meta, "");
-    setText(LastTxt, "-");
-    setText(CountTxt, "-");
-    if (btnOrar) btnOrar->setActive(false);
-    if (btnDeletar) btnDeletar->setActive(false);
-    showDefaultPhoto(Foto);
-    AddPhoto = false;
-    Atualizar = false;
     detailOpened();
 }
 
 void Metas::AbrirMeta(Element* box) {
     const auto index = entryOf(box);
-    if (!index) return;
-    const Goals& g = *entryAt(*index);
-    current = int(*index);
-    SetAba(1);
-    setText(Nota, g.texto.value_or(""));
-    setText(Meta, g.title.value_or(""));
-    setText(LastTxt, g.ultimaOracao.civil().year < 2022 ? "-" : g.ultimaOracao.format("dd/MM"));
-    setText(CountTxt, std::to_string(g.prayers));
-    showPhoto(Foto, g.pathPhoto, kDetailPhotoSide);
-    allowPrayer(btnOrar);
-    if (btnDeletar) btnDeletar->setActive(true);
-    AddPhoto = false;
-    Atualizar = true;
+    const Goals* g = index ? openEntry(*index) : nullptr;
+    if (!g) return;
+    setText(Nota, g->texto.value_or(""));
+    setText(Meta, g->title.value_or(""));
     detailOpened();
 }
 
@@ -172,7 +143,7 @@ void Metas::Salvar() {
     saved(kToastTitle, edited ? "Atualizada" : "Adicionada");
 }
 
-void Metas::Orar() { pray(btnOrar, CountTxt, LastTxt, [](const Goals&) {}); }
+void Metas::Orar() { pray(); }
 
 void Metas::Delete() {
     askDelete([this] { deleteCurrent(kToastTitle, "Removida"); });

@@ -7,23 +7,19 @@
 #include <vector>
 
 #include "core/records/records.h"
-#include "records/list_screen.h"
+#include "records/prayed_list_screen.h"
 
 namespace quorane {
 
-class Metas final : public RecordListScreen<ListaMetas, &ListaMetas::metas> {
+class Metas final : public PrayedListScreen<ListaMetas, &ListaMetas::metas> {
     QUORANE_BEHAVIOUR(Metas)
 public:
     Metas();
 
-    Element* btnOrar = nullptr;
-    Element* btnDeletar = nullptr;
     Element* confetti = nullptr;
     Element* Meta = nullptr;
     Element* Nota = nullptr;
     Element* NotaTxt = nullptr;
-    Element* LastTxt = nullptr;
-    Element* CountTxt = nullptr;
     Element* painelInfo = nullptr;
 
     void describe(Reflect& r) override;
@@ -50,8 +46,6 @@ protected:
     std::vector<std::string> searchedFields(std::size_t i) const override;
     void orderList() override;
     std::vector<std::string> detailState() const override;
-    OptString photoOf(std::size_t i) const override;
-    void setPhotoOf(std::size_t i, const std::string& name) override;
 
 private:
     void playConfetti(bool on);
