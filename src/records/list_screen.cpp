@@ -330,6 +330,7 @@ void ListScreen::GetPhoto() {
         if (alive.expired() || !texture) return;
         picked_ = std::make_shared<platform::Picture>(EntryPhotos::centredSquare(*texture));
         if (Foto) {
+            replacePhotoOf(Foto);
             Foto->picture = picked_;
             Foto->sprite.clear();
         }
@@ -338,8 +339,18 @@ void ListScreen::GetPhoto() {
     if (!picked) services().log->line("Erro: " + picked.error());
 }
 
+bool ListScreen::inBox(const Element* target) const {
+    for (const Element* e = target; e; e = e->parent)
+        if (e == parentBoxes) return true;
+    return false;
+}
+
+// Whatever a picture of the detail tab shows now, a photo still on its way for it is no longer wanted.
+unsigned ListScreen::replacePhotoOf(Element* target) { return inBox(target) ? 0 : ++photoRequests_[target]; }
+
 void ListScreen::showDefaultPhoto(Element* target) {
     if (!target) return;
+    replacePhotoOf(target);
     target->picture = DefaultPhoto ? DefaultPhoto->picture : nullptr;
     target->sprite = DefaultPhoto ? DefaultPhoto->sprite : std::string();
 }
@@ -351,16 +362,15 @@ void ListScreen::showPhoto(Element* target, const OptString& name, int side) {
     const std::string file = photos_->fileOf(*name);
     if (!services().files->exists(file) || !services().photos) return;
     // The element may be gone, or showing another entry, by the time the picture is ready.
-    bool inBox = false;
-    for (const Element* e = target; e && !inBox; e = e->parent) inBox = e == parentBoxes;
-    const unsigned request = inBox ? 0 : ++photoRequests_[target];
+    const bool box = inBox(target);
+    const unsigned request = replacePhotoOf(target);
     const unsigned generation = rebuilds_;
     std::weak_ptr<int> alive = alive_;
-    services().photos->load(file, side, [this, alive, target, request, generation, inBox,
-                                         file](Result<platform::PictureHandle> picture) {
+    services().photos->load(file, side, [this, alive, target, request, generation,
+                                         box](Result<platform::PictureHandle> picture) {
         if (alive.expired()) return;
-        if (inBox && generation != rebuilds_) return;
-        if (!inBox) {
+        if (box && generation != rebuilds_) return;
+        if (!box) {
             auto it = photoRequests_.find(target);
             if (it == photoRequests_.end() || it->second != request) return;
         }

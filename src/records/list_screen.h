@@ -202,6 +202,8 @@ protected:
     const ListScreenSetup& setup_;
 
 private:
+    bool inBox(const Element* target) const;
+    unsigned replacePhotoOf(Element* target);
     Sequence Reload();
     void rebuild();
     void clearBoxes();
