@@ -197,8 +197,9 @@ platform::Picture readPicture(const std::string& path) {
     return p ? *p : platform::Picture{};
 }
 
-// Picked, cut, saved as PNG under its 12-digit name, shown in the new box and when reopened at once; a second
-// photo at the same minute and second of another hour gets the next free name instead of replacing it.
+// Picked, cut, saved as PNG under its 12-digit name a frame later, shown in the new box and when reopened at
+// once; a second photo at the same minute and second of another hour gets the next free name instead of
+// replacing it.
 TEST(Livro, APhotoFromPickToDeletion) {
     DataFolder data;
     const std::string picked = data.path() + "/picked.png";
@@ -217,6 +218,8 @@ expect get Foto /sprite null
 now 2024-03-15T10:12:07
 call Salvar
 expect record /Livro.dat /nomes/0/pathPhoto "150320241207"
+files /Fotos/Livro
+frames 1
 files /Fotos/Livro
 wait 1.1
 expect get parent/0/0/2/0/0 /picture {"width":160,"height":160}
@@ -241,9 +244,11 @@ files /Fotos/Livro
 )",
                       data.path());
     ASSERT_EQ(r.status, 0) << r.last();
-    ASSERT_GE(r.lines.size(), 2u);
-    EXPECT_EQ(r.lines[0]["files"], nlohmann::json::parse(R"(["150320241207.jpg"])"));
-    EXPECT_EQ(r.lines[1]["files"], nlohmann::json::parse(R"(["150320241208.jpg"])"));
+    ASSERT_GE(r.lines.size(), 3u);
+    // Encoded at the end of the saving frame, written at the end of the next: well before the reload reads it.
+    EXPECT_EQ(r.lines[0]["files"], nlohmann::json::array());
+    EXPECT_EQ(r.lines[1]["files"], nlohmann::json::parse(R"(["150320241207.jpg"])"));
+    EXPECT_EQ(r.lines[2]["files"], nlohmann::json::parse(R"(["150320241208.jpg"])"));
     EXPECT_FALSE(data.exists("/Fotos/Livro/150320241207.jpg"));
     // Its small copies went with it; the other photo's stay.
     std::vector<std::string> copies;
