@@ -33,6 +33,57 @@ call CarregaCena "Diario"
 wait 2
 screenshot diary.png
 call Voltar
+call CarregaCena "Livro"
+wait 1
+pick photos/sunrise.png
+pick photos/evening.png
+pick photos/morning.png
+call Novo
+type Nome "Dona Lúcia"
+type Pedido "Pela recuperação da cirurgia e pela paz da família."
+call GetPhoto
+call Salvar
+call Novo
+type Nome "Pedro e Ana"
+type Pedido "Pelo casamento"
+call GetPhoto
+call Salvar
+call Novo
+type Nome "Marcos"
+call GetPhoto
+call Salvar
+call Novo
+type Nome "Colegas do trabalho"
+call Salvar
+wait 1.6
+screenshot names-book.png
+call AbrirNome @parent/1
+wait 0.6
+screenshot names-book-name.png
+call Voltar
+call Voltar
+call CarregaCena "Metas"
+wait 1
+pick photos/morning.png
+call Novo
+type Meta "ler a Bíblia toda em um ano"
+type Nota "Três capítulos por dia"
+call GetPhoto
+call Salvar
+call Novo
+type Meta "Jejuar uma vez por semana"
+call Salvar
+call Novo
+type Meta "Servir no ministério infantil"
+call Salvar
+wait 1.6
+call Concluir @parentMetas/1/0/2
+wait 0.6
+screenshot goals-reached.png
+call OpenInfo
+wait 1.2
+screenshot goals.png
+call Voltar
 call CarregaCena "PropositoRelogio"
 wait 1
 screenshot prayer-clock.png

@@ -106,10 +106,7 @@ platform::AudioPlayer& Meditations::player() {
 }
 
 void Meditations::Load() {
-    auto& s = services();
-    const std::string file = s.files->dataPath() + "/Meditation.dat";
-    if (!s.files->exists(file)) return;
-    if (auto med = readRecordAs<MomentMed>(*s.files, *s.serializer, *s.log, file)) {
+    if (auto med = RecordFile<MomentMed>(services()).load()) {
         totalMed = med->total;
         lastMed = med->last;
         totalHorasMed = med->horas;
@@ -281,8 +278,7 @@ void Meditations::Save() {
     }
     recordMed = record.record;
     lastMed = record.last;
-    auto written = writeRecord(*s.files, *s.serializer, s.files->dataPath() + "/Meditation.dat", AnyRecord{record});
-    if (!written) s.log->line("Erro: " + written.error());
+    RecordFile<MomentMed>(s).save(record);
 }
 
 void Meditations::OpenPainel() {

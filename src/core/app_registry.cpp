@@ -14,6 +14,8 @@
 #include "prayer/pray.h"
 #include "prayer/relogio.h"
 #include "records/diario.h"
+#include "records/livro.h"
+#include "records/metas.h"
 #include "scripture/leitura.h"
 #include "scripture/promessas.h"
 #include "stats/stats.h"
@@ -42,6 +44,8 @@ void registerAppBehaviours(BehaviourRegistry& registry) {
     registry.add<Diario>();
     registry.add<Meditations>();
     registry.add<MusicPlayer>();
+    registry.add<Livro>();
+    registry.add<Metas>();
 }
 
 }  // namespace quorane

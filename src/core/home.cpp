@@ -4,6 +4,7 @@
 #include "core/intro.h"
 #include "core/manager.h"
 #include "core/plugin.h"
+#include "core/records/record_file.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -223,10 +224,14 @@ void HomeManager::Restaurar() {
     // 1. Every stored-settings key.
     s.settings->deleteAll();
     // 2. The record files; the reading progress stays.
-    const std::string data = s.files->dataPath();
-    for (const char* name : {"/Jejum.dat", "/Oracao.dat", "/Notas.dat", "/Metas.dat", "/Livro.dat", "/Manager.dat",
-                             "/relogio.dat", "/Meditation.dat"})
-        if (s.files->exists(data + name)) s.files->remove(data + name);
+    RecordFile<JejumManager>(s).remove();
+    RecordFile<MomentPray>(s).remove();
+    RecordFile<ListaNotas>(s).remove();
+    RecordFile<ListaMetas>(s).remove();
+    RecordFile<Lista>(s).remove();
+    RecordFile<Geral>(s).remove();
+    RecordFile<RelogioList>(s).remove();
+    RecordFile<MomentMed>(s).remove();
     // 3. Every notification, scheduled or shown.
     s.notifications->cancelAll();
     // 4. No fast runs any more.

@@ -61,12 +61,9 @@ void Manager::awake() {
 }
 
 void Manager::LoadJejum() {
-    auto& s = services();
-    const std::string path = s.files->dataPath() + "/Jejum.dat";
-    if (!s.files->exists(path)) return;
-    auto fast = readRecordAs<JejumManager>(*s.files, *s.serializer, *s.log, path);
+    auto fast = RecordFile<JejumManager>(services()).load();
     if (!fast) return;
-    Jejuando = fast->Termino > s.clock->now();
+    Jejuando = fast->Termino > services().clock->now();
 }
 
 Scripture& Manager::scripture() {
@@ -93,10 +90,7 @@ void Manager::LoadBible() {
 }
 
 void Manager::LoadManager() {
-    auto& s = services();
-    const std::string path = s.files->dataPath() + "/Manager.dat";
-    if (!s.files->exists(path)) return;
-    auto geral = readRecordAs<Geral>(*s.files, *s.serializer, *s.log, path);
+    auto geral = RecordFile<Geral>(services()).load();
     if (!geral) return;
     dados = *geral;
     ViewStory = dados.ViewStory;
@@ -104,18 +98,13 @@ void Manager::LoadManager() {
 }
 
 void Manager::LoadRelogio() {
-    auto& s = services();
-    const std::string path = s.files->dataPath() + "/relogio.dat";
-    if (!s.files->exists(path)) return;
-    auto clock = readRecordAs<RelogioList>(*s.files, *s.serializer, *s.log, path);
+    auto clock = RecordFile<RelogioList>(services()).load();
     if (!clock) return;
-    Relogio = clock->Proposito.data.date() == s.clock->now().date();
+    Relogio = clock->Proposito.data.date() == services().clock->now().date();
 }
 
 void Manager::SaveGeral() {
-    auto& s = services();
-    auto written = writeRecord(*s.files, *s.serializer, s.files->dataPath() + "/Manager.dat", AnyRecord{dados});
-    if (!written) s.log->line("Erro: " + written.error());
+    RecordFile<Geral>(services()).save(dados);
 }
 
 }  // namespace quorane

@@ -16,6 +16,9 @@ public:
     // Linguistic comparison of the current culture: <0, 0, >0.
     virtual int compare(const std::string& a, const std::string& b) const = 0;
     virtual std::string toUpper(const std::string& text) const = 0;
+    // The text as searches compare it: upper-cased as toUpper does, with the accents and other marks
+    // that sit on a letter taken off ("João" and "JOAO" both give "JOAO").
+    virtual std::string foldForSearch(const std::string& text) const = 0;
 };
 
 }  // namespace quorane::platform

@@ -21,6 +21,7 @@ class FileCopier;
 class System;
 class Culture;
 class Pictures;
+class PhotoLoader;
 class Serializer;
 
 struct Services {
@@ -42,6 +43,7 @@ struct Services {
     System* system = nullptr;
     Culture* culture = nullptr;
     Pictures* pictures = nullptr;
+    PhotoLoader* photos = nullptr;
     Serializer* serializer = nullptr;
 };
 

@@ -72,9 +72,9 @@ void AlertaJejum::start() {
 
 void AlertaJejum::Load() {
     auto& s = services();
-    const std::string path = s.files->dataPath() + "/Jejum.dat";
-    if (s.files->exists(path)) {
-        if (auto fast = readRecordAs<JejumManager>(*s.files, *s.serializer, *s.log, path)) {
+    const RecordFile<JejumManager> file(s);
+    if (file.exists()) {
+        if (auto fast = file.load()) {
             totalJejum = fast->totalJejum;
             totalHorasJejum = fast->totalHoras;
             TempoParaEncerrar = fast->Termino;
@@ -165,8 +165,7 @@ void AlertaJejum::Save() {
     record.horas = hour;
     record.totalJejum = totalJejum;
     record.totalHoras = totalHorasJejum;
-    auto written = writeRecord(*s.files, *s.serializer, s.files->dataPath() + "/Jejum.dat", AnyRecord{record});
-    if (!written) s.log->line("Erro: " + written.error());
+    RecordFile<JejumManager>(s).save(record);
     Jejuando = true;
     animatorOf(ScreenAnim).setBool("Jejuando", true);
 }

@@ -154,10 +154,10 @@ void Pray::showVoice() {
 
 void Pray::Load() {
     auto& s = services();
-    const std::string path = s.files->dataPath() + "/Oracao.dat";
+    const RecordFile<MomentPray> file(s);
     bool shown = false;
-    if (s.files->exists(path)) {
-        if (auto pray = readRecordAs<MomentPray>(*s.files, *s.serializer, *s.log, path)) {
+    if (file.exists()) {
+        if (auto pray = file.load()) {
             if (UltimaOracaoTxt) UltimaOracaoTxt->setText(pray->last.format("dd/MM"));
             totalPrayers = pray->total;
             totalHorasPray = pray->horas;
@@ -361,8 +361,7 @@ void Pray::Save() {
     }
     if (RecordTxt) RecordTxt->setText(recordText(record.record));
 
-    auto written = writeRecord(*s.files, *s.serializer, s.files->dataPath() + "/Oracao.dat", AnyRecord{record});
-    if (!written) s.log->line("Erro: " + written.error());
+    RecordFile<MomentPray>(s).save(record);
     if (UltimaOracaoTxt) UltimaOracaoTxt->setText(now.format("dd/MM"));
 }
 

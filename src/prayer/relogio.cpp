@@ -135,8 +135,6 @@ void PropositoRelogio::start() {
 
 DateTime PropositoRelogio::now() const { return services().clock->now(); }
 
-std::string PropositoRelogio::path() const { return services().files->dataPath() + "/relogio.dat"; }
-
 int PropositoRelogio::slotCount(const RelogioOracao& clock) {
     return clock.intervalo > 0 ? 24 / clock.intervalo : 0;
 }
@@ -228,10 +226,8 @@ void PropositoRelogio::markModel(int i) {
 void PropositoRelogio::Load() {
     auto& s = services();
     std::optional<RelogioList> read;
-    if (s.files->exists(path())) {
-        // A file that cannot be decoded is kept aside by the reader; the screen then starts afresh.
-        if (auto r = readRecordAs<RelogioList>(*s.files, *s.serializer, *s.log, path())) read = std::move(*r);
-    }
+    // A file that cannot be decoded is kept aside by the reader; the screen then starts afresh.
+    read = RecordFile<RelogioList>(s).load();
     if (!read) {
         s.log->line("Nenhum iniciado");
         SetModelo(lista.Proposito.intervalo);
@@ -407,9 +403,7 @@ void PropositoRelogio::Notificar(DateTime horario) {
 }
 
 void PropositoRelogio::Save() {
-    auto& s = services();
-    auto written = writeRecord(*s.files, *s.serializer, path(), AnyRecord{lista});
-    if (!written) s.log->line("Erro: " + written.error());
+    RecordFile<RelogioList>(services()).save(lista);
     Load();
 }
 
@@ -482,10 +476,7 @@ void PropositoRelogio::OpenPainelDelete() {
 void PropositoRelogio::Deletar() {
     auto& s = services();
     s.notifications->cancelTagged(kReminderTag);
-    if (s.files->exists(path())) {
-        auto removed = s.files->remove(path());
-        if (!removed) s.log->line("Erro: " + removed.error());
-    }
+    RecordFile<RelogioList>(s).remove();
     idAba = 0;
     animatorOf(Abas).setInteger("idAba", 0);
     showTitle(0);

@@ -92,7 +92,6 @@ private:
     enum class Day { Before, Today, After };
     Day dayOf(const RelogioOracao& clock) const;
     DateTime now() const;
-    std::string path() const;
     const std::vector<std::string>& purposes();
     void showCompleted();
     void markModel(int i);

@@ -9,18 +9,8 @@
 namespace quorane {
 namespace {
 
-constexpr const char* kNotesFile = "/Notas.dat";
 constexpr const char* kNoTitle = "[...]";
 constexpr std::size_t kBoxTextUnits = 50;
-
-Element* childAt(Element* e, std::initializer_list<std::size_t> path) {
-    for (std::size_t i : path) e = e ? e->child(i) : nullptr;
-    return e;
-}
-
-void setText(Element* e, const std::string& text) {
-    if (e) e->setText(text);
-}
 
 bool readColor(const nlohmann::json& j, Color& out) {
     if (j.is_string()) {
@@ -42,10 +32,17 @@ bool readColor(const nlohmann::json& j, Color& out) {
 
 nlohmann::json colorJson(const Color& c) { return nlohmann::json::array({c.r, c.g, c.b, c.a}); }
 
+const ListScreenSetup kDiario = {
+    "listNotes", "idNota", "parent", "boxNote", "Load", "ToastAnim", nullptr, "countName", "Notas resgatadas",
+    "Apagar esta nota?",
+};
+
 }  // namespace
 
+Diario::Diario() : RecordListScreen(kDiario) {}
+
 void Diario::describe(Reflect& r) {
-    describeConventions(r, kTransition | kToast | kTabs | kLoading, "ToastAnim");
+    ListScreen::describe(r);
     r.field("cores", coresSetup_);
     r.state("cores", [this] {
         nlohmann::json out = nlohmann::json::array();
@@ -53,29 +50,19 @@ void Diario::describe(Reflect& r) {
             out.push_back({{"Primary", colorJson(c.Primary)}, {"Secondary", colorJson(c.Secondary)}});
         return out;
     });
-    r.state("listNotes", [this] { return recordJson(AnyRecord{listNotes}); });
-    r.state("Atualizar", [this] { return nlohmann::json(Atualizar); });
-    r.field("idNota", idNota);
     r.field("idColorAtual", idColorAtual);
-    r.field("parent", parent);
-    r.field("boxNote", boxNote);
     r.field("parentColors", parentColors);
     r.field("Titulo", Titulo);
     r.field("Texto", Texto);
-    r.field("Search", Search);
     r.field("TitleTxt", TitleTxt);
     r.field("TextoTxt", TextoTxt);
     r.field("Data", Data);
     r.field("btnDeletar", btnDeletar);
-    r.field("noData", noData);
-    r.op("Load", [this](const Args&) { Load(); });
-    r.op("Save", [this](const Args&) { Save(); });
     r.op("NovaNota", [this](const Args&) { NovaNota(); });
     r.op("AbrirNota", [this](const Args& a) { AbrirNota(a.element(0)); });
     r.op("SetColor", [this](const Args& a) { SetColor(a.element(0)); });
     r.op("Salvar", [this](const Args&) { Salvar(); });
     r.op("Deletar", [this](const Args&) { Deletar(); });
-    r.op("CheckPesquisa", [this](const Args&) { CheckPesquisa(); });
     r.op("CarregarAntigas", [this](const Args&) { CarregarAntigas(); });
     r.op("Voltar", [this](const Args&) { Voltar(); });
 }
@@ -83,8 +70,7 @@ void Diario::describe(Reflect& r) {
 void Diario::awake() { cores = parsePalette(coresSetup_); }
 
 void Diario::start() {
-    findHub();
-    Load();
+    open();
     if (parentColors) {
         for (std::size_t i = 0; i < parentColors->childCount(); ++i)
             if (i < cores.size()) parentColors->child(i)->color = cores[i].Primary;
@@ -113,39 +99,7 @@ std::vector<Colores> Diario::parsePalette(const nlohmann::json& json) {
 
 std::string Diario::boxText(const std::string& texto) { return shorten(texto, kBoxTextUnits, "..."); }
 
-std::string Diario::fieldText(const Element* field) { return field ? field->text : std::string(); }
-
-std::vector<Note>& Diario::notes() {
-    if (!listNotes.notas) listNotes.notas.emplace();
-    return *listNotes.notas;
-}
-
-std::size_t Diario::entryCount() const { return listNotes.notas ? listNotes.notas->size() : 0; }
-
-std::string Diario::recordPath() const { return services().files->dataPath() + kNotesFile; }
-
-bool Diario::readList() {
-    auto& s = services();
-    auto read = readRecordAs<ListaNotas>(*s.files, *s.serializer, *s.log, recordPath());
-    if (!read) {
-        s.log->line("Diario: as notas não foram lidas: " + read.error());
-        return false;
-    }
-    listNotes = std::move(*read);
-    return true;
-}
-
-bool Diario::writeList() {
-    auto& s = services();
-    notes();  // a list saved once is never null again
-    auto written = writeRecord(*s.files, *s.serializer, recordPath(), AnyRecord{listNotes});
-    if (!written) s.log->line("Diario: as notas não foram gravadas: " + written.error());
-    return bool(written);
-}
-
 void Diario::Load() { startReload(); }
-
-void Diario::Save() { saveList(); }
 
 // A stored colour that the palette does not hold falls back to the first pair.
 const Colores* Diario::pair(int id) const {
@@ -154,7 +108,7 @@ const Colores* Diario::pair(int id) const {
 }
 
 void Diario::fillBox(Element& box, std::size_t i) {
-    const Note& note = (*listNotes.notas)[i];
+    const Note& note = *entryAt(i);
     const Colores* c = pair(note.idColor);
     if (c) box.color = c->Primary;
     if (Element* text = childAt(&box, {0, 0})) {
@@ -168,9 +122,13 @@ void Diario::fillBox(Element& box, std::size_t i) {
     if (Element* icon = childAt(&box, {0, 1, 1}); icon && c) icon->color = c->Secondary;
 }
 
-bool Diario::matches(std::size_t i, const std::string& needle) const {
-    const Note& note = (*listNotes.notas)[i];
-    return containsUpper(note.titulo.value_or(""), needle) || containsUpper(note.texto.value_or(""), needle);
+std::vector<std::string> Diario::searchedFields(std::size_t i) const {
+    const Note& note = *entryAt(i);
+    return {note.titulo.value_or(""), note.texto.value_or("")};
+}
+
+std::vector<std::string> Diario::detailState() const {
+    return {fieldText(Titulo), fieldText(Texto), std::to_string(idColorAtual)};
 }
 
 void Diario::markSwatch(int id) {
@@ -188,16 +146,15 @@ void Diario::NovaNota() {
     if (Data) Data->setActive(false);
     Atualizar = false;
     markSwatch(0);
+    detailOpened();
 }
 
 void Diario::AbrirNota(Element* box) {
     // The control may be a part of the box; the box is the container's child that holds it.
-    while (box && box->parent && box->parent != parent) box = box->parent;
-    if (!box) return;
-    const auto index = entryIndex(box->name);
-    if (!index || *index >= entryCount()) return;
-    const Note& note = (*listNotes.notas)[*index];
-    idNota = int(*index);
+    const auto index = entryOf(box);
+    if (!index) return;
+    const Note& note = *entryAt(*index);
+    current = int(*index);
     SetAba(1);
     setText(Titulo, note.titulo.value_or(""));
     setText(Texto, note.texto.value_or(""));
@@ -209,6 +166,7 @@ void Diario::AbrirNota(Element* box) {
     }
     if (btnDeletar) btnDeletar->setActive(true);
     Atualizar = true;
+    detailOpened();
 }
 
 void Diario::SetColor(Element* box) {
@@ -227,10 +185,10 @@ void Diario::Salvar() {
         return;
     }
     const DateTime now = services().clock->now();
-    std::vector<Note>& list = notes();
+    std::vector<Note>& list = entries();
     std::string done;
-    if (Atualizar && idNota >= 0 && std::size_t(idNota) < list.size()) {
-        Note& note = list[std::size_t(idNota)];
+    if (Note* edited = Atualizar ? currentEntry() : nullptr) {
+        Note& note = *edited;
         note.titulo = title.empty() ? std::string(kNoTitle) : title;
         if (!text.empty()) note.texto = text;
         note.data = now;
@@ -245,15 +203,16 @@ void Diario::Salvar() {
         list.push_back(std::move(note));
         done = "Adicionada";
     }
-    Toast("Nota", done);
-    setText(Search, "");
-    SetAba(0);
-    Save();
+    saved("Nota", done);
 }
 
 void Diario::Deletar() {
-    std::vector<Note>& list = notes();
-    if (idNota >= 0 && std::size_t(idNota) < list.size()) list.erase(list.begin() + idNota);
+    askDelete([this] { deleteNote(); });
+}
+
+void Diario::deleteNote() {
+    std::vector<Note>& list = entries();
+    if (current >= 0 && std::size_t(current) < list.size()) list.erase(list.begin() + current);
     Atualizar = false;
     SetAba(0);
     Save();
@@ -261,21 +220,17 @@ void Diario::Deletar() {
 }
 
 void Diario::CarregarAntigas() {
-    auto slotKeys = [](int i) {
-        const std::string n = std::to_string(i);
-        return std::vector<std::string>{"id[" + n + "]", "nome[" + n + "]", "pedido[" + n + "]",
-                                        "DataNote[" + n + "]"};
-    };
     const DateTime now = services().clock->now();
-    auto add = [this, now](const std::vector<std::string>& values) {
-        Note note;
-        note.titulo = values[1].empty() ? std::string(kNoTitle) : values[1];
-        note.texto = values[2];
-        note.idColor = 0;
-        note.data = now;
-        notes().push_back(std::move(note));
-    };
-    importLegacy("countName", slotKeys, add, "Backup", "Notas resgatadas");
+    importLegacy({{"id[", "]"}, {"nome[", "]"}, {"pedido[", "]"}, {"DataNote[", "]"}},
+                 [this, now](const LegacySlot& slot) {
+                     Note note;
+                     const std::string title = slot.text("nome[");
+                     note.titulo = title.empty() ? std::string(kNoTitle) : title;
+                     note.texto = slot.text("pedido[");
+                     note.idColor = 0;
+                     note.data = now;
+                     entries().push_back(std::move(note));
+                 });
 }
 
 void Diario::Voltar() { back(true); }

@@ -18,17 +18,14 @@ struct Colores {
     Color Secondary{0, 0, 0, 1};
 };
 
-class Diario final : public ListScreen {
+class Diario final : public RecordListScreen<ListaNotas, &ListaNotas::notas> {
     QUORANE_BEHAVIOUR(Diario)
 public:
-    ListaNotas listNotes;
-    int idNota = 0;
+    Diario();
+
     int idColorAtual = 0;
-    bool Atualizar = false;
     std::vector<Colores> cores;
 
-    Element* parent = nullptr;
-    Element* boxNote = nullptr;
     Element* parentColors = nullptr;
     Element* Titulo = nullptr;
     Element* Texto = nullptr;
@@ -43,11 +40,11 @@ public:
     void update(float dt) override;
 
     void Load();
-    void Save();
     void NovaNota();
     void AbrirNota(Element* box);
     void SetColor(Element* box);
     void Salvar();
+    // Asks first; the note goes when the user confirms.
     void Deletar();
     void CarregarAntigas();
     void Voltar();
@@ -59,21 +56,15 @@ public:
     static std::string boxText(const std::string& texto);
 
 protected:
-    std::string recordPath() const override;
-    bool readList() override;
-    bool writeList() override;
-    std::size_t entryCount() const override;
-    Element* boxContainer() const override { return parent; }
-    Element* boxTemplate() const override { return boxNote; }
     void fillBox(Element& box, std::size_t i) override;
-    bool matches(std::size_t i, const std::string& needle) const override;
+    std::vector<std::string> searchedFields(std::size_t i) const override;
     bool rebuildWithoutFile() const override { return true; }
+    std::vector<std::string> detailState() const override;
 
 private:
-    std::vector<Note>& notes();
+    void deleteNote();
     const Colores* pair(int id) const;
     void markSwatch(int id);
-    static std::string fieldText(const Element* field);
 
     nlohmann::json coresSetup_;
 };

@@ -4,6 +4,7 @@
 
 #include "core/manager.h"
 #include "core/records/record_file.h"
+#include "core/search.h"
 #include "platform/culture.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -13,7 +14,6 @@
 namespace quorane {
 namespace {
 
-constexpr const char* kReadFile = "/Leitura.dat";
 constexpr double kDrawSeconds = 3;
 
 Element* findIn(Element* root, const char* name) {
@@ -44,6 +44,7 @@ void Leitura::describe(Reflect& r) {
     r.field("ReffTxt", ReffTxt);
     r.field("btnConcluir", btnConcluir);
     r.field("Search", Search);
+    r.field("noResult", noResult);
     r.field("painelRandom", painelRandom);
     r.op("LoadText", [this](const Args&) { LoadText(); });
     r.op("Abrir", [this](const Args& a) { Abrir(a.element(0)); });
@@ -94,11 +95,7 @@ void Leitura::showMark(Element* entry, bool on) {
 }
 
 void Leitura::LoadText() {
-    auto& s = services();
-    const std::string path = s.files->dataPath() + kReadFile;
-    if (s.files->exists(path)) {
-        if (auto read = readRecordAs<Read>(*s.files, *s.serializer, *s.log, path)) idLido = std::move(*read);
-    }
+    if (auto read = RecordFile<Read>(services()).load()) idLido = std::move(*read);
 
     if (parent) scenes().clearChildren(*parent);
     entries_.clear();
@@ -182,24 +179,18 @@ void Leitura::saveRead() {
     auto& l = *idLido.lista;
     std::sort(l.begin(), l.end());
     l.erase(std::unique(l.begin(), l.end()), l.end());  // a file written elsewhere may repeat an entry
-    auto& s = services();
-    auto written = writeRecord(*s.files, *s.serializer, s.files->dataPath() + kReadFile, AnyRecord{idLido});
-    if (!written) s.log->line("Leitura: o progresso não foi gravado: " + written.error());
+    RecordFile<Read>(services()).save(idLido);
 }
 
 void Leitura::CheckPesquisa() {
-    const std::string query = Search ? Search->text : std::string();
-    if (query.empty()) {
-        for (Element* entry : entries_) entry->setActive(true);
-        return;
-    }
-    const platform::Culture& culture = *services().culture;
-    const std::string needle = culture.toUpper(query);
+    const SearchQuery query(*services().culture, Search ? Search->text : std::string());
+    bool any = false;
     for (Element* entry : entries_) {
-        const bool match = culture.toUpper(textOf(entry, "BoxTitle")).find(needle) != std::string::npos ||
-                           culture.toUpper(textOf(entry, "BoxReff")).find(needle) != std::string::npos;
+        const bool match = query.matches(textOf(entry, "BoxTitle")) || query.matches(textOf(entry, "BoxReff"));
         entry->setActive(match);
+        any = any || match;
     }
+    if (noResult) noResult->setActive(!query.empty() && !any && !entries_.empty());
 }
 
 void Leitura::Sortear() {

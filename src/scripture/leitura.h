@@ -31,6 +31,7 @@ public:
     Element* ReffTxt = nullptr;
     Element* btnConcluir = nullptr;
     Element* Search = nullptr;
+    Element* noResult = nullptr;  // "Nenhum resultado": a search that matches no entry
     Element* painelRandom = nullptr;  // bool "Sorteando"
 
     void describe(Reflect& r) override;

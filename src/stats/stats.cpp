@@ -72,33 +72,26 @@ std::string Stats::timeText(TimeSpan span) {
 
 void Stats::Dados() {
     auto& s = services();
-    const std::string data = s.files->dataPath();
     auto n0 = [&](int v) { return s.culture->formatN0(double(v)); };
 
     // 1. The totals.
-    if (s.files->exists(data + "/Jejum.dat")) {
-        if (auto fast = readRecordAs<JejumManager>(*s.files, *s.serializer, *s.log, data + "/Jejum.dat")) {
-            totalJejum = fast->totalJejum;
-            totalHoras = fast->totalHoras;
-            if (TotalJejumTxt) TotalJejumTxt->setText(replaceAll(n0(totalJejum), ',', '.'));
-            if (TotalHorasJejumTxt) TotalHorasJejumTxt->setText(replaceAll(n0(totalHoras), ',', '.') + "h");
-        }
+    if (auto fast = RecordFile<JejumManager>(s).load()) {
+        totalJejum = fast->totalJejum;
+        totalHoras = fast->totalHoras;
+        if (TotalJejumTxt) TotalJejumTxt->setText(replaceAll(n0(totalJejum), ',', '.'));
+        if (TotalHorasJejumTxt) TotalHorasJejumTxt->setText(replaceAll(n0(totalHoras), ',', '.') + "h");
     }
-    if (s.files->exists(data + "/Oracao.dat")) {
-        if (auto pray = readRecordAs<MomentPray>(*s.files, *s.serializer, *s.log, data + "/Oracao.dat")) {
-            totalPray = pray->total;
-            HorasPray = pray->horas;
-            if (TotalPray) TotalPray->setText(n0(totalPray));
-            if (TotalHoraPray) TotalHoraPray->setText(timeText(HorasPray));
-        }
+    if (auto pray = RecordFile<MomentPray>(s).load()) {
+        totalPray = pray->total;
+        HorasPray = pray->horas;
+        if (TotalPray) TotalPray->setText(n0(totalPray));
+        if (TotalHoraPray) TotalHoraPray->setText(timeText(HorasPray));
     }
-    if (s.files->exists(data + "/Meditation.dat")) {
-        if (auto med = readRecordAs<MomentMed>(*s.files, *s.serializer, *s.log, data + "/Meditation.dat")) {
-            totalMed = med->total;
-            HorasMed = med->horas;
-            if (TotalMed) TotalMed->setText(n0(totalMed));
-            if (TotalHoraMed) TotalHoraMed->setText(timeText(HorasMed));
-        }
+    if (auto med = RecordFile<MomentMed>(s).load()) {
+        totalMed = med->total;
+        HorasMed = med->horas;
+        if (TotalMed) TotalMed->setText(n0(totalMed));
+        if (TotalHoraMed) TotalHoraMed->setText(timeText(HorasMed));
     }
 
     // 2. The achievements. The minute tables count every minute prayed or meditated so far.

@@ -57,3 +57,18 @@ wait 0.6
 expect record /Notas.dat /notas/3 null
 expect settings /countName null
 expect settings /nome[0]/value "Não vem"
+# A count as large as an int holds: the scan stops at the last slot that has keys, so this opens at once.
+setting int countName 2147483647
+setting string id[0] "0"
+setting string nome[0] "Primeira"
+setting string id[7] "7"
+setting string nome[7] "Sétima"
+setting string DataNote[9] "sem nota"
+call Voltar
+wait 0.6
+call CarregaCena "Diario"
+wait 0.6
+expect record /Notas.dat /notas/3/titulo "Primeira"
+expect record /Notas.dat /notas/4/titulo "Sétima"
+expect record /Notas.dat /notas/5 null
+expect settings "" {"QtdOracoes":{"type":"string","value":"fica"}}

@@ -86,6 +86,7 @@ expect get parent/0/0/1/0 /text "11/03"
 # Deleting the middle note; the boxes are renamed by their new positions.
 call AbrirNota @parent/1
 call Deletar
+call Confirmar
 expect get ToastAnim/1 /text "Removida"
 expect anim Abas /ints/Aba 0
 expect record /Notas.dat /notas/1/titulo "Vigília"
@@ -95,9 +96,11 @@ expect get parent /children 2
 expect get parent/1/0/0 /text "Orar às três da manhã"
 call AbrirNota @parent/0
 call Deletar
+call Confirmar
 wait 1.1
 call AbrirNota @parent/0
 call Deletar
+call Confirmar
 wait 1.1
 expect get parent /children 0
 expect get noData /active true

@@ -38,3 +38,31 @@ call Voltar
 expect anim Transition /bools/FadeIn true
 wait 0.6
 expect scene /scene "Home"
+# Accents aside: "joao" finds "João", "vovo" finds "vovó", "VOVÓ" still does; no match says so.
+call CarregaCena "Diario"
+wait 0.6
+call NovaNota
+type Titulo "João"
+call Salvar
+call NovaNota
+type Titulo "Aniversário"
+type Texto "Ligar para a vovó"
+call Salvar
+wait 1.1
+type Search "joao"
+expect get parent/3 /active true
+expect get parent/4 /active false
+expect get noResult /active false
+type Search "vovo"
+expect get parent/3 /active false
+expect get parent/4 /active true
+type Search "VOVÓ"
+expect get parent/4 /active true
+type Search "nada disso"
+expect get parent/3 /active false
+expect get parent/4 /active false
+expect get noResult /active true
+expect get noResult /text "Nenhum resultado"
+type Search ""
+expect get noResult /active false
+expect get parent/4 /active true

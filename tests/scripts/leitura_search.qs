@@ -25,3 +25,17 @@ expect get parent/366 /active true
 type Search "êxodo"
 expect get parent/19 /active true
 expect get parent/0 /active false
+# Without accents too: "exodo" finds "Êxodo", "salomao" finds "Salomão"; a search that finds nothing says so.
+expect get noResult /active false
+type Search "exodo"
+expect get parent/19 /active true
+expect get parent/0 /active false
+type Search "salomao"
+expect get parent/66 /active true
+type Search "xyzzy"
+expect get parent/66 /active false
+expect get noResult /active true
+expect get noResult /text "Nenhum resultado"
+type Search ""
+expect get noResult /active false
+expect get parent/66 /active true

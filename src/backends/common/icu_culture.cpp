@@ -3,7 +3,9 @@
 #include <unicode/coll.h>
 #include <unicode/dtfmtsym.h>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
 #include <unicode/numfmt.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 namespace quorane::backend {
@@ -79,6 +81,23 @@ std::string IcuCulture::toUpper(const std::string& text) const {
     icu::UnicodeString s = icu::UnicodeString::fromUTF8(text);
     s.toUpper(impl_->locale);
     return utf8(s);
+}
+
+std::string IcuCulture::foldForSearch(const std::string& text) const {
+    icu::UnicodeString s = icu::UnicodeString::fromUTF8(text);
+    s.toUpper(impl_->locale);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status) || !nfd) return utf8(s);
+    icu::UnicodeString decomposed = nfd->normalize(s, status);
+    if (U_FAILURE(status)) return utf8(s);
+    icu::UnicodeString out;
+    for (int32_t i = 0; i < decomposed.length();) {
+        const UChar32 c = decomposed.char32At(i);
+        if (u_charType(c) != U_NON_SPACING_MARK) out.append(c);
+        i += U16_LENGTH(c);
+    }
+    return utf8(out);
 }
 
 }  // namespace quorane::backend

@@ -17,6 +17,7 @@ public:
     std::string formatN0(double value) const override;
     int compare(const std::string& a, const std::string& b) const override;
     std::string toUpper(const std::string& text) const override;
+    std::string foldForSearch(const std::string& text) const override;
 
 private:
     struct Impl;

@@ -8,6 +8,7 @@
 #include "backends/common/file_settings.h"
 #include "backends/common/icu_culture.h"
 #include "backends/common/paths.h"
+#include "backends/common/photo_thumbnails.h"
 #include "backends/common/posix_files.h"
 #include "backends/common/stb_pictures.h"
 #include "backends/desktop/android_desktop.h"
@@ -93,6 +94,7 @@ struct DesktopServices::Impl {
         s.system = &system;
         s.culture = &culture;
         s.pictures = &pictures;
+        s.photos = &photos;
         s.serializer = &serializer;
     }
 
@@ -106,6 +108,7 @@ struct DesktopServices::Impl {
     FileResources resources;
     IcuCulture culture;
     StbPictures pictures;
+    ThumbnailLoader photos{2};
     NrbfSerializer serializer;
     ProcessRunner processes;
     SdlAudio audio;
@@ -130,6 +133,7 @@ platform::Services& DesktopServices::services() {
 
 void DesktopServices::pump() {
     impl_->queue.drain();
+    impl_->photos.pump();
     impl_->notifications.pump();
 }
 

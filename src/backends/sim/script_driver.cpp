@@ -252,6 +252,7 @@ private:
             j["placeholder"] = e.placeholder;
         }
         j["sprite"] = e.sprite.empty() ? json(nullptr) : json(e.sprite);
+        j["picture"] = e.picture ? json{{"width", e.picture->width}, {"height", e.picture->height}} : json(nullptr);
         j["children"] = e.children.size();
         j["rect"] = json::array({e.rect.x, e.rect.y, e.rect.w, e.rect.h});
         return j;

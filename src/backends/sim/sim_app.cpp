@@ -23,6 +23,7 @@ SimDevice::SimDevice(SimOptions options) : options_(std::move(options)) {
     android = std::make_unique<SimAndroid>(queue, system, *picker, *audio);
     fileHandling = std::make_unique<SimFileHandling>(queue, *pictures, *files);
     copier = std::make_unique<ThreadFileCopier>(/*settleOnPoll=*/true);
+    photos = std::make_unique<ThumbnailLoader>(0);
 
     services_.files = files.get();
     services_.settings = settings.get();
@@ -42,6 +43,7 @@ SimDevice::SimDevice(SimOptions options) : options_(std::move(options)) {
     services_.system = &system;
     services_.culture = culture.get();
     services_.pictures = pictures.get();
+    services_.photos = photos.get();
     services_.serializer = serializer.get();
 }
 
@@ -61,12 +63,19 @@ void SimDevice::stop() {
     player_.reset();
     scenes_.reset();
     queue = SimMainQueue();
+    photos->cancelAll();
+}
+
+void SimDevice::setPhotoWorkers(int workers) {
+    photos = std::make_unique<ThumbnailLoader>(workers);
+    services_.photos = photos.get();
 }
 
 void SimDevice::frame(float dt, std::vector<Touch> touches) {
     if (!player_) return;
     clock.advance(dt);
     queue.drain();
+    photos->pump();
     player_->frame(dt, std::move(touches));
 }
 

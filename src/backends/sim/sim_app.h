@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/common/photo_thumbnails.h"
 #include "backends/sim/sim_platform.h"
 #include "platform/file_copy.h"
 #include "platform/files.h"
@@ -58,6 +59,10 @@ public:
     std::unique_ptr<SimAndroid> android;
     std::unique_ptr<SimFileHandling> fileHandling;
     std::unique_ptr<platform::FileCopier> copier;
+    // Photos are made in the frame that asks for them and answered at the next, so that runs repeat exactly;
+    // setPhotoWorkers() moves the work to threads, as on a device.
+    std::unique_ptr<ThumbnailLoader> photos;
+    void setPhotoWorkers(int workers);
     const SimOptions& options() const { return options_; }
 
 private:

@@ -349,16 +349,25 @@ void SimAndroid::answer(const std::string& objectName, const std::string& method
     if (it != receivers_.end()) it->second(method, arg);
 }
 
+// As the device's package does it: at the end of this frame the picture is encoded and the storage permission
+// asked for, at the end of the next the bytes are written.
 void SimFileHandling::savePicture(const platform::Picture& picture, const std::string& folder, const std::string& name,
                                   std::function<void(Result<void>)> done) {
-    Result<void> result;
-    auto png = pictures_.encodePng(picture);
-    if (!png) result = Error{png.error()};
-    else {
-        if (!files_.dirExists(folder)) files_.createDir(folder);
-        result = files_.writeAll(folder + "/" + name, *png);
-    }
-    queue_.post([done = std::move(done), result] { done(result); });
+    auto copy = std::make_shared<platform::Picture>(picture);
+    queue_.post([this, copy, folder, name, done = std::move(done)]() mutable {
+        auto png = pictures_.encodePng(*copy);
+        copy.reset();
+        requestStorageWritePermission();
+        queue_.post([this, png = std::move(png), folder, name, done = std::move(done)] {
+            Result<void> result;
+            if (!png) result = Error{png.error()};
+            else {
+                if (!files_.dirExists(folder)) files_.createDir(folder);
+                result = files_.writeAll(folder + "/" + name, *png);
+            }
+            if (done) done(result);
+        });
+    });
 }
 
 }  // namespace quorane::backend

@@ -5,8 +5,9 @@
 namespace quorane {
 namespace {
 
-// The local time now as "YYYYMMDDHHMMSS".
-std::string stamp() {
+// The local time now as "YYYYMMDDHHMMSS", from the platform clock when there is one.
+std::string stamp(const platform::Clock* clock) {
+    if (clock) return clock->now().format("yyyyMMddHHmmss");
     const std::time_t t = std::time(nullptr);
     std::tm local{};
     localtime_r(&t, &local);
@@ -25,8 +26,8 @@ Result<void> writeRecord(platform::Files& files, platform::Serializer& serialize
 }
 
 std::string keepDamagedFile(platform::Files& files, platform::Log& log, const std::string& path,
-                            const std::string& reason) {
-    const std::string base = path + ".damaged-" + stamp();
+                            const std::string& reason, const platform::Clock* clock) {
+    const std::string base = path + ".damaged-" + stamp(clock);
     std::string aside = base;
     for (int n = 2; (files.exists(aside) || files.dirExists(aside)) && n < 10000; ++n)
         aside = base + "-" + std::to_string(n);
@@ -44,7 +45,7 @@ std::string keepDamagedFile(platform::Files& files, platform::Log& log, const st
 }
 
 Result<AnyRecord> readRecord(platform::Files& files, platform::Serializer& serializer, platform::Log& log,
-                             const std::string& path) {
+                             const std::string& path, const platform::Clock* clock) {
     auto bytes = files.readAll(path);
     if (!bytes) {
         // Not a matter of content: the file stays where it is.
@@ -53,7 +54,7 @@ Result<AnyRecord> readRecord(platform::Files& files, platform::Serializer& seria
     }
     auto record = decodeRecord(serializer, *bytes);
     if (!record) {
-        keepDamagedFile(files, log, path, record.error());
+        keepDamagedFile(files, log, path, record.error(), clock);
         return Error{path + ": " + record.error()};
     }
     return record;

@@ -9,13 +9,17 @@
 #include <type_traits>
 #include <variant>
 
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
 #include "core/records/records.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/result.h"
 #include "platform/serializer.h"
+#include "platform/services.h"
 
 namespace quorane {
 
@@ -36,26 +40,82 @@ Result<void> writeRecord(platform::Files& files, platform::Serializer& serialize
                          const AnyRecord& record);
 
 // Reads the file, which the caller has found to exist. A file that cannot be decoded is logged and renamed
-// aside, and the error is returned.
+// aside, and the error is returned. The name it is kept under is stamped with `clock` (the operating
+// system's clock when none is given).
 Result<AnyRecord> readRecord(platform::Files& files, platform::Serializer& serializer, platform::Log& log,
-                             const std::string& path);
+                             const std::string& path, const platform::Clock* clock = nullptr);
 
 // Keeps aside a file that cannot be used: renames it to `path` + ".damaged-YYYYMMDDHHMMSS" (plus "-2",
-// "-3" ... when that name is taken) and logs it. Returns the new path, or empty when the rename failed.
+// "-3" ... when that name is taken), the time read from `clock` (the operating system's clock when none is
+// given), and logs it. Returns the new path, or empty when the rename failed.
 std::string keepDamagedFile(platform::Files& files, platform::Log& log, const std::string& path,
-                            const std::string& reason);
+                            const std::string& reason, const platform::Clock* clock = nullptr);
 
 // As readRecord, and an error too when the root record is of another class (that file is kept aside as well).
 template <class T>
 Result<T> readRecordAs(platform::Files& files, platform::Serializer& serializer, platform::Log& log,
-                       const std::string& path) {
-    auto record = readRecord(files, serializer, log, path);
+                       const std::string& path, const platform::Clock* clock = nullptr) {
+    auto record = readRecord(files, serializer, log, path, clock);
     if (!record) return Error{record.error()};
     if (T* value = std::get_if<T>(&*record)) return std::move(*value);
     const std::string reason = "holds a " + recordClassName(*record) + " record, not the expected one";
-    keepDamagedFile(files, log, path, reason);
+    keepDamagedFile(files, log, path, reason, clock);
     return Error{path + " " + reason};
 }
+
+// The file each root record lives in, under the app data folder.
+template <class T>
+struct RecordFileName;
+template <> struct RecordFileName<JejumManager> { static constexpr const char* value = "/Jejum.dat"; };
+template <> struct RecordFileName<MomentPray> { static constexpr const char* value = "/Oracao.dat"; };
+template <> struct RecordFileName<MomentMed> { static constexpr const char* value = "/Meditation.dat"; };
+template <> struct RecordFileName<ListaNotas> { static constexpr const char* value = "/Notas.dat"; };
+template <> struct RecordFileName<Lista> { static constexpr const char* value = "/Livro.dat"; };
+template <> struct RecordFileName<ListaMetas> { static constexpr const char* value = "/Metas.dat"; };
+template <> struct RecordFileName<Geral> { static constexpr const char* value = "/Manager.dat"; };
+template <> struct RecordFileName<RelogioList> { static constexpr const char* value = "/relogio.dat"; };
+template <> struct RecordFileName<Read> { static constexpr const char* value = "/Leitura.dat"; };
+
+// The record file of one root record class, as every screen uses it:
+//   - load() gives nothing for a missing file (no data yet, not an error); a file that cannot be decoded,
+//     or holds another record class, is logged once and kept aside under a name stamped with the
+//     platform clock, and gives nothing too;
+//   - save() replaces the file whole and logs a failure in one form.
+template <class T>
+class RecordFile {
+public:
+    explicit RecordFile(platform::Services& services) : s_(services) {}
+
+    static constexpr const char* name() { return RecordFileName<T>::value; }
+    std::string path() const { return s_.files->dataPath() + name(); }
+    bool exists() const { return s_.files->exists(path()); }
+
+    std::optional<T> load() const {
+        const std::string p = path();
+        if (!s_.files->exists(p)) return std::nullopt;
+        auto read = readRecordAs<T>(*s_.files, *s_.serializer, *s_.log, p, s_.clock);
+        if (!read) return std::nullopt;  // already logged, and kept aside when damaged
+        return std::move(*read);
+    }
+
+    bool save(const T& record) const {
+        auto written = writeRecord(*s_.files, *s_.serializer, path(), AnyRecord{record});
+        if (!written) s_.log->line("Erro: " + std::string(name()) + " was not saved: " + written.error());
+        return bool(written);
+    }
+
+    // Deletes the file when it exists; true when it is gone.
+    bool remove() const {
+        const std::string p = path();
+        if (!s_.files->exists(p)) return true;
+        auto removed = s_.files->remove(p);
+        if (!removed) s_.log->line("Erro: " + std::string(name()) + " was not deleted: " + removed.error());
+        return bool(removed);
+    }
+
+private:
+    platform::Services& s_;
+};
 
 // The JSON form: {"$class": "Note", field: value ...}; time spans as ticks, date-times as
 // "YYYY-MM-DDTHH:MM:SS.fffffff" (local), null strings and lists as null, lists as arrays.

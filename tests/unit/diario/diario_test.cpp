@@ -89,7 +89,8 @@ expect get Data/0/0 /text "31/12 | 23:59"
     EXPECT_EQ(r.status, 0) << r.last();
 }
 
-// A record file that cannot be decoded is kept aside; the diary opens empty and saves afresh.
+// A record file that cannot be decoded is kept aside under the device's date, logged once; the diary opens
+// empty and saves afresh.
 TEST(Diario, DamagedFileIsKeptAsideAndTheDiaryGoesOn) {
     DataFolder data;
     {
@@ -101,6 +102,7 @@ start
 wait 3.6
 call CarregaCena "Diario"
 wait 1.7
+log
 expect get parent /children 0
 expect get noData /active true
 call NovaNota
@@ -110,9 +112,14 @@ expect record /Notas.dat /notas/0/titulo "Nova"
 )",
                       data.path());
     EXPECT_EQ(r.status, 0) << r.last();
+    ASSERT_FALSE(r.lines.empty());
+    int mentions = 0;
+    for (const auto& line : r.lines.front()["lines"])
+        if (line.get<std::string>().find("Notas.dat") != std::string::npos) ++mentions;
+    EXPECT_EQ(mentions, 1) << r.lines.front().dump();
     bool keptAside = false;
     for (auto& f : std::filesystem::directory_iterator(data.path()))
-        keptAside = keptAside || f.path().filename().string().rfind("Notas.dat.damaged-", 0) == 0;
+        keptAside = keptAside || f.path().filename().string().rfind("Notas.dat.damaged-202503102015", 0) == 0;
     EXPECT_TRUE(keptAside);
 }
 

@@ -1,0 +1,378 @@
+#include "backends/common/photo_thumbnails.h"
+
+#include <png.h>
+#include <stdio.h>  // jpeglib.h needs FILE
+#include <jpeglib.h>
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+namespace quorane::backend {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr const char* kThumbnailFolder = ".miniaturas";
+constexpr std::int64_t kMaxPixels = 64'000'000;
+
+Result<platform::Bytes> readFile(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return Error{path + ": no such file"};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Error{path + ": cannot be opened"};
+    platform::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes;
+}
+
+// Sums of the source pixels that fall into each pixel of one output row; a finished row is averaged into the
+// output. Source rows arrive one at a time, top first, so that only one of them is held.
+class RowScaler {
+public:
+    RowScaler(int w, int h, int side) : w_(w), h_(h) {
+        const int longer = std::max(w, h);
+        const double k = longer > side ? double(side) / longer : 1.0;
+        ow_ = std::max(1, int(w * k + 0.5));
+        oh_ = std::max(1, int(h * k + 0.5));
+        out_ = platform::Picture::blank(ow_, oh_);
+        sums_.assign(std::size_t(ow_) * 5, 0);
+        column_.resize(std::size_t(w));
+        for (int x = 0; x < w; ++x) column_[std::size_t(x)] = int(std::int64_t(x) * ow_ / w);
+    }
+    // One source row of RGBA (or RGB when `channels` is 3) pixels.
+    void row(const unsigned char* p, int channels) {
+        const int y = int(std::int64_t(sy_) * oh_ / h_);
+        if (y != row_) flush();
+        row_ = y;
+        for (int x = 0; x < w_; ++x, p += channels) {
+            std::uint64_t* s = &sums_[std::size_t(column_[std::size_t(x)]) * 5];
+            s[0] += p[0], s[1] += p[1], s[2] += p[2], s[3] += channels == 4 ? p[3] : 255, s[4] += 1;
+        }
+        ++sy_;
+    }
+    platform::Picture finish() {
+        flush();
+        return std::move(out_);
+    }
+
+private:
+    void flush() {
+        if (row_ < 0 || row_ >= oh_) return;
+        for (int x = 0; x < ow_; ++x) {
+            std::uint64_t* s = &sums_[std::size_t(x) * 5];
+            if (s[4] == 0) continue;
+            out_.at(x, row_) = {std::uint8_t(s[0] / s[4]), std::uint8_t(s[1] / s[4]), std::uint8_t(s[2] / s[4]),
+                                std::uint8_t(s[3] / s[4])};
+        }
+        std::fill(sums_.begin(), sums_.end(), 0);
+    }
+
+    int w_, h_, ow_ = 1, oh_ = 1, sy_ = 0, row_ = -1;
+    platform::Picture out_;
+    std::vector<std::uint64_t> sums_;
+    std::vector<int> column_;
+};
+
+struct PngReader {
+    const platform::Bytes* bytes;
+    std::size_t at = 0;
+    char error[200] = "";
+};
+
+void pngRead(png_structp png, png_bytep out, png_size_t n) {
+    auto* r = static_cast<PngReader*>(png_get_io_ptr(png));
+    if (r->at + n > r->bytes->size()) png_error(png, "the picture ends early");
+    std::memcpy(out, r->bytes->data() + r->at, n);
+    r->at += n;
+}
+
+void pngFail(png_structp png, png_const_charp message) {
+    auto* r = static_cast<PngReader*>(png_get_error_ptr(png));
+    std::snprintf(r->error, sizeof r->error, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void pngWarn(png_structp, png_const_charp) {}
+
+// A PNG read row by row. Interlaced pictures come in passes and are left to the whole-picture decoder.
+std::optional<Result<platform::Picture>> decodePng(const platform::Bytes& bytes, int side, const std::string& path) {
+    // What changes after setjmp lives behind a pointer that does not, so that a jump back leaves it defined.
+    struct State {
+        PngReader reader;
+        std::unique_ptr<RowScaler> scaler;
+        std::vector<unsigned char> row;
+        bool interlaced = false;
+    };
+    const auto state = std::make_unique<State>();
+    state->reader.bytes = &bytes;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state->reader, pngFail, pngWarn);
+    if (!png) return Result<platform::Picture>(Error{path + ": out of memory"});
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return Result<platform::Picture>(Error{path + ": cannot decode picture: " + state->reader.error});
+    }
+    png_set_read_fn(png, &state->reader, pngRead);
+    png_set_user_limits(png, 100000, 100000);
+    png_read_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    if (std::int64_t(w) * h > kMaxPixels) png_error(png, "picture too large");
+    state->interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    if (!state->interlaced) {
+        png_set_expand(png);
+        png_set_strip_16(png);
+        png_set_gray_to_rgb(png);
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+        png_read_update_info(png, info);
+        state->row.resize(png_get_rowbytes(png, info));
+        if (state->row.size() < std::size_t(w) * 4) png_error(png, "unexpected row layout");
+        state->scaler = std::make_unique<RowScaler>(int(w), int(h), side);
+        for (png_uint_32 y = 0; y < h; ++y) {
+            png_read_row(png, state->row.data(), nullptr);
+            state->scaler->row(state->row.data(), 4);
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (state->interlaced) return std::nullopt;
+    return Result<platform::Picture>(state->scaler->finish());
+}
+
+struct JpegFailure {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char error[JMSG_LENGTH_MAX] = "";
+};
+
+void jpegFail(j_common_ptr info) {
+    auto* f = reinterpret_cast<JpegFailure*>(info->err);
+    info->err->format_message(info, f->error);
+    std::longjmp(f->jump, 1);
+}
+
+// A JPEG read row by row, and already scaled down by the decoder by up to 8 where the side allows.
+Result<platform::Picture> decodeJpeg(const platform::Bytes& bytes, int side, const std::string& path) {
+    // What changes after setjmp lives behind a pointer that does not, so that a jump back leaves it defined.
+    struct State {
+        jpeg_decompress_struct info{};
+        JpegFailure failure;
+        std::unique_ptr<RowScaler> scaler;
+        std::vector<unsigned char> row;
+    };
+    const auto state = std::make_unique<State>();
+    jpeg_decompress_struct& info = state->info;
+    info.err = jpeg_std_error(&state->failure.manager);
+    state->failure.manager.error_exit = jpegFail;
+    if (setjmp(state->failure.jump)) {
+        jpeg_destroy_decompress(&info);
+        return Error{path + ": cannot decode picture: " + state->failure.error};
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    if (std::int64_t(info.image_width) * info.image_height > kMaxPixels) {
+        jpeg_destroy_decompress(&info);
+        return Error{path + ": picture too large"};
+    }
+    const unsigned longer = std::max(info.image_width, info.image_height);
+    info.scale_num = 1;
+    info.scale_denom = 1;
+    for (unsigned d : {8u, 4u, 2u})
+        if (longer / d >= unsigned(side)) {
+            info.scale_denom = d;
+            break;
+        }
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    state->row.resize(std::size_t(info.output_width) * 3);
+    state->scaler = std::make_unique<RowScaler>(int(info.output_width), int(info.output_height), side);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[1] = {state->row.data()};
+        jpeg_read_scanlines(&info, rows, 1);
+        state->scaler->row(state->row.data(), 3);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return state->scaler->finish();
+}
+
+// The whole picture at once, for what the row readers leave (interlaced PNG).
+Result<platform::Picture> decodeWhole(const platform::Bytes& bytes, int side, const std::string& path) {
+    if (bytes.size() > std::size_t(std::numeric_limits<int>::max())) return Error{path + ": picture too large"};
+    int w = 0, h = 0, n = 0;
+    if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n))
+        return Error{path + ": " + stbi_failure_reason()};
+    if (w <= 0 || h <= 0 || std::int64_t(w) * h > kMaxPixels) return Error{path + ": picture too large"};
+    unsigned char* data = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n, 4);
+    if (!data) return Error{path + ": cannot decode picture: " + stbi_failure_reason()};
+    RowScaler scaler(w, h, side);
+    for (int y = 0; y < h; ++y) scaler.row(data + std::size_t(y) * std::size_t(w) * 4, 4);
+    stbi_image_free(data);
+    return scaler.finish();
+}
+
+Result<platform::Picture> decodeScaled(const platform::Bytes& bytes, int side, const std::string& path) {
+    const bool png = bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G';
+    const bool jpeg = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+    if (jpeg) return decodeJpeg(bytes, side, path);
+    if (!png) return Error{path + ": not a PNG or JPEG picture"};
+    if (auto rows = decodePng(bytes, side, path)) return std::move(*rows);
+    return decodeWhole(bytes, side, path);
+}
+
+void append(void* context, void* data, int size) {
+    auto* out = static_cast<platform::Bytes*>(context);
+    auto* p = static_cast<const std::uint8_t*>(data);
+    out->insert(out->end(), p, p + size);
+}
+
+// Written under a temporary name and renamed, so that a half-written copy is never read.
+void writeThumbnail(const std::string& path, const platform::Picture& picture) {
+    platform::Bytes png;
+    if (!stbi_write_png_to_func(append, &png, picture.width, picture.height, 4, picture.pixels.data(),
+                                picture.width * 4))
+        return;
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    const std::string temp = path + ".tmp-" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return;
+        out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        if (!out) {
+            out.close();
+            fs::remove(temp, ec);
+            return;
+        }
+    }
+    fs::rename(temp, path, ec);
+    if (ec) fs::remove(temp, ec);
+}
+
+}  // namespace
+
+std::string ThumbnailLoader::thumbnailPath(const std::string& photo, int side) {
+    const fs::path p(photo);
+    return (p.parent_path() / kThumbnailFolder / (p.filename().string() + "-" + std::to_string(side) + ".png"))
+        .string();
+}
+
+Result<platform::PictureHandle> ThumbnailLoader::make(const std::string& path, int side) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return Error{path + ": no such file"};
+    const std::string thumb = thumbnailPath(path, side);
+    const auto photoTime = fs::last_write_time(path, ec);
+    if (!ec) {
+        std::error_code tec;
+        const auto thumbTime = fs::last_write_time(thumb, tec);
+        if (!tec && thumbTime >= photoTime) {
+            if (auto bytes = readFile(thumb)) {
+                if (auto small = decodeScaled(*bytes, side, thumb))
+                    return platform::PictureHandle(std::make_shared<platform::Picture>(std::move(*small)));
+            }
+            // An unreadable copy is made again from the photo.
+        }
+    }
+    auto bytes = readFile(path);
+    if (!bytes) return Error{bytes.error()};
+    auto scaled = decodeScaled(*bytes, side, path);
+    if (!scaled) return Error{scaled.error()};
+    bytes->clear();
+    bytes->shrink_to_fit();
+    writeThumbnail(thumb, *scaled);
+    return platform::PictureHandle(std::make_shared<platform::Picture>(std::move(*scaled)));
+}
+
+ThumbnailLoader::ThumbnailLoader(int workers) {
+    for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+}
+
+ThumbnailLoader::~ThumbnailLoader() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        jobs_.clear();
+    }
+    wake_.notify_all();
+    for (auto& t : workers_) t.join();
+}
+
+void ThumbnailLoader::load(const std::string& path, int side,
+                           std::function<void(Result<platform::PictureHandle>)> done) {
+    side = std::max(1, side);
+    if (workers_.empty()) {
+        auto result = make(path, side);
+        std::lock_guard lock(mutex_);
+        answers_.push_back({std::move(result), std::move(done), generation_});
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back({path, side, std::move(done), generation_});
+    }
+    wake_.notify_one();
+}
+
+void ThumbnailLoader::cancelAll() {
+    std::lock_guard lock(mutex_);
+    ++generation_;
+    jobs_.clear();
+    answers_.clear();
+}
+
+void ThumbnailLoader::forget(const std::string& path) {
+    const fs::path p(path);
+    const std::string prefix = p.filename().string() + "-";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(p.parent_path() / kThumbnailFolder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0) fs::remove(entry.path(), ec);
+    }
+}
+
+void ThumbnailLoader::work() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+            ++making_;
+        }
+        auto result = make(job.path, job.side);
+        std::lock_guard lock(mutex_);
+        --making_;
+        if (job.generation == generation_) answers_.push_back({std::move(result), std::move(job.done), job.generation});
+    }
+}
+
+void ThumbnailLoader::pump() {
+    std::deque<Answer> ready;
+    {
+        std::lock_guard lock(mutex_);
+        ready.swap(answers_);
+    }
+    for (Answer& a : ready) {
+        {
+            std::lock_guard lock(mutex_);
+            if (a.generation != generation_) continue;  // cancelled by an earlier answer's caller
+        }
+        if (a.done) a.done(std::move(a.result));
+    }
+}
+
+bool ThumbnailLoader::busy() const {
+    std::lock_guard lock(mutex_);
+    return making_ > 0 || !jobs_.empty() || !answers_.empty();
+}
+
+}  // namespace quorane::backend

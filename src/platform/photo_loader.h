@@ -1,0 +1,26 @@
+#pragma once
+// Photos shown at the size they are drawn. A photo file may hold a picture far larger than its place on the
+// screen; the loader reads and decodes it away from the frame, scales it down and keeps that small copy beside
+// the photo, so that the next showing reads only the small copy (rebuilt when it is missing, older than the
+// photo or unreadable). Answers arrive on the main thread, in the order they are ready.
+#include <functional>
+#include <string>
+
+#include "platform/pictures.h"
+#include "platform/result.h"
+
+namespace quorane::platform {
+
+class PhotoLoader {
+public:
+    virtual ~PhotoLoader() = default;
+    // The picture of `path` scaled to fit in `side` x `side` pixels (never enlarged). A missing file, bytes
+    // that are not a PNG or JPEG picture, or one that does not decode give an error.
+    virtual void load(const std::string& path, int side, std::function<void(Result<PictureHandle>)> done) = 0;
+    // Pictures waiting to be decoded are dropped and their answers never come (a screen that goes away).
+    virtual void cancelAll() = 0;
+    // The small copies kept for a photo file that is deleted go with it.
+    virtual void forget(const std::string& path) = 0;
+};
+
+}  // namespace quorane::platform

@@ -1,0 +1,44 @@
+#pragma once
+// The photos of the names book and the goals: one square picture per entry, in the screen's photo folder
+// under its photo name + ".jpg" (PNG bytes, whatever the name says). A photo name is the local time at which
+// it was saved, "ddMMyyyymmss" (day, month, year, minute, second: no hour).
+#include <set>
+#include <string>
+
+#include "platform/datetime.h"
+#include "platform/pictures.h"
+#include "platform/services.h"
+
+namespace quorane {
+
+class EntryPhotos {
+public:
+    // `folder`: the full path of the photo folder, ending in "/".
+    EntryPhotos(platform::Services& services, std::string folder) : s_(services), folder_(std::move(folder)) {}
+
+    // The centred square of a picture at full resolution: side = the smaller of width and height, from
+    // x = (width - height) / 2 of a landscape picture, else from y = (height - width) / 2.
+    static platform::Picture centredSquare(const platform::Picture& picture);
+    // "ddMMyyyymmss".
+    static std::string photoName(DateTime t);
+
+    const std::string& folder() const { return folder_; }
+    std::string fileOf(const std::string& name) const { return folder_ + name + ".jpg"; }
+    bool exists(const std::string& name) const;
+
+    // The name for a photo saved at `now`. Two saves at the same minute and second of different hours would
+    // get the same 12 digits and the later would replace the earlier photo; a name that a file or an earlier
+    // save of this run holds is moved on by a second until it is free, so it keeps the 12-digit form.
+    std::string newName(DateTime now);
+    // Saves the picture as PNG under the name through the file-handling package.
+    void save(const platform::Picture& picture, const std::string& name);
+    // Deletes the photo file of a name, when it exists.
+    void remove(const std::string& name);
+
+private:
+    platform::Services& s_;
+    std::string folder_;
+    std::set<std::string> given_;  // names handed out in this run, saved or on their way
+};
+
+}  // namespace quorane

@@ -1,0 +1,174 @@
+#include "records/metas.h"
+
+#include "platform/clock.h"
+#include "platform/culture.h"
+#include "platform/particles.h"
+#include "platform/services.h"
+
+namespace quorane {
+namespace {
+
+const ListScreenSetup kMetas = {
+    "listMetas", "idMeta", "parentMetas", "box", "LoadGoals", "toastAnim", "/Fotos/Metas/", "countNameMeta",
+    "Metas resgatadas", "Apagar esta meta?",
+};
+
+constexpr const char* kToastTitle = "Meta";
+constexpr const char* kNoTitle = "[...]";
+
+Element* concludedMarker(Element* box) { return ListScreen::childAt(box, {0, 2, 0, 0, 0}); }
+
+// Bytes of the UTF-8 character that starts a text (1 for a stray byte).
+std::size_t firstCharacterBytes(const std::string& text) {
+    if (text.empty()) return 0;
+    const unsigned char lead = static_cast<unsigned char>(text[0]);
+    std::size_t n = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (n > text.size()) return 1;
+    for (std::size_t i = 1; i < n; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 1;
+    return n;
+}
+
+}  // namespace
+
+Metas::Metas() : PrayedListScreen(kMetas) {}
+
+void Metas::describe(Reflect& r) {
+    PrayedListScreen::describe(r);
+    r.field("confetti", confetti);
+    r.field("Meta", Meta);
+    r.field("Nota", Nota);
+    r.field("NotaTxt", NotaTxt);
+    r.field("painelInfo", painelInfo);
+    r.op("Novo", [this](const Args&) { Novo(); });
+    r.op("AbrirMeta", [this](const Args& a) { AbrirMeta(a.element(0)); });
+    r.op("Concluir", [this](const Args& a) { Concluir(a.element(0)); });
+    r.op("Salvar", [this](const Args&) { Salvar(); });
+    r.op("Orar", [this](const Args&) { Orar(); });
+    r.op("Delete", [this](const Args&) { Delete(); });
+    r.op("OpenInfo", [this](const Args&) { OpenInfo(); });
+    r.op("CarregarAntigas", [this](const Args&) { CarregarAntigas(); });
+    r.op("Voltar", [this](const Args&) { Voltar(); });
+}
+
+void Metas::start() {
+    open();
+    CarregarAntigas();
+    playConfetti(false);
+    incomingTransition();
+}
+
+void Metas::update(float) {
+    if (!detailTabOpen()) return;
+    const std::string nota = fieldText(Nota);
+    setText(NotaTxt, nota.empty() ? "..." : nota);
+}
+
+void Metas::LoadGoals() { startReload(); }
+
+std::string Metas::titleRule(const std::string& text, const platform::Culture& culture) {
+    const std::size_t first = firstCharacterBytes(text);
+    if (first == 0) return text;
+    return culture.toUpper(text.substr(0, first)) + text.substr(first);
+}
+
+void Metas::playConfetti(bool on) {
+    if (!confetti || !confetti->particles) return;
+    if (on) confetti->particles->play();
+    else confetti->particles->stop();
+}
+
+// Open goals first, concluded after; each group in its stored order.
+void Metas::orderList() {
+    stableOrder([](const Goals& a, const Goals& b) { return !a.Concluida && b.Concluida; });
+}
+
+void Metas::fillBox(Element& box, std::size_t i) {
+    const Goals& g = *entryAt(i);
+    setText(childAt(&box, {0, 1, 0}), g.title.value_or(""));
+    setText(childAt(&box, {0, 1, 1, 0, 1}), std::to_string(g.prayers));
+    showPhoto(childAt(&box, {0, 0, 0, 0, 0}), g.pathPhoto, kBoxPhotoSide);
+    if (Element* marker = concludedMarker(&box)) marker->setActive(g.Concluida);
+}
+
+std::vector<std::string> Metas::searchedFields(std::size_t i) const { return {entryAt(i)->title.value_or("")}; }
+
+std::vector<std::string> Metas::detailState() const {
+    return {fieldText(Meta), fieldText(Nota), AddPhoto ? "photo" : ""};
+}
+
+void Metas::Novo() {
+    openNewEntry();
+    setText(Nota, "");
+    setText(Meta, "");
+    detailOpened();
+}
+
+void Metas::AbrirMeta(Element* box) {
+    const auto index = entryOf(box);
+    const Goals* g = index ? openEntry(*index) : nullptr;
+    if (!g) return;
+    setText(Nota, g->texto.value_or(""));
+    setText(Meta, g->title.value_or(""));
+    detailOpened();
+}
+
+// From the list: the mark flips in place and the file is written; the goal moves only at the next reload.
+void Metas::Concluir(Element* box) {
+    const auto index = entryOf(box);
+    if (!index) return;
+    Element* marker = concludedMarker(boxAround(box));
+    const bool concluded = marker ? !marker->active : !entryAt(*index)->Concluida;
+    if (marker) marker->setActive(concluded);
+    entryAt(*index)->Concluida = concluded;
+    if (!concluded) {
+        Toast(kToastTitle, "Desmarcada");
+    } else {
+        OpenInfo();
+        playConfetti(true);
+    }
+    writeList();
+}
+
+void Metas::Salvar() {
+    const std::string meta = fieldText(Meta), nota = fieldText(Nota);
+    if (meta.empty()) {
+        Toast("Atenção!", "Preencha os campos");
+        return;
+    }
+    bool edited = false;
+    Goals& g = savedEntry(edited);  // an edit leaves the mark and the prayers as they are
+    g.title = titleRule(meta, *services().culture);
+    if (!nota.empty()) g.texto = nota;  // an emptied note keeps the stored one
+    saved(kToastTitle, edited ? "Atualizada" : "Adicionada");
+}
+
+void Metas::Orar() { pray(); }
+
+void Metas::Delete() {
+    askDelete([this] { deleteCurrent(kToastTitle, "Removida"); });
+}
+
+void Metas::OpenInfo() {
+    Animator& a = animatorOf(painelInfo);
+    a.setBool("Open", !a.getBool("Open"));
+}
+
+// A slot whose goal text is empty has no first letter; it comes in as "[...]", as the diary names a note
+// without a title, so that its concluded mark is not lost.
+void Metas::CarregarAntigas() {
+    const platform::Culture& culture = *services().culture;
+    importLegacy({{"idMeta[", "]"}, {"meta[", "]"}, {"DataMeta[", "]"}, {"PrazoMeta[", "]"}, {"Concluido", "", true}},
+                 [this, &culture](const LegacySlot& slot) {
+                     Goals g;
+                     const std::string meta = slot.text("meta[");
+                     g.title = meta.empty() ? std::string(kNoTitle) : titleRule(meta, culture);
+                     g.Concluida = slot.number("Concluido") != 0;
+                     g.prayers = 0;
+                     entries().push_back(std::move(g));
+                 });
+}
+
+void Metas::Voltar() { back(false); }
+
+}  // namespace quorane

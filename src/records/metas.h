@@ -1,0 +1,54 @@
+#pragma once
+// The goals: a title, an optional note and photo, a concluded mark set and cleared from the list, and a
+// count of prayers with the date of the last one. Concluding a goal plays the confetti and opens the
+// information panel. The goals live in "/Metas.dat", their photos in "/Fotos/Metas/".
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/records/records.h"
+#include "records/prayed_list_screen.h"
+
+namespace quorane {
+
+class Metas final : public PrayedListScreen<ListaMetas, &ListaMetas::metas> {
+    QUORANE_BEHAVIOUR(Metas)
+public:
+    Metas();
+
+    Element* confetti = nullptr;
+    Element* Meta = nullptr;
+    Element* Nota = nullptr;
+    Element* NotaTxt = nullptr;
+    Element* painelInfo = nullptr;
+
+    void describe(Reflect& r) override;
+    void start() override;
+    void update(float dt) override;
+
+    void LoadGoals();
+    void Novo();
+    void AbrirMeta(Element* box);
+    void Concluir(Element* box);
+    void Salvar();
+    void Orar();
+    // Asks first; the goal and its photo go when the user confirms.
+    void Delete();
+    void OpenInfo();
+    void CarregarAntigas();
+    void Voltar();
+
+    // The first character upper-cased as the culture does, the rest as typed.
+    static std::string titleRule(const std::string& text, const platform::Culture& culture);
+
+protected:
+    void fillBox(Element& box, std::size_t i) override;
+    std::vector<std::string> searchedFields(std::size_t i) const override;
+    void orderList() override;
+    std::vector<std::string> detailState() const override;
+
+private:
+    void playConfetti(bool on);
+};
+
+}  // namespace quorane
