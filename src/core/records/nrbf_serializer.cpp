@@ -1,5 +1,7 @@
 #include "core/records/nrbf_serializer.h"
 
+#include "core/records/nrbf_format.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -21,59 +23,7 @@ using platform::PrimitiveType;
 using platform::TypeInfo;
 using platform::Value;
 
-enum RecordType : std::uint8_t {
-    kHeader = 0,
-    kClassWithId = 1,
-    kSystemClassWithMembers = 2,
-    kClassWithMembers = 3,
-    kSystemClassWithMembersAndTypes = 4,
-    kClassWithMembersAndTypes = 5,
-    kBinaryObjectString = 6,
-    kBinaryArray = 7,
-    kMemberPrimitiveTyped = 8,
-    kMemberReference = 9,
-    kObjectNull = 10,
-    kMessageEnd = 11,
-    kBinaryLibrary = 12,
-    kObjectNullMultiple256 = 13,
-    kObjectNullMultiple = 14,
-    kArraySinglePrimitive = 15,
-    kArraySingleObject = 16,
-    kArraySingleString = 17,
-    kMethodCall = 21,
-    kMethodReturn = 22,
-};
-
-// Bytes a primitive takes at least in the stream (Char and Decimal are of variable length).
-int minPrimitiveSize(PrimitiveType t) {
-    switch (t) {
-        case PrimitiveType::Boolean:
-        case PrimitiveType::Byte:
-        case PrimitiveType::SByte:
-        case PrimitiveType::Char:
-        case PrimitiveType::Decimal:
-            return 1;
-        case PrimitiveType::Int16:
-        case PrimitiveType::UInt16:
-            return 2;
-        case PrimitiveType::Int32:
-        case PrimitiveType::UInt32:
-        case PrimitiveType::Single:
-            return 4;
-        case PrimitiveType::Int64:
-        case PrimitiveType::UInt64:
-        case PrimitiveType::Double:
-        case PrimitiveType::TimeSpan:
-        case PrimitiveType::DateTime:
-            return 8;
-        default:
-            return 0;  // Null, String and unknown codes are not primitive values
-    }
-}
-
-bool validPrimitive(PrimitiveType t) {
-    return minPrimitiveSize(t) > 0;
-}
+using namespace nrbf;
 
 // ---------------------------------------------------------------------------------------------------------
 // Reading
@@ -88,9 +38,7 @@ public:
         : begin_(in.data()),
           p_(in.data()),
           end_(in.data() + in.size()),
-          // What the graph may cost, in bytes: a fixed allowance plus a multiple of the input. Well-formed
-          // record files need a small fraction of it; claimed lengths beyond it are refused.
-          budget_((std::uint64_t(1) << 20) + std::uint64_t(in.size()) * 32) {}
+          budget_(memoryBudget(in.size())) {}
 
     Result<ObjectGraph> run() {
         // Far beyond any record file; it keeps every index and count of the graph within 32 bits.

@@ -1,5 +1,5 @@
 #pragma once
-// The serializer of the record files: MS-NRBF streams, written the way .NET's binary formatter writes them
+// The serializer of the record files: MS-NRBF streams, written the way the format's reference formatter writes them
 // and read tolerantly (any library name, metadata with or without member types, reused class metadata,
 // forward references, null runs, the array forms of every standard producer).
 //

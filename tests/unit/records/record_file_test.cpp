@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "backends/common/posix_files.h"
@@ -103,6 +104,30 @@ TEST(RecordJsonTest, TheJsonForm) {
         "a\xEF\xBF\xBD");
 }
 
+TEST(RecordJsonTest, TheStreamedFormIsTheDocumentsForm) {
+    const std::vector<AnyRecord> records = {
+        ListaNotas{},
+        ListaNotas{std::vector<Note>{}},
+        ListaNotas{std::vector<Note>{{std::string("Aspas \" barra \\ \n\t\x01\x7f ç \xff\xc3"), std::nullopt, -3, {}},
+                                     {"[...]", "", 2147483647, DateTime::local(2024, 2, 29, 23, 59, 59)}}},
+        RelogioList{RelogioOracao{8, DateTime::local(2024, 6, 1), std::vector<OptString>{"Oração", std::nullopt},
+                                  std::vector<bool>{true, false}}},
+        MomentPray{1, TimeSpan{-54000000000}, TimeSpan{std::numeric_limits<std::int64_t>::max()}, DateTime{}},
+        Read{std::vector<std::int32_t>{-2147483647 - 1, 0, 7}},
+    };
+    for (const auto& r : records) {
+        std::ostringstream out;
+        ASSERT_TRUE(writeRecordJson(r, out, 1 << 20).ok());
+        EXPECT_EQ(out.str(), recordOrderedJson(r).dump(2) + "\n");
+    }
+    // Held to its limit: a larger form is an error, not an endless output.
+    const ListaNotas many{std::vector<Note>(100000, Note{"título", "texto", 1, {}})};
+    std::ostringstream out;
+    auto written = writeRecordJson(many, out, 1 << 20);
+    ASSERT_FALSE(written.ok());
+    EXPECT_LE(out.str().size(), std::size_t(1) << 20);
+}
+
 TEST(RecordJsonTest, RoundTripsEveryRecordClass) {
     const std::vector<AnyRecord> records = {
         JejumManager{DateTime::local(2024, 1, 2, 7), DateTime::local(2024, 1, 3, 7), 24, 2, 36},
@@ -182,6 +207,7 @@ TEST_F(RecordsCommandTest, DumpsAndEncodes) {
 
 TEST_F(RecordsCommandTest, ExplainsWhatItCannotDo) {
     put("Notas.dat", {0, 1, 0, 0, 0});
+    put("relogio.dat", hexStream("crafted_relogio_shared_string.hex"));
     struct Case {
         std::vector<std::string> args;
         std::string input;
@@ -194,6 +220,7 @@ TEST_F(RecordsCommandTest, ExplainsWhatItCannotDo) {
         {{"show", path("Notas.dat")}, "", 2, "usage"},
         {{"dump", path("missing.dat")}, "", 1, "does not exist"},
         {{"dump", path("Notas.dat")}, "", 1, "not a readable record file"},
+        {{"dump", path("relogio.dat")}, "", 1, "far more data than it holds"},
         {{"encode", path("new.dat")}, "{", 1, "not JSON"},
         {{"encode", path("new.dat")}, R"({"$class":"Geral"})", 1, "does not describe a record"},
         {{"encode", dir.path() + "/no/such/folder/x.dat"}, R"({"$class":"Read","lista":null})", 1, "cannot write"},
