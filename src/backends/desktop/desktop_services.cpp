@@ -73,6 +73,9 @@ struct DesktopServices::Impl {
           picker(processes, queue, log),
           fileHandling(queue, pictures, files, log),
           android(queue, system, picker, notifications, audio, log) {
+        // What saves that a crash or a kill interrupted left behind.
+        for (const std::string& stale : files.removeStaleTemporaryFiles())
+            log.line("removed the temporary file of an interrupted save: " + stale);
         s.files = &files;
         s.settings = &settings;
         s.log = &log;

@@ -40,8 +40,8 @@ Result<AnyRecord> decodeRecord(platform::Serializer& serializer, std::span<const
 Result<void> writeRecord(platform::Files& files, platform::Serializer& serializer, const std::string& path,
                          const AnyRecord& record);
 
-// Reads the file, which the caller has found to exist. A file that cannot be decoded is logged and renamed
-// aside, and the error is returned.
+// Reads the file, which the caller has found to exist. A file that cannot be opened or decoded is logged and
+// renamed aside, and the error is returned.
 Result<AnyRecord> readRecord(platform::Files& files, platform::Serializer& serializer, platform::Log& log,
                              const std::string& path);
 

@@ -62,6 +62,46 @@ TEST_F(RecordFileTest, ADamagedFileIsKeptAsideAndLogged) {
     EXPECT_EQ(files.readAll(path(names[0])).value(), bytes);
 }
 
+// Files whose reading fails for one path, as a disk with a bad sector or a file without read permission.
+class UnreadableFile final : public platform::Files {
+public:
+    UnreadableFile(platform::Files& inner, std::string path) : inner_(inner), path_(std::move(path)) {}
+    std::string dataPath() const override { return inner_.dataPath(); }
+    bool exists(const std::string& p) const override { return inner_.exists(p); }
+    bool dirExists(const std::string& p) const override { return inner_.dirExists(p); }
+    Result<void> createDir(const std::string& p) override { return inner_.createDir(p); }
+    Result<platform::Bytes> readAll(const std::string& p) const override {
+        if (p == path_) return Error{"cannot read " + p + ": Input/output error"};
+        return inner_.readAll(p);
+    }
+    Result<void> writeAll(const std::string& p, std::span<const std::uint8_t> b) override {
+        return inner_.writeAll(p, b);
+    }
+    Result<void> remove(const std::string& p) override { return inner_.remove(p); }
+    Result<void> rename(const std::string& a, const std::string& b) override { return inner_.rename(a, b); }
+    std::vector<std::string> listFiles(const std::string& d) const override { return inner_.listFiles(d); }
+
+private:
+    platform::Files& inner_;
+    std::string path_;
+};
+
+TEST_F(RecordFileTest, AFileThatCannotBeReadIsKeptAsideBeforeTheNextSave) {
+    const auto bytes = hexStream("golden_lista_notas.hex");
+    put("Notas.dat", bytes);
+    UnreadableFile failing(files, path("Notas.dat"));
+    EXPECT_FALSE(readRecordAs<ListaNotas>(failing, serializer, log, path("Notas.dat")).ok());
+    // The screen goes on empty and saves anew; the user's file waits aside, untouched.
+    ASSERT_TRUE(writeRecord(files, serializer, path("Notas.dat"), ListaNotas{std::vector<Note>{}}).ok());
+    const auto names = dir.names();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1].rfind("Notas.dat.damaged-", 0), 0u) << names[1];
+    EXPECT_EQ(files.readAll(path(names[1])).value(), bytes);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("cannot be opened"), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[0].find(names[1]), std::string::npos) << log.lines[0];
+}
+
 TEST_F(RecordFileTest, AFileOfAnotherRecordClassIsKeptAside) {
     put("Jejum.dat", hexStream("golden_geral.hex"));
     auto r = readRecordAs<JejumManager>(files, serializer, log, path("Jejum.dat"));
