@@ -1,5 +1,7 @@
 // System services, the log, the clock and the file-handling package on the desktop.
 #if defined(QUORANE_HAS_DESKTOP)
+#include <signal.h>
+
 #include <ctime>
 #include <fstream>
 
@@ -53,14 +55,43 @@ TEST(DesktopSystemUrls, OpeningGivesTheAddressAsOneArgument) {
         system.openUrl("file:///etc/passwd");
         EXPECT_TRUE(log.contains("refused"));
         system.openUrl("mailto:a@example.org?subject=x y&body=$(id);`id`");
-    }  // waits for the opener
+    }
     setenv("PATH", saved.c_str(), 1);
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(bin.path() + "/args"); }));
     std::ifstream in(bin.path() + "/args", std::ios::binary);
     std::vector<std::string> args;
     std::string a;
     while (std::getline(in, a, '\0')) args.push_back(a);
     ASSERT_EQ(args.size(), 1u);
     EXPECT_EQ(args[0], "mailto:a@example.org?subject=x y&body=$(id);`id`");
+}
+
+TEST(DesktopSystemUrls, QuittingDoesNotWaitForTheOpener) {
+    // An opener that stays as long as the browser it started, and holds its output open meanwhile.
+    TempDir bin;
+    const std::string script = bin.path() + "/xdg-open";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid.tmp\"\nmv \"$(dirname \"$0\")/pid.tmp\" "
+               "\"$(dirname \"$0\")/pid\"\nexec sleep 600\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.path() + ":" + saved).c_str(), 1);
+    CapturingLog log;
+    {
+        ProcessRunner processes;
+        DesktopSystem system(log, processes, {});
+        system.openUrl("https://example.org");
+        ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(bin.path() + "/pid"); }));
+    }  // the runner is gone while the opener still runs
+    setenv("PATH", saved.c_str(), 1);
+    std::ifstream in(bin.path() + "/pid");
+    int pid = 0;
+    in >> pid;
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(::kill(pid, 0), 0);
+    ::kill(pid, SIGKILL);
 }
 
 TEST(DesktopSystem, QuitAndSharing) {
