@@ -106,8 +106,12 @@ private:
     std::vector<std::uint32_t> denseIds_;  // object id -> node index + 1, for small positive ids; 0: none
     std::unordered_map<std::int32_t, std::uint32_t> sparseIds_;
     std::unordered_map<std::int32_t, std::string_view> libraries_;
-    // Per class: the field each member goes to (-1: none), worked out when an object of it is first decoded.
-    std::vector<std::vector<std::int8_t>> fieldMaps_;
+    // Per class: the field each member goes to, for the record class it was found to be.
+    struct FieldMap {
+        const char* of = nullptr;  // the record class's name; null until an object of the class is decoded
+        std::vector<std::int8_t> fields;
+    };
+    std::vector<FieldMap> fieldMaps_;
 
     std::uint32_t offset() const { return std::uint32_t(p_ - begin_); }
     std::size_t remaining() const { return std::size_t(end_ - p_); }
@@ -685,14 +689,17 @@ private:
         }
     }
 
-    // Which field each member of the class goes to. Fields are found by member name, whatever the order the
-    // stream gives them in; members that are no field are passed over.
+    // Which field of T each member of the class goes to (-1: none), or null when the class is not T's or lacks
+    // one of its fields. Fields are found by member name, whatever the order the stream gives them in; members
+    // that are no field are passed over. Worked out once per class.
     template <class T>
     const std::vector<std::int8_t>* fieldMap(std::uint32_t classIndex) {
         if (fieldMaps_.size() < classes_.size()) fieldMaps_.resize(classes_.size());
-        std::vector<std::int8_t>& map = fieldMaps_[classIndex];
-        if (!map.empty()) return &map;
+        FieldMap& map = fieldMaps_[classIndex];
+        if (map.of == Schema<T>::name) return &map.fields;
         const Class& c = classes_[classIndex];
+        if (c.name != Schema<T>::name)
+            return fail("a " + std::string(c.name) + " where a " + Schema<T>::name + " belongs"), nullptr;
         std::vector<std::int8_t> made(c.members.size(), -1);
         bool ok = true;
         int k = 0;
@@ -707,9 +714,9 @@ private:
             ++k;
         });
         if (!ok) return nullptr;
-        if (made.empty()) made.push_back(-1);  // a class of no members still needs a non-empty map
-        map = std::move(made);
-        return &map;
+        map.of = Schema<T>::name;
+        map.fields = std::move(made);
+        return &map.fields;
     }
 
     // Calls f(item, member index) for each member of the object, in stream order; members under a run of
@@ -739,18 +746,14 @@ private:
 
     template <class T>
     bool record(std::uint32_t node, T& out) {
-        const Class& c = classes_[nodes_[node].size];
-        if (c.name != Schema<T>::name)
-            return fail("a " + std::string(c.name) + " where a " + Schema<T>::name + " belongs");
-        if (!charge(sizeof(T))) return false;
         const std::vector<std::int8_t>* map = fieldMap<T>(nodes_[node].size);
-        if (!map) return false;
+        if (!map || !charge(sizeof(T))) return false;
         return members(node, [&](const Item& v, std::size_t i) {
             const int field = (*map)[i];
             if (field < 0) return true;
             int k = 0;
             return records::allFields<T>([&](const auto& f) {
-                return k++ != field || context(value(v, out.*f.member), f.name);
+                return k++ != field || value(v, out.*f.member) || context(false, f.name);
             });
         });
     }
@@ -829,13 +832,13 @@ private:
                             if (!add(OptString{})) return false;
                     } else {
                         E x{};
-                        return context(value(v, x), "element " + std::to_string(i));
+                        return value(v, x) || context(false, "element " + std::to_string(i));
                     }
                     i += run;
                     continue;
                 }
                 E x{};
-                if (!context(value(v, x), "element " + std::to_string(i))) return false;
+                if (!value(v, x)) return context(false, "element " + std::to_string(i));
                 if (!add(std::move(x))) return false;
                 ++i;
             }
