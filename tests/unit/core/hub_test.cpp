@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "app_script.h"
+#include "../records/record_test_support.h"
 
 namespace quorane {
 namespace {
@@ -154,6 +155,35 @@ TEST(Hub, ADamagedRecordIsKeptAsideAndTheAppGoesOn) {
         kept = kept || e.path().filename().string().rfind("Manager.dat.damaged-", 0) == 0;
     EXPECT_TRUE(kept);
     EXPECT_FALSE(data.exists("/Manager.dat"));
+}
+
+TEST(Hub, SmallFilesThatClaimTooMuchNeitherStopTheAppNorComeBack) {
+    // A prayer clock that would need far more memory than the budget of its size, and a diary whose list
+    // claims two billion notes in a run of nulls: the app starts, the clock goes aside, the diary opens empty.
+    DataFolder data;
+    for (const auto& [name, fixture] : {std::pair{"/relogio.dat", "crafted_relogio_shared_string.hex"},
+                                        std::pair{"/Notas.dat", "crafted_notas_null_run.hex"}}) {
+        const platform::Bytes bytes = records_test::hexStream(fixture);
+        std::ofstream f(data.path() + name, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    AppRun r = runApp(R"(now 2024-06-01T08:00:00
+start
+expect hub /Relogio false
+wait 3.6
+expect scene /scene "Home"
+call CarregaCena "Diario"
+wait 1.7
+expect get parent /children 0
+expect get noData /active true
+)",
+                      data.path());
+    expectOk(r);
+    bool kept = false;
+    for (auto& e : std::filesystem::directory_iterator(data.path()))
+        kept = kept || e.path().filename().string().rfind("relogio.dat.damaged-", 0) == 0;
+    EXPECT_TRUE(kept);
+    EXPECT_FALSE(data.exists("/relogio.dat"));
 }
 
 }  // namespace
