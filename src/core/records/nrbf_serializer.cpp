@@ -32,17 +32,13 @@ using namespace nrbf;
 // risking the stack; the standard producers nest no deeper than a string inside an object.
 constexpr int kMaxDepth = 64;
 
-class Reader {
+class Reader : ByteCursor {
 public:
-    explicit Reader(std::span<const std::uint8_t> in)
-        : begin_(in.data()),
-          p_(in.data()),
-          end_(in.data() + in.size()),
-          budget_(memoryBudget(in.size())) {}
+    explicit Reader(std::span<const std::uint8_t> in) : ByteCursor(in), budget_(memoryBudget(in.size())) {}
 
     Result<ObjectGraph> run() {
         // Far beyond any record file; it keeps every index and count of the graph within 32 bits.
-        if (end_ - begin_ > (std::ptrdiff_t(1) << 30)) return Error{"the stream is larger than 1 GB"};
+        if (size() > (std::size_t(1) << 30)) return Error{"the stream is larger than 1 GB"};
         if (!readStream()) return Error{error_};
         return std::move(graph_);
     }
@@ -67,12 +63,8 @@ private:
                           packed >> 2);
     }
 
-    const std::uint8_t* begin_;
-    const std::uint8_t* p_;
-    const std::uint8_t* end_;
     std::uint64_t budget_;
     std::uint64_t used_ = 0;
-    std::string error_;
     ObjectGraph graph_;
     std::vector<std::uint32_t> denseIds_;  // object id -> packed node, for small positive ids; 0: none
     std::unordered_map<std::int32_t, std::uint32_t> sparseIds_;
@@ -80,142 +72,35 @@ private:
     // The elements of the arrays being read, innermost last; an array's elements move to the pool when it is done.
     std::vector<Value> stack_;
 
-    std::size_t remaining() const { return std::size_t(end_ - p_); }
-
-    bool fail(const std::string& what) {
-        if (error_.empty()) error_ = what + " (at byte " + std::to_string(p_ - begin_) + ")";
-        return false;
-    }
-    bool truncated() { return fail("the stream ends too early"); }
-
     bool charge(std::uint64_t bytes) {
         used_ += bytes;
         if (used_ > budget_) return fail("the stream claims far more data than it holds");
         return true;
     }
 
-    bool u8(std::uint8_t& v) {
-        if (p_ == end_) return truncated();
-        v = *p_++;
-        return true;
-    }
-    template <class T>
-    bool le(T& v) {
-        if (remaining() < sizeof(T)) [[unlikely]]
-            return truncated();
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(&v, p_, sizeof(T));
-        } else {
-            std::uint64_t x = 0;
-            for (std::size_t i = 0; i < sizeof(T); ++i) x |= std::uint64_t(p_[i]) << (8 * i);
-            v = T(x);
-        }
-        p_ += sizeof(T);
-        return true;
-    }
-    bool i32(std::int32_t& v) { return le(v); }
-    bool count(std::int32_t& v, const char* what) {
-        if (!i32(v)) return false;
-        if (v < 0) return fail(std::string("negative ") + what);
-        return true;
-    }
-
-    // A length-prefixed UTF-8 string: a 7-bit encoded length of at most five bytes, then the bytes.
+    // A length-prefixed string, copied into the graph's memory.
     bool lps(std::string& out) {
-        std::uint32_t length = 0;
-        for (int shift = 0;; shift += 7) {
-            std::uint8_t b = 0;
-            if (!u8(b)) return false;
-            if (shift == 28 && b > 0x07) return fail("string length out of range");
-            length |= std::uint32_t(b & 0x7f) << shift;
-            if (!(b & 0x80)) break;
-        }
-        if (length > remaining()) return truncated();
-        if (!charge(length)) return false;
-        out.assign(reinterpret_cast<const char*>(p_), length);
-        p_ += length;
-        return true;
-    }
-
-    bool primitiveType(PrimitiveType& t) {
-        std::uint8_t code = 0;
-        if (!u8(code)) return false;
-        t = PrimitiveType(code);
-        if (!validPrimitive(t)) return fail("invalid primitive type " + std::to_string(code));
-        return true;
-    }
-
-    // A little-endian integer, sign-extended when signed, zero-extended otherwise.
-    template <typename T>
-    bool integer(Value& out) {
-        T v{};
-        if (!le(v)) return false;
-        if constexpr (std::is_signed_v<T>) out.bits = std::uint64_t(std::int64_t(v));
-        else out.bits = v;
+        std::string_view text;
+        if (!ByteCursor::lps(text) || !charge(text.size())) return false;
+        out.assign(text);
         return true;
     }
 
     bool primitive(PrimitiveType t, Value& out) {
+        std::string_view decimal;
+        if (!primitiveBits(t, out.bits, decimal)) return false;
         out.kind = Value::Kind::Primitive;
         out.primitive = t;
-        switch (t) {
-            case PrimitiveType::Boolean: {
-                std::uint8_t b = 0;
-                if (!u8(b)) return false;
-                out.bits = b != 0;
-                return true;
-            }
-            case PrimitiveType::Byte: return integer<std::uint8_t>(out);
-            case PrimitiveType::SByte: return integer<std::int8_t>(out);
-            case PrimitiveType::Int16: return integer<std::int16_t>(out);
-            case PrimitiveType::UInt16: return integer<std::uint16_t>(out);
-            case PrimitiveType::Int32: return integer<std::int32_t>(out);
-            case PrimitiveType::UInt32: return integer<std::uint32_t>(out);
-            case PrimitiveType::Single: {
-                std::uint32_t v = 0;
-                if (!le(v)) return false;
-                float f;
-                std::memcpy(&f, &v, 4);
-                const double d = f;
-                std::memcpy(&out.bits, &d, 8);
-                return true;
-            }
-            case PrimitiveType::Int64:
-            case PrimitiveType::UInt64:
-            case PrimitiveType::Double:
-            case PrimitiveType::TimeSpan:
-            case PrimitiveType::DateTime:
-                return le(out.bits);
-            case PrimitiveType::Char:
-                return utf8Char(out.bits);
-            case PrimitiveType::Decimal: {
-                std::string text;
-                if (!lps(text) || !charge(sizeof(std::string))) return false;
-                out = Value::primitiveBits(PrimitiveType::Decimal, graph_.addString(std::move(text)).index());
-                return true;
-            }
-            default:
-                return fail("invalid primitive type");
+        if (t == PrimitiveType::Single) {  // kept as the bits of the double
+            std::uint32_t v = std::uint32_t(out.bits);
+            float f;
+            std::memcpy(&f, &v, 4);
+            const double d = f;
+            std::memcpy(&out.bits, &d, 8);
+        } else if (t == PrimitiveType::Decimal) {  // kept as its text
+            if (!charge(decimal.size() + sizeof(std::string))) return false;
+            out.bits = graph_.addString(std::string(decimal)).index();
         }
-    }
-
-    bool utf8Char(std::uint64_t& out) {
-        std::uint8_t b = 0;
-        if (!u8(b)) return false;
-        int extra = b < 0x80                ? 0
-                    : b >= 0xc0 && b < 0xe0 ? 1
-                    : b >= 0xe0 && b < 0xf0 ? 2
-                    : b >= 0xf0 && b < 0xf8 ? 3
-                                            : -1;
-        if (extra < 0) return fail("invalid UTF-8 character");
-        std::uint32_t cp = extra == 0 ? b : b & (0x3f >> extra);
-        for (int i = 0; i < extra; ++i) {
-            std::uint8_t c = 0;
-            if (!u8(c)) return false;
-            if ((c & 0xc0) != 0x80) return fail("invalid UTF-8 character");
-            cp = cp << 6 | (c & 0x3f);
-        }
-        out = cp;
         return true;
     }
 
@@ -233,7 +118,7 @@ private:
         const std::uint32_t packed = pack(node.kind, node.index());
         // Ids of the standard producers are small and dense; every record that defines one takes at least
         // six bytes, so a table indexed by ids up to a sixth of the input size stays well within it.
-        const std::size_t limit = std::size_t(end_ - begin_) / 6 + 16;
+        const std::size_t limit = size() / 6 + 16;
         if (id > 0 && std::size_t(id) < limit) {
             if (std::size_t(id) >= denseIds_.size())
                 denseIds_.resize(std::max(std::size_t(id) + 1, std::min(limit, denseIds_.size() * 2)));
@@ -283,13 +168,7 @@ private:
                 return true;
         }
     }
-    bool binaryType(TypeInfo& t) {
-        std::uint8_t code = 0;
-        if (!u8(code)) return false;
-        if (code > 7) return fail("invalid member type " + std::to_string(code));
-        t.type = BinaryType(code);
-        return true;
-    }
+    bool binaryType(TypeInfo& t) { return ByteCursor::binaryType(t.type); }
 
     // ClassInfo, then (when `typed`) MemberTypeInfo, then (when `hasLibrary`) the library id.
     bool classInfo(std::int32_t& id, ClassInfo& info, bool typed, bool hasLibrary) {

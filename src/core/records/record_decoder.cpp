@@ -11,8 +11,6 @@
 // pass's tables included): a small file that refers to one large string a million times is refused instead
 // of growing without bound, and so is an array whose claimed length the stream does not hold.
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <limits>
 #include <string_view>
 #include <unordered_map>
@@ -71,13 +69,12 @@ struct Item {
     std::string_view text;    // String
 };
 
-class Decoder {
+class Decoder : ByteCursor {
 public:
-    explicit Decoder(std::span<const std::uint8_t> in)
-        : begin_(in.data()), p_(in.data()), end_(in.data() + in.size()), budget_(memoryBudget(in.size())) {}
+    explicit Decoder(std::span<const std::uint8_t> in) : ByteCursor(in), budget_(memoryBudget(in.size())) {}
 
     Result<AnyRecord> run() {
-        if (end_ - begin_ > (std::ptrdiff_t(1) << 30)) return Error{"the stream is larger than 1 GB"};
+        if (size() > (std::size_t(1) << 30)) return Error{"the stream is larger than 1 GB"};
         std::uint32_t root = 0;
         if (!index(root)) return Error{error_};
         const Node& node = nodes_[root];
@@ -94,12 +91,8 @@ public:
     }
 
 private:
-    const std::uint8_t* begin_;
-    const std::uint8_t* p_;
-    const std::uint8_t* end_;
     std::uint64_t budget_;
     std::uint64_t used_ = 0;
-    std::string error_;
 
     std::vector<Class> classes_;
     std::vector<Node> nodes_;
@@ -113,18 +106,14 @@ private:
     };
     std::vector<FieldMap> fieldMaps_;
 
-    std::uint32_t offset() const { return std::uint32_t(p_ - begin_); }
-    std::size_t remaining() const { return std::size_t(end_ - p_); }
-
-    bool fail(const std::string& what) {
+    // An error about the meaning of the stream rather than a place in it.
+    bool refuse(const std::string& what) {
         if (error_.empty()) error_ = what;
         return false;
     }
-    bool failHere(const std::string& what) { return fail(what + " (at byte " + std::to_string(p_ - begin_) + ")"); }
-    bool truncated() { return failHere("the stream ends too early"); }
     bool charge(std::uint64_t bytes) {
         used_ += bytes;
-        if (used_ > budget_) return fail("the stream claims far more data than it holds");
+        if (used_ > budget_) return refuse("the stream claims far more data than it holds");
         return true;
     }
     // Prefixes an error with where it happened; costs nothing on success.
@@ -133,122 +122,9 @@ private:
         return ok;
     }
 
-    // Bytes ------------------------------------------------------------------------------------------------
-
-    bool u8(std::uint8_t& v) {
-        if (p_ == end_) [[unlikely]]
-            return truncated();
-        v = *p_++;
-        return true;
-    }
-    template <class T>
-    bool le(T& v) {
-        if (remaining() < sizeof(T)) [[unlikely]]
-            return truncated();
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(&v, p_, sizeof(T));
-        } else {
-            std::uint64_t x = 0;
-            for (std::size_t i = 0; i < sizeof(T); ++i) x |= std::uint64_t(p_[i]) << (8 * i);
-            v = T(x);
-        }
-        p_ += sizeof(T);
-        return true;
-    }
-    bool i32(std::int32_t& v) { return le(v); }
-    bool count(std::int32_t& v, const char* what) {
-        if (!i32(v)) return false;
-        if (v < 0) return failHere(std::string("negative ") + what);
-        return true;
-    }
-    bool skip(std::size_t n) {
-        if (remaining() < n) return truncated();
-        p_ += n;
-        return true;
-    }
-
-    // A length-prefixed UTF-8 string: a 7-bit encoded length of at most five bytes, then the bytes.
-    bool lps(std::string_view& out) {
-        std::uint32_t length = 0;
-        for (int shift = 0;; shift += 7) {
-            std::uint8_t b = 0;
-            if (!u8(b)) return false;
-            if (shift == 28 && b > 0x07) return failHere("string length out of range");
-            length |= std::uint32_t(b & 0x7f) << shift;
-            if (!(b & 0x80)) break;
-        }
-        if (length > remaining()) return truncated();
-        out = {reinterpret_cast<const char*>(p_), length};
-        p_ += length;
-        return true;
-    }
-
-    bool primitiveType(PrimitiveType& t) {
-        std::uint8_t code = 0;
-        if (!u8(code)) return false;
-        t = PrimitiveType(code);
-        if (!validPrimitive(t)) return failHere("invalid primitive type " + std::to_string(code));
-        return true;
-    }
-
-    bool utf8Char(std::uint64_t& out) {
-        std::uint8_t b = 0;
-        if (!u8(b)) return false;
-        const int extra = b < 0x80                ? 0
-                          : b >= 0xc0 && b < 0xe0 ? 1
-                          : b >= 0xe0 && b < 0xf0 ? 2
-                          : b >= 0xf0 && b < 0xf8 ? 3
-                                                  : -1;
-        if (extra < 0) return failHere("invalid UTF-8 character");
-        std::uint32_t cp = extra == 0 ? b : b & (0x3f >> extra);
-        for (int i = 0; i < extra; ++i) {
-            std::uint8_t c = 0;
-            if (!u8(c)) return false;
-            if ((c & 0xc0) != 0x80) return failHere("invalid UTF-8 character");
-            cp = cp << 6 | (c & 0x3f);
-        }
-        out = cp;
-        return true;
-    }
-
-    // A primitive value of type t: its bits as platform::Value keeps them (a Decimal is skipped: no record
-    // field takes one).
-    template <class T>
-    bool integer(std::uint64_t& out) {
-        T v{};
-        if (!le(v)) return false;
-        if constexpr (std::is_signed_v<T>) out = std::uint64_t(std::int64_t(v));
-        else out = v;
-        return true;
-    }
     bool primitive(PrimitiveType t, std::uint64_t& out) {
-        switch (t) {
-            case PrimitiveType::Boolean: {
-                std::uint8_t b = 0;
-                if (!u8(b)) return false;
-                out = b != 0;
-                return true;
-            }
-            case PrimitiveType::Byte: return integer<std::uint8_t>(out);
-            case PrimitiveType::SByte: return integer<std::int8_t>(out);
-            case PrimitiveType::Int16: return integer<std::int16_t>(out);
-            case PrimitiveType::UInt16: return integer<std::uint16_t>(out);
-            case PrimitiveType::Int32: return integer<std::int32_t>(out);
-            case PrimitiveType::UInt32:
-            case PrimitiveType::Single: return integer<std::uint32_t>(out);
-            case PrimitiveType::Int64:
-            case PrimitiveType::UInt64:
-            case PrimitiveType::Double:
-            case PrimitiveType::TimeSpan:
-            case PrimitiveType::DateTime: return le(out);
-            case PrimitiveType::Char: return utf8Char(out);
-            case PrimitiveType::Decimal: {
-                std::string_view text;
-                out = 0;
-                return lps(text);
-            }
-            default: return failHere("invalid primitive type");
-        }
+        std::string_view decimal;  // no record field takes a Decimal: its text is passed over
+        return primitiveBits(t, out, decimal);
     }
 
     // First pass: the index ---------------------------------------------------------------------------------
@@ -261,13 +137,13 @@ private:
 
     // A new node for `id`; its index, or -1 on error.
     std::int64_t define(std::int32_t id, Node node) {
-        if (lookup(id)) return failHere("object id " + std::to_string(id) + " is defined twice"), -1;
+        if (lookup(id)) return fail("object id " + std::to_string(id) + " is defined twice"), -1;
         if (!charge(sizeof(Node) + sizeof(std::uint32_t))) return -1;
         nodes_.push_back(node);
         const auto packed = std::uint32_t(nodes_.size());
         // Ids of the standard producers are small and dense; every record that defines one takes at least
         // six bytes, so a table indexed by ids up to a sixth of the input size stays well within it.
-        const std::size_t limit = std::size_t(end_ - begin_) / 6 + 16;
+        const std::size_t limit = size() / 6 + 16;
         if (id > 0 && std::size_t(id) < limit) {
             if (std::size_t(id) >= denseIds_.size())
                 denseIds_.resize(std::max(std::size_t(id) + 1, std::min(limit, denseIds_.size() * 2)));
@@ -289,14 +165,7 @@ private:
     bool knownLibrary() {
         std::int32_t id = 0;
         if (!i32(id)) return false;
-        if (!libraries_.count(id)) return failHere("library " + std::to_string(id) + " is not defined");
-        return true;
-    }
-    bool binaryType(BinaryType& t) {
-        std::uint8_t code = 0;
-        if (!u8(code)) return false;
-        if (code > 7) return failHere("invalid member type " + std::to_string(code));
-        t = BinaryType(code);
+        if (!libraries_.count(id)) return fail("library " + std::to_string(id) + " is not defined");
         return true;
     }
     bool typeExtra(BinaryType t, PrimitiveType& primitive) {
@@ -356,14 +225,14 @@ private:
                 case kObjectNullMultiple256: {
                     std::uint8_t n = 0;
                     if (!u8(n)) return false;
-                    if (n == 0) return failHere("empty run of nulls");
+                    if (n == 0) return fail("empty run of nulls");
                     nulls = n;
                     return true;
                 }
                 case kObjectNullMultiple: {
                     std::int32_t n = 0;
                     if (!count(n, "null count")) return false;
-                    if (n == 0) return failHere("empty run of nulls");
+                    if (n == 0) return fail("empty run of nulls");
                     nulls = std::uint32_t(n);
                     return true;
                 }
@@ -381,7 +250,7 @@ private:
 
     // A record that defines a string, an object or an array (its type byte read already).
     bool scanRecord(std::uint8_t type, int depth) {
-        if (depth > kMaxDepth) return failHere("objects nested too deeply");
+        if (depth > kMaxDepth) return fail("objects nested too deeply");
         std::int32_t id = 0;
         switch (type) {
             case kBinaryObjectString: {
@@ -398,7 +267,7 @@ private:
                 if (!i32(id) || !i32(metadataId)) return false;
                 const std::uint32_t source = lookup(metadataId);
                 if (!source || nodes_[source - 1].kind != Node::Object)
-                    return failHere("object " + std::to_string(id) + " reuses the metadata of an unknown object");
+                    return fail("object " + std::to_string(id) + " reuses the metadata of an unknown object");
                 return scanObject(id, nodes_[source - 1].size, depth);
             }
             case kSystemClassWithMembers:
@@ -414,16 +283,16 @@ private:
                 std::int32_t rank = 0;
                 std::uint8_t arrayType = 0;
                 if (!i32(id) || !u8(arrayType)) return false;
-                if (arrayType > 5) return failHere("invalid array type " + std::to_string(arrayType));
+                if (arrayType > 5) return fail("invalid array type " + std::to_string(arrayType));
                 if (!count(rank, "array rank")) return false;
-                if (rank < 1 || rank > 32) return failHere("invalid array rank " + std::to_string(rank));
+                if (rank < 1 || rank > 32) return fail("invalid array rank " + std::to_string(rank));
                 std::uint64_t total = 1;
                 for (std::int32_t r = 0; r < rank; ++r) {
                     std::int32_t length = 0;
                     if (!count(length, "array length")) return false;
                     total *= std::uint64_t(length);
                     if (total > std::uint64_t(std::numeric_limits<std::int32_t>::max()))
-                        return failHere("array too large");
+                        return fail("array too large");
                 }
                 // The offset forms carry lower bounds, which do not matter here.
                 if (arrayType >= 3 && !skip(4 * std::size_t(rank))) return false;
@@ -446,10 +315,10 @@ private:
                                  PrimitiveType::Null, std::uint32_t(length), depth);
             }
             case kMethodCall:
-            case kMethodReturn: return failHere("remote method calls are not record data");
-            case kHeader: return failHere("a second stream header");
-            case kMessageEnd: return failHere("the stream ends inside an object");
-            default: return failHere("unknown record type " + std::to_string(type));
+            case kMethodReturn: return fail("remote method calls are not record data");
+            case kHeader: return fail("a second stream header");
+            case kMessageEnd: return fail("the stream ends inside an object");
+            default: return fail("unknown record type " + std::to_string(type));
         }
     }
 
@@ -470,7 +339,7 @@ private:
             }
             std::uint32_t nulls = 0;
             if (!scanItem(nulls, depth + 1)) return false;
-            if (nulls > count - i) return failHere("a run of nulls longer than the members left");
+            if (nulls > count - i) return fail("a run of nulls longer than the members left");
             i += nulls ? nulls : 1;
         }
         nodes_[std::size_t(at)].end = offset();
@@ -495,7 +364,7 @@ private:
             while (filled < length) {
                 std::uint32_t nulls = 0;
                 if (!scanItem(nulls, depth + 1)) return false;
-                if (nulls > length - filled) return failHere("a run of nulls longer than the array");
+                if (nulls > length - filled) return fail("a run of nulls longer than the array");
                 filled += nulls ? nulls : 1;
             }
         }
@@ -507,10 +376,10 @@ private:
         std::uint8_t type = 0;
         std::int32_t rootId = 0, headerId = 0, major = 0, minor = 0;
         if (!u8(type)) return false;
-        if (type != kHeader) return failHere("not a binary object stream");
+        if (type != kHeader) return fail("not a binary object stream");
         if (!i32(rootId) || !i32(headerId) || !i32(major) || !i32(minor)) return false;
         if (major != 1 || minor != 0)
-            return failHere("unsupported format version " + std::to_string(major) + "." + std::to_string(minor));
+            return fail("unsupported format version " + std::to_string(major) + "." + std::to_string(minor));
         for (;;) {
             if (!u8(type)) return false;
             if (type == kMessageEnd) break;
@@ -520,11 +389,11 @@ private:
             }
             if (type == kMemberReference || type == kObjectNull || type == kObjectNullMultiple ||
                 type == kObjectNullMultiple256 || type == kMemberPrimitiveTyped)
-                return failHere("a member value outside any object");
+                return fail("a member value outside any object");
             if (!scanRecord(type, 0)) return false;
         }
         const std::uint32_t node = lookup(rootId);
-        if (!node) return fail("the root object " + std::to_string(rootId) + " is missing");
+        if (!node) return refuse("the root object " + std::to_string(rootId) + " is missing");
         root = node - 1;
         return true;
     }
@@ -572,7 +441,8 @@ private:
                     std::int32_t id = 0;
                     if (!i32(id)) return false;
                     const std::uint32_t node = lookup(id);
-                    if (!node) return fail("a reference to object " + std::to_string(id) + ", which the stream lacks");
+                    if (!node)
+                        return refuse("a reference to object " + std::to_string(id) + ", which the stream lacks");
                     return resolve(node - 1, out);
                 }
                 default: {
@@ -580,7 +450,7 @@ private:
                     std::int32_t id = 0;
                     if (!i32(id)) return false;
                     const std::uint32_t node = lookup(id);
-                    if (!node) return fail("object " + std::to_string(id) + " is not where the stream said");
+                    if (!node) return refuse("object " + std::to_string(id) + " is not where the stream said");
                     p_ = begin_ + nodes_[node - 1].end;
                     return resolve(node - 1, out);
                 }
@@ -610,7 +480,7 @@ private:
     }
 
     bool int32(const Item& v, std::int32_t& out) {
-        if (v.kind != Item::Primitive) return fail("not a number");
+        if (v.kind != Item::Primitive) return refuse("not a number");
         std::int64_t x;
         switch (v.primitive) {
             case PrimitiveType::Byte:
@@ -624,14 +494,14 @@ private:
             case PrimitiveType::UInt32:
             case PrimitiveType::UInt64:
                 if (v.bits > std::uint64_t(std::numeric_limits<std::int32_t>::max()))
-                    return fail("a number out of range");
+                    return refuse("a number out of range");
                 x = std::int64_t(v.bits);
                 break;
             default:
-                return fail("not an integer");
+                return refuse("not an integer");
         }
         if (x < std::numeric_limits<std::int32_t>::min() || x > std::numeric_limits<std::int32_t>::max())
-            return fail("a number out of range");
+            return refuse("a number out of range");
         out = std::int32_t(x);
         return true;
     }
@@ -641,7 +511,7 @@ private:
             out.reset();
             return true;
         }
-        if (v.kind != Item::String) return fail("not a string");
+        if (v.kind != Item::String) return refuse("not a string");
         if (!charge(v.text.size())) return false;
         out.emplace(v.text);
         return true;
@@ -652,20 +522,20 @@ private:
         if constexpr (std::is_same_v<M, std::int32_t>) {
             return int32(v, out);
         } else if constexpr (std::is_same_v<M, bool>) {
-            if (v.kind != Item::Primitive || v.primitive != PrimitiveType::Boolean) return fail("not a bool");
+            if (v.kind != Item::Primitive || v.primitive != PrimitiveType::Boolean) return refuse("not a bool");
             out = v.bits != 0;
             return true;
         } else if constexpr (std::is_same_v<M, DateTime>) {
-            if (v.kind != Item::Primitive || v.primitive != PrimitiveType::DateTime) return fail("not a date-time");
+            if (v.kind != Item::Primitive || v.primitive != PrimitiveType::DateTime) return refuse("not a date-time");
             const auto ticks = std::int64_t(v.bits & kTicksMask);
-            if (ticks > kMaxTicks) return fail("a date-time out of range");
+            if (ticks > kMaxTicks) return refuse("a date-time out of range");
             const unsigned kind = unsigned(v.bits >> 62);  // 3: local, in the ambiguous hour of a DST change
             out = DateTime{ticks, kind == 0   ? DateTimeKind::Unspecified
                                   : kind == 1 ? DateTimeKind::Utc
                                               : DateTimeKind::Local};
             return true;
         } else if constexpr (std::is_same_v<M, TimeSpan>) {
-            if (v.kind != Item::Primitive || v.primitive != PrimitiveType::TimeSpan) return fail("not a time span");
+            if (v.kind != Item::Primitive || v.primitive != PrimitiveType::TimeSpan) return refuse("not a time span");
             out = TimeSpan{std::int64_t(v.bits)};
             return true;
         } else if constexpr (std::is_same_v<M, OptString>) {
@@ -675,7 +545,7 @@ private:
                 out.reset();
                 return true;
             }
-            if (v.kind != Item::Ref || nodes_[v.bits].kind != Node::Object) return fail("not a list");
+            if (v.kind != Item::Ref || nodes_[v.bits].kind != Node::Object) return refuse("not a list");
             return list(std::uint32_t(v.bits), out);
         } else {
             // A nested record that is null holds nothing to keep; it reads as a fresh record.
@@ -684,7 +554,7 @@ private:
                 return true;
             }
             if (v.kind != Item::Ref || nodes_[v.bits].kind != Node::Object)
-                return fail(std::string("not an object where a ") + Schema<M>::name + " belongs");
+                return refuse(std::string("not an object where a ") + Schema<M>::name + " belongs");
             return record(std::uint32_t(v.bits), out);
         }
     }
@@ -699,7 +569,7 @@ private:
         if (map.of == Schema<T>::name) return &map.fields;
         const Class& c = classes_[classIndex];
         if (c.name != Schema<T>::name)
-            return fail("a " + std::string(c.name) + " where a " + Schema<T>::name + " belongs"), nullptr;
+            return refuse("a " + std::string(c.name) + " where a " + Schema<T>::name + " belongs"), nullptr;
         std::vector<std::int8_t> made(c.members.size(), -1);
         bool ok = true;
         int k = 0;
@@ -707,7 +577,7 @@ private:
             std::size_t found = 0;
             while (found < c.members.size() && c.members[found].name != f.name) ++found;
             if (found == c.members.size()) {
-                if (ok) ok = fail("class " + std::string(c.name) + " lacks the member " + f.name);
+                if (ok) ok = refuse("class " + std::string(c.name) + " lacks the member " + f.name);
             } else {
                 made[found] = std::int8_t(k);
             }
@@ -763,13 +633,13 @@ private:
         const Class& c = classes_[nodes_[node].size];
         // A system class for most producers; a user class of the core library for some.
         if (c.name.substr(0, kListPrefix.size()) != kListPrefix)
-            return fail("a " + std::string(c.name) + " where a list belongs");
+            return refuse("a " + std::string(c.name) + " where a list belongs");
         int itemsAt = -1, sizeAt = -1;
         for (std::size_t i = 0; i < c.members.size(); ++i) {
             if (c.members[i].name == "_items" && itemsAt < 0) itemsAt = int(i);
             if (c.members[i].name == "_size" && sizeAt < 0) sizeAt = int(i);
         }
-        if (itemsAt < 0 || sizeAt < 0) return fail("a list without _items or _size");
+        if (itemsAt < 0 || sizeAt < 0) return refuse("a list without _items or _size");
         Item items;
         std::int32_t size = 0;
         const bool ok = members(node, [&](const Item& v, std::size_t i) {
@@ -778,17 +648,17 @@ private:
             return true;
         });
         if (!ok) return false;
-        if (size < 0) return fail("a list of negative size");
+        if (size < 0) return refuse("a list of negative size");
         std::vector<E> elements;
         if (items.kind == Item::Null) {
-            if (size != 0) return fail("a list without its array");
+            if (size != 0) return refuse("a list without its array");
             out = std::move(elements);
             return true;
         }
         if (items.kind != Item::Ref || nodes_[items.bits].kind != Node::Array)
-            return fail("a list whose _items is not an array");
+            return refuse("a list whose _items is not an array");
         const Node& a = nodes_[items.bits];
-        if (std::uint32_t(size) > a.size) return fail("a list larger than its array");
+        if (std::uint32_t(size) > a.size) return refuse("a list larger than its array");
         if (!array(a, std::uint32_t(size), elements)) return false;
         out = std::move(elements);
         return true;

@@ -25,8 +25,8 @@ int utf8Length(const unsigned char* p, const unsigned char* end) {
         if ((p[i] & 0xc0) != 0x80) return 0;
         cp = cp << 6 | (p[i] & 0x3f);
     }
-    if ((extra == 2 && (cp < 0x800 || (cp >= 0xd800 && cp <= 0xdfff))) || (extra == 3 && (cp < 0x10000 || cp > 0x10ffff)))
-        return 0;
+    if (extra == 2 && (cp < 0x800 || (cp >= 0xd800 && cp <= 0xdfff))) return 0;
+    if (extra == 3 && (cp < 0x10000 || cp > 0x10ffff)) return 0;
     return extra + 1;
 }
 
