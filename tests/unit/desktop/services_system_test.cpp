@@ -38,16 +38,33 @@ TEST(DesktopSystemUrls, OnlyWebAndMailAddressesAreOpened) {
     for (auto& [url, allowed] : cases) EXPECT_EQ(DesktopSystem::urlAllowed(url), allowed) << url;
 }
 
-TEST(DesktopSystemUrls, OpeningGivesTheAddressAsOneArgument) {
-    TempDir bin;
-    const std::string script = bin.path() + "/xdg-open";
-    {
-        std::ofstream out(script);
-        out << "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$(dirname \"$0\")/args\"\n";
+// An xdg-open of the test's own, running `body` (a shell script), first on PATH while the object lives.
+class FakeOpener {
+public:
+    explicit FakeOpener(const std::string& body) : saved_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+        const std::string script = bin_.path() + "/xdg-open";
+        {
+            std::ofstream out(script);
+            out << "#!/bin/sh\n" << body;
+        }
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        setenv("PATH", (bin_.path() + ":" + saved_).c_str(), 1);
     }
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (bin.path() + ":" + saved).c_str(), 1);
+    ~FakeOpener() { setenv("PATH", saved_.c_str(), 1); }
+    // A file the script writes beside itself, once it is there.
+    std::string file(const std::string& name) const {
+        const std::string path = bin_.path() + "/" + name;
+        EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(path); })) << name;
+        return path;
+    }
+
+private:
+    TempDir bin_;
+    std::string saved_;
+};
+
+TEST(DesktopSystemUrls, OpeningGivesTheAddressAsOneArgument) {
+    FakeOpener opener("printf '%s\\0' \"$@\" > \"$(dirname \"$0\")/args\"\n");
     CapturingLog log;
     {
         ProcessRunner processes;
@@ -56,9 +73,7 @@ TEST(DesktopSystemUrls, OpeningGivesTheAddressAsOneArgument) {
         EXPECT_TRUE(log.contains("refused"));
         system.openUrl("mailto:a@example.org?subject=x y&body=$(id);`id`");
     }
-    setenv("PATH", saved.c_str(), 1);
-    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(bin.path() + "/args"); }));
-    std::ifstream in(bin.path() + "/args", std::ios::binary);
+    std::ifstream in(opener.file("args"), std::ios::binary);
     std::vector<std::string> args;
     std::string a;
     while (std::getline(in, a, '\0')) args.push_back(a);
@@ -68,25 +83,16 @@ TEST(DesktopSystemUrls, OpeningGivesTheAddressAsOneArgument) {
 
 TEST(DesktopSystemUrls, QuittingDoesNotWaitForTheOpener) {
     // An opener that stays as long as the browser it started, and holds its output open meanwhile.
-    TempDir bin;
-    const std::string script = bin.path() + "/xdg-open";
-    {
-        std::ofstream out(script);
-        out << "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid.tmp\"\nmv \"$(dirname \"$0\")/pid.tmp\" "
-               "\"$(dirname \"$0\")/pid\"\nexec sleep 600\n";
-    }
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (bin.path() + ":" + saved).c_str(), 1);
+    FakeOpener opener("d=$(dirname \"$0\")\necho $$ > \"$d/pid.tmp\"\nmv \"$d/pid.tmp\" \"$d/pid\"\nexec sleep 600\n");
     CapturingLog log;
+    std::string pidFile;
     {
         ProcessRunner processes;
         DesktopSystem system(log, processes, {});
         system.openUrl("https://example.org");
-        ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(bin.path() + "/pid"); }));
+        pidFile = opener.file("pid");
     }  // the runner is gone while the opener still runs
-    setenv("PATH", saved.c_str(), 1);
-    std::ifstream in(bin.path() + "/pid");
+    std::ifstream in(pidFile);
     int pid = 0;
     in >> pid;
     ASSERT_GT(pid, 0);

@@ -114,7 +114,8 @@ TEST(PosixFilesTest, TakesTheLongestNamesAndCleansUpInterruptedWrites) {
     // What writes that a crash interrupted left behind, in this version's form and in the earlier one,
     // in the data folder and below; a temporary file that is still being written stays.
     ASSERT_TRUE(files.createDir(dir.path() + "/Sons/Explorer").ok());
-    const std::vector<std::string> stale = {dir.path() + "/.tmp-Ab12Cd", dir.path() + "/Sons/Explorer/.a.mp3.tmp-Xy34Zw"};
+    const std::vector<std::string> stale = {dir.path() + "/.tmp-Ab12Cd",
+                                            dir.path() + "/Sons/Explorer/.a.mp3.tmp-Xy34Zw"};
     const std::string fresh = dir.path() + "/.tmp-Qw56Er";
     for (const auto& p : stale) {
         ASSERT_TRUE(files.writeAll(p, bytesOf("partial")).ok());
