@@ -595,6 +595,9 @@ private:
     bool members(std::uint32_t node, F&& f) {
         const Node& n = nodes_[node];
         const Class& c = classes_[n.size];
+        // The walk is charged as well, a byte a member: an object of many members that the stream refers to
+        // many times would otherwise cost time without end, if not memory.
+        if (!charge(c.members.size())) return false;
         return at(n.at, [&] {
             for (std::size_t i = 0; i < c.members.size();) {
                 Item v;
@@ -697,6 +700,7 @@ private:
                     const std::uint32_t run = std::min(v.nulls, size - i);
                     if constexpr (IsRecord<E>::value) {
                         // A null entry holds nothing; the others are kept.
+                        if (!charge(1)) return false;
                     } else if constexpr (std::is_same_v<E, OptString>) {
                         for (std::uint32_t k = 0; k < run; ++k)
                             if (!add(OptString{})) return false;

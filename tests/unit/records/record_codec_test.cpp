@@ -284,6 +284,7 @@ TEST_F(RecordCodecTest, CraftedStreamsStayWithinTheBudget) {
         {"crafted_notas_shared_note.hex", ListaNotas{std::vector<Note>{shared, shared, third}}},
         {"crafted_relogio_null_run.hex", std::nullopt},
         {"crafted_relogio_shared_string.hex", std::nullopt},
+        {"crafted_notas_wide_note.hex", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
