@@ -1,8 +1,8 @@
 #pragma once
 // Reading and writing record files, and their JSON form.
 //
-// A file is written whole and atomically (Files::writeAll). A file that exists but cannot be decoded is
-// logged and kept aside under a new name ("Notas.dat.damaged-20240131235959"), so that the caller can go on
+// A file is written whole and atomically (Files::writeAll). A file that exists but cannot be opened or
+// decoded is logged and kept aside under a new name ("Notas.dat.damaged-20240131235959"), so that the caller can go on
 // with its defaults and the next save cannot destroy data that someone may still recover.
 #include <iosfwd>
 #include <span>
@@ -34,6 +34,7 @@ Result<platform::Bytes> encodeRecord(platform::Serializer& serializer, const Any
 // crash. What the decoded record holds stays within 32 times the input plus 1 MB; a stream that would need
 // more is refused. An object that the stream refers to from several places reads the same at each of them.
 Result<AnyRecord> decodeRecord(std::span<const std::uint8_t> bytes);
+// The same, for the callers that go through the serializer (which decoding does not need).
 Result<AnyRecord> decodeRecord(platform::Serializer& serializer, std::span<const std::uint8_t> bytes);
 
 // Creates or replaces the file with the encoding of the whole record.
