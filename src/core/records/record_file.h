@@ -2,8 +2,8 @@
 // Reading and writing record files, and their JSON form.
 //
 // A file is written whole and atomically (Files::writeAll). A file that exists but cannot be opened or
-// decoded is logged and kept aside under a new name ("Notas.dat.damaged-20240131235959"), so that the caller can go on
-// with its defaults and the next save cannot destroy data that someone may still recover.
+// decoded is logged and kept aside under a new name ("Notas.dat.damaged-20240131235959"), so that the caller
+// can go on with its defaults and the next save cannot destroy data that someone may still recover.
 #include <iosfwd>
 #include <span>
 #include <string>
