@@ -1,5 +1,6 @@
 // The JSON form of records: {"$class": name, field: value ...}.
 #include <cctype>
+#include <charconv>
 #include <limits>
 #include <ostream>
 #include <string_view>
@@ -139,6 +140,29 @@ private:
         return true;
     }
 
+    void number(std::int64_t v) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+        buf_.append(digits, std::size_t(end - digits));
+    }
+
+    // As DateTime::iso() writes it, "YYYY-MM-DDTHH:MM:SS.fffffff", without going through printf.
+    void iso(const DateTime& d) {
+        const CivilTime c = d.civil();
+        char b[] = "\"0000-00-00T00:00:00.0000000\"";
+        auto put = [&](int at, std::int64_t v, int width) {
+            for (int i = width - 1; i >= 0; --i, v /= 10) b[at + i] = char('0' + v % 10);
+        };
+        put(1, c.year, 4);
+        put(6, c.month, 2);
+        put(9, c.day, 2);
+        put(12, c.hour, 2);
+        put(15, c.minute, 2);
+        put(18, c.second, 2);
+        put(21, c.subTicks, 7);
+        buf_.append(b, sizeof b - 1);
+    }
+
     // A JSON string: escapes as nlohmann writes them, bytes that are not UTF-8 as U+FFFD.
     void text(const std::string& s) {
         static const char hex[] = "0123456789abcdef";
@@ -188,13 +212,11 @@ private:
         if constexpr (std::is_same_v<M, bool>) {
             put(m ? "true" : "false");
         } else if constexpr (std::is_same_v<M, std::int32_t>) {
-            buf_ += std::to_string(m);
+            number(m);
         } else if constexpr (std::is_same_v<M, DateTime>) {
-            buf_ += '"';
-            buf_ += m.iso();
-            buf_ += '"';
+            iso(m);
         } else if constexpr (std::is_same_v<M, TimeSpan>) {
-            buf_ += std::to_string(m.ticks);
+            number(m.ticks);
         } else if constexpr (std::is_same_v<M, OptString>) {
             if (m) text(*m);
             else put("null");
