@@ -57,7 +57,7 @@ struct Item {
     PrimitiveType primitive = PrimitiveType::Null;
     std::uint32_t nulls = 0;  // Null: how many (a run of nulls covers several positions)
     std::uint64_t bits = 0;   // Primitive: as in platform::Value; String and Ref: the node index
-    std::string_view text;    // String
+    std::string_view text;    // String; a Primitive Decimal: its text
 };
 
 class StreamIndex : protected ByteCursor {
@@ -403,7 +403,7 @@ protected:
                 }
                 case kMemberPrimitiveTyped: {
                     out.kind = Item::Primitive;
-                    return primitiveType(out.primitive) && primitive(out.primitive, out.bits);
+                    return primitiveType(out.primitive) && primitiveBits(out.primitive, out.bits, out.text);
                 }
                 case kBinaryObjectString: {
                     std::int32_t id = 0;
