@@ -13,6 +13,14 @@ using namespace quorane::testing;
 
 void expectOk(const AppRun& r) { EXPECT_EQ(r.status, 0) << r.last(); }
 
+// The file is gone from its place and waits aside as NAME.damaged-...
+bool keptAside(const DataFolder& data, const std::string& name) {
+    bool kept = false;
+    for (auto& e : std::filesystem::directory_iterator(data.path()))
+        kept = kept || e.path().filename().string().rfind(name + ".damaged-", 0) == 0;
+    return kept && !data.exists("/" + name);
+}
+
 TEST(Hub, DayIndexIsTheDayOfTheYear) {
     struct Case {
         const char* now;
@@ -150,11 +158,7 @@ TEST(Hub, ADamagedRecordIsKeptAsideAndTheAppGoesOn) {
     }
     AppRun r = runApp("start\nexpect hub /Transition true\nwait 3.6\nexpect scene /scene \"Home\"\n", data.path());
     expectOk(r);
-    bool kept = false;
-    for (auto& e : std::filesystem::directory_iterator(data.path()))
-        kept = kept || e.path().filename().string().rfind("Manager.dat.damaged-", 0) == 0;
-    EXPECT_TRUE(kept);
-    EXPECT_FALSE(data.exists("/Manager.dat"));
+    EXPECT_TRUE(keptAside(data, "Manager.dat"));
 }
 
 TEST(Hub, SmallFilesThatClaimTooMuchNeitherStopTheAppNorComeBack) {
@@ -179,11 +183,7 @@ expect get noData /active true
 )",
                       data.path());
     expectOk(r);
-    bool kept = false;
-    for (auto& e : std::filesystem::directory_iterator(data.path()))
-        kept = kept || e.path().filename().string().rfind("relogio.dat.damaged-", 0) == 0;
-    EXPECT_TRUE(kept);
-    EXPECT_FALSE(data.exists("/relogio.dat"));
+    EXPECT_TRUE(keptAside(data, "relogio.dat"));
 }
 
 }  // namespace
