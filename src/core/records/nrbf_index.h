@@ -50,7 +50,7 @@ struct Node {
     std::uint32_t elementClass = 0;                // Array of a class type: its index in arrayTypes_ + 1
 };
 
-// A member value or array element as the second pass meets it.
+// A member value or array element as item() reads it.
 struct Item {
     enum Kind : std::uint8_t { Null, Primitive, String, Ref };
     Kind kind = Null;
