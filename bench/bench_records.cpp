@@ -1,6 +1,6 @@
 // Encoding and decoding the diary file ("/Notas.dat") with 100,000 notes: MB/s of file bytes both ways,
 // and the peak heap the operation needs beyond its input and output (counter "peak_MB").
-// Goal: at least 300 MB/s each way.
+// Goals: decoding at least 1 GB/s for typical notes and 500 MB/s for terse ones; encoding at least 500 MB/s.
 //   Arg 0: typical notes (a short title, a body of one or two paragraphs, every tenth body null).
 //   Arg 1: terse notes (a few words each), where the per-note work weighs most.
 #include <benchmark/benchmark.h>
@@ -133,7 +133,7 @@ void BM_DecodeNotes(benchmark::State& state) {
     report(state, bytes.size(), baseline);
 }
 
-// The two halves of decoding: bytes to object graph, object graph to record.
+// The same bytes read by the serializer into an object graph, for comparison with the record decoder.
 void BM_DeserializeGraph(benchmark::State& state) {
     const platform::Bytes& bytes = file(state.range(0) != 0);
     NrbfSerializer serializer;

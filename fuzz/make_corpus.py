@@ -9,11 +9,13 @@ import sys
 
 def stream(text):
     out = bytearray()
-    for token in re.finditer(r'#[^\n]*|"([^"]*)"|([0-9A-Fa-f]+)|\S', text):
+    for token in re.finditer(r'#[^\n]*|"([^"]*)"|\{([^}]*)\}\*([0-9]+)|([0-9A-Fa-f]+)|\S', text):
         if token.group(1) is not None:
             out += token.group(1).encode()
-        elif token.group(2) is not None:
-            out += bytes.fromhex(token.group(2))
+        elif token.group(2) is not None:  # { ... }*N: the bytes of the braces, N times
+            out += stream(token.group(2)) * int(token.group(3))
+        elif token.group(4) is not None:
+            out += bytes.fromhex(token.group(4))
         elif not token.group(0).startswith('#'):
             raise SystemExit(f"stray {token.group(0)!r}")
     return bytes(out)

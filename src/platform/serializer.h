@@ -1,6 +1,6 @@
 #pragma once
-// The binary object serializer: an object graph in and out of an MS-NRBF stream (the binary format of
-// .NET object graphs that the record files use).
+// The binary object serializer: an object graph in and out of an MS-NRBF stream (the published binary
+// format for object graphs that the record files use).
 //
 // The graph is flat: strings, objects and arrays sit in three tables, and values refer to them by index, so
 // that shared objects, forward references and even cycles in a stream are plain data. The member values of

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <filesystem>
 #include <iostream>
@@ -102,21 +103,58 @@ Result<platform::Bytes> PosixFiles::readAll(const std::string& path) const {
 }
 
 bool PosixFiles::isTemporaryName(const std::string& name) {
+    // ".tmp-XXXXXX" now; ".NAME.tmp-XXXXXX" from earlier versions.
     const auto tmp = name.rfind(".tmp-");
-    return name.size() > 1 && name[0] == '.' && tmp != std::string::npos && tmp > 0 && name.size() - tmp == 11;
+    return name.size() > 1 && name[0] == '.' && tmp != std::string::npos && name.size() - tmp == 11;
 }
 
+namespace {
+
+// The file that writing to `path` must replace: `path` itself, or the end of the chain of symbolic links it
+// starts (which may not exist yet). An error for a chain that loops or runs too long.
+Result<std::string> writeTarget(const std::string& path) {
+    std::string target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+        std::string link(std::size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+        if (n < 0) return failure("cannot follow the link", target);
+        link.resize(std::size_t(n));
+        if (link.empty() || link[0] != '/') {
+            std::string dir, name;
+            split(target, dir, name);
+            link = dir + "/" + link;
+        }
+        target = std::move(link);
+    }
+    return Error{path + ": too many levels of symbolic links"};
+}
+
+}  // namespace
+
 Result<void> PosixFiles::writeAll(const std::string& path, std::span<const std::uint8_t> bytes) {
+    // A symbolic link stays a link: what it points to is replaced, in that file's own folder.
+    auto target = writeTarget(path);
+    if (!target) return Error{target.error()};
     std::string dir, name;
-    split(path, dir, name);
+    split(*target, dir, name);
     if (name.empty()) return Error{"cannot write " + path + ": not a file name"};
-    std::string temp = (dir == "/" ? "" : dir) + "/." + name + ".tmp-XXXXXX";
+    struct stat old {};
+    const bool replacing = ::stat(target->c_str(), &old) == 0;
+    // Only a regular file is ever replaced: a device, a pipe or a folder at the path is left as it is.
+    if (replacing && !S_ISREG(old.st_mode)) return Error{path + " is not a regular file, and is left as it is"};
+    // Nor a file that cannot be read: whatever it holds was never seen, so it cannot be known to be replaceable.
+    if (replacing && ::access(target->c_str(), R_OK) != 0)
+        return Error{path + " cannot be read, so it is not replaced"};
+    // A short temporary name, whatever the length of the final one, so that every name the file system
+    // takes can be written.
+    std::string temp = (dir == "/" ? "" : dir) + "/.tmp-XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return failure("cannot create a temporary file for", path);
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     // A replaced file keeps its permissions; a new one is private to the user (mkstemp's 0600).
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+    if (replacing) ::fchmod(fd, old.st_mode & 07777);
 
     auto abandon = [&](const char* what) {
         Error e = failure(what, path);
@@ -131,7 +169,7 @@ Result<void> PosixFiles::writeAll(const std::string& path, std::span<const std::
         ::unlink(temp.c_str());
         return e;
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
+    if (::rename(temp.c_str(), target->c_str()) != 0) {
         Error e = failure("cannot replace", path);
         ::unlink(temp.c_str());
         return e;
@@ -151,6 +189,22 @@ Result<void> PosixFiles::rename(const std::string& from, const std::string& to) 
     split(to, dir, name);
     syncDir(dir);
     return {};
+}
+
+std::vector<std::string> PosixFiles::removeStaleTemporaryFiles(int olderThanSeconds) {
+    std::vector<std::string> removed;
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    fs::recursive_directory_iterator it(dataDir_, fs::directory_options::skip_permission_denied, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
+        if (!isTemporaryName(it->path().filename().string())) continue;
+        const auto modified = fs::last_write_time(it->path(), typeError);
+        if (typeError || now - modified < std::chrono::seconds(olderThanSeconds)) continue;
+        if (::unlink(it->path().c_str()) == 0) removed.push_back(it->path().string());
+    }
+    return removed;
 }
 
 std::vector<std::string> PosixFiles::listFiles(const std::string& dir) const {

@@ -2,7 +2,9 @@
 // Files and folders on a POSIX file system. Paths are full paths (the app forms them from dataPath()).
 // writeAll replaces a file atomically: the bytes go to a temporary file in the same folder, which is
 // flushed to the disk and then renamed over the old file, and the folder is synced; a crash or power loss
-// at any moment leaves either the old file or the new one.
+// at any moment leaves either the old file or the new one. A symbolic link is written through (its target
+// is replaced, in the target's folder); anything at the path that is not a regular file, or a file that
+// cannot be read, is refused and left as it is.
 #include "platform/files.h"
 
 namespace quorane::backend {
@@ -23,8 +25,12 @@ public:
     // Leaves out the temporary files of writes that a crash interrupted.
     std::vector<std::string> listFiles(const std::string& dir) const override;
 
-    // Whether a file name is one of writeAll's temporary files (".NAME.tmp-XXXXXX").
+    // Whether a file name is one of writeAll's temporary files (".tmp-XXXXXX", or ".NAME.tmp-XXXXXX" as
+    // earlier versions named them).
     static bool isTemporaryName(const std::string& name);
+    // Deletes the temporary files that interrupted writes left anywhere under the data folder, when they
+    // have not changed for `olderThanSeconds` (a write in progress keeps its file fresh). Returns their paths.
+    std::vector<std::string> removeStaleTemporaryFiles(int olderThanSeconds = 600);
 
 private:
     std::string dataDir_;

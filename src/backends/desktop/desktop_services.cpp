@@ -76,6 +76,9 @@ struct DesktopServices::Impl {
           fileHandling(queue, pictures, files, log),
           android(queue, system, picker, notifications, audio, log) {
         system.setMainQueue(&queue);
+        // What saves that a crash or a kill interrupted left behind.
+        for (const std::string& stale : files.removeStaleTemporaryFiles())
+            log.line("removed the temporary file of an interrupted save: " + stale);
         s.files = &files;
         s.settings = &settings;
         s.log = &log;

@@ -1055,7 +1055,12 @@ std::uint64_t drawFingerprint(const Element& root, const DrawOptions& options) {
 
 Result<void> initSdl(bool offscreen) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-        if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        if (offscreen) {
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+            // No window reads SDL's events here, so SIGINT and SIGTERM keep their usual effect instead of
+            // becoming quit events that nobody sees.
+            SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 && !offscreen)
             return Error{std::string("SDL video: ") + SDL_GetError()};
         // Offscreen drawing needs no video driver (a software renderer on a surface): carry on without one.

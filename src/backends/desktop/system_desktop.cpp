@@ -149,7 +149,65 @@ std::optional<std::string> findExecutable(const std::string& name) {
     return std::nullopt;
 }
 
+namespace {
+
+// posix_spawn's file actions and attributes for a child: standard input from /dev/null, standard output to
+// `out` (or /dev/null when it is -1), standard error to /dev/null, the signals at their defaults; in a
+// session of its own when `ownSession`, so that it outlives the app and its terminal.
+struct SpawnSetup {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    SpawnSetup(int out, bool ownSession) {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (out >= 0)
+            posix_spawn_file_actions_adddup2(&actions, out, 1);
+        else
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawnattr_init(&attr);
+        sigset_t none, defaults;
+        sigemptyset(&none);
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGTERM);
+        sigaddset(&defaults, SIGCHLD);
+        posix_spawnattr_setsigmask(&attr, &none);
+        posix_spawnattr_setsigdefault(&attr, &defaults);
+        posix_spawnattr_setflags(&attr, short(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                              (ownSession ? POSIX_SPAWN_SETSID : 0)));
+    }
+    ~SpawnSetup() {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+std::vector<char*> argvOf(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    return args;
+}
+
+int waitFor(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
 ProcessRunner::~ProcessRunner() {
+    {
+        // A detached program that ends from now on is reaped without a word to anyone.
+        std::lock_guard lock(detached_->mutex);
+        detached_->alive = false;
+    }
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -164,46 +222,29 @@ ProcessResult ProcessRunner::run(const std::vector<std::string>& argv, bool deta
         result.error = "no program";
         return result;
     }
+    if (detached) {
+        const pid_t pid = spawnDetached(argv, result);
+        if (pid > 0) result.exitCode = waitFor(pid);
+        return result;
+    }
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) {
         result.error = std::string("pipe: ") + std::strerror(errno);
         return result;
     }
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
-    sigaddset(&defaults, SIGCHLD);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
+    std::vector<char*> args = argvOf(argv);
     pid_t pid = -1;
     int rc = 0;
     {
+        SpawnSetup setup(out[1], false);
         std::lock_guard lock(mutex_);
-        if (stopping_ && !detached) {
+        if (stopping_) {
             rc = ECANCELED;
         } else {
-            rc = ::posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
-            if (rc == 0 && !detached) running_.insert(pid);
+            rc = ::posix_spawnp(&pid, args[0], &setup.actions, &setup.attr, args.data(), environ);
+            if (rc == 0) running_.insert(pid);
         }
     }
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
     ::close(out[1]);
     if (rc != 0) {
         ::close(out[0]);
@@ -222,22 +263,49 @@ ProcessResult ProcessRunner::run(const std::vector<std::string>& argv, bool deta
             result.output.append(buffer, std::min<std::size_t>(std::size_t(n), kMaxOutput - result.output.size()));
     }
     ::close(out[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    result.exitCode = waitFor(pid);
     {
         std::lock_guard lock(mutex_);
         running_.erase(pid);
     }
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
 
+pid_t ProcessRunner::spawnDetached(const std::vector<std::string>& argv, ProcessResult& result) {
+    // No pipe: a program it starts in turn (a browser) would hold the pipe open for as long as it runs.
+    std::vector<char*> args = argvOf(argv);
+    SpawnSetup setup(-1, true);
+    pid_t pid = -1;
+    const int rc = ::posix_spawnp(&pid, args[0], &setup.actions, &setup.attr, args.data(), environ);
+    if (rc != 0) {
+        result.error = argv[0] + ": " + std::strerror(rc);
+        return -1;
+    }
+    result.started = true;
+    return pid;
+}
+
 void ProcessRunner::runAsync(std::vector<std::string> argv, std::function<void(ProcessResult)> done, bool detached) {
-    threads_.start([this, argv = std::move(argv), done = std::move(done), detached] {
-        ProcessResult r = run(argv, detached);
+    if (!detached) {
+        threads_.start([this, argv = std::move(argv), done = std::move(done)] {
+            ProcessResult r = run(argv);
+            if (done) done(std::move(r));
+        });
+        return;
+    }
+    // A detached program is started here and waited for by a thread of its own that the runner never joins:
+    // an opener may stay as long as the browser it started, and quitting the app must not wait for that.
+    ProcessResult r;
+    const pid_t pid = argv.empty() ? (r.error = "no program", -1) : spawnDetached(argv, r);
+    if (pid < 0) {
         if (done) done(std::move(r));
-    });
+        return;
+    }
+    std::thread([pid, r = std::move(r), done = std::move(done), state = detached_]() mutable {
+        r.exitCode = waitFor(pid);
+        std::lock_guard lock(state->mutex);
+        if (state->alive && done) done(std::move(r));
+    }).detach();
 }
 
 // ---- Log, clock, random ------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #pragma once
 // Desktop system services and the small pieces the other desktop services share: the main-thread queue,
 // worker threads, child processes started without a shell, the log, the clock and random numbers.
+#include <sys/types.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -103,12 +105,20 @@ public:
 
     // Runs argv[0] (looked up on PATH) and waits for it; its standard output is kept up to 1 MiB. A program
     // that must finish its work even when the app quits (an address handed to the desktop) is `detached`:
-    // it is not ended with the runner.
+    // it runs in a session of its own with no output kept, and is not ended with the runner.
     ProcessResult run(const std::vector<std::string>& argv, bool detached = false);
-    // Runs it on a worker thread; `done` is called on that thread.
+    // Runs it on a worker thread; `done` is called on that thread. A detached program is never waited for by
+    // the runner's destruction, and `done` is not called once the runner is gone.
     void runAsync(std::vector<std::string> argv, std::function<void(ProcessResult)> done, bool detached = false);
 
 private:
+    struct DetachedState {
+        std::mutex mutex;
+        bool alive = true;
+    };
+    static pid_t spawnDetached(const std::vector<std::string>& argv, ProcessResult& result);
+
+    std::shared_ptr<DetachedState> detached_ = std::make_shared<DetachedState>();
     std::mutex mutex_;
     std::set<int> running_;
     bool stopping_ = false;

@@ -11,7 +11,10 @@
 namespace quorane::backend {
 
 SimDevice::SimDevice(SimOptions options) : options_(std::move(options)) {
-    files = std::make_unique<PosixFiles>(options_.dataDir);
+    auto posixFiles = std::make_unique<PosixFiles>(options_.dataDir);
+    for (const std::string& stale : posixFiles->removeStaleTemporaryFiles())
+        log.line("removed the temporary file of an interrupted save: " + stale);
+    files = std::move(posixFiles);
     settings = std::make_unique<MemorySettings>();
     resources = std::make_unique<FileResources>(options_.resourceDirs);
     culture = std::make_unique<IcuCulture>("pt-BR");

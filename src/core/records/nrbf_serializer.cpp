@@ -1,5 +1,7 @@
 #include "core/records/nrbf_serializer.h"
 
+#include "core/records/nrbf_index.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -21,589 +23,164 @@ using platform::PrimitiveType;
 using platform::TypeInfo;
 using platform::Value;
 
-enum RecordType : std::uint8_t {
-    kHeader = 0,
-    kClassWithId = 1,
-    kSystemClassWithMembers = 2,
-    kClassWithMembers = 3,
-    kSystemClassWithMembersAndTypes = 4,
-    kClassWithMembersAndTypes = 5,
-    kBinaryObjectString = 6,
-    kBinaryArray = 7,
-    kMemberPrimitiveTyped = 8,
-    kMemberReference = 9,
-    kObjectNull = 10,
-    kMessageEnd = 11,
-    kBinaryLibrary = 12,
-    kObjectNullMultiple256 = 13,
-    kObjectNullMultiple = 14,
-    kArraySinglePrimitive = 15,
-    kArraySingleObject = 16,
-    kArraySingleString = 17,
-    kMethodCall = 21,
-    kMethodReturn = 22,
-};
-
-// Bytes a primitive takes at least in the stream (Char and Decimal are of variable length).
-int minPrimitiveSize(PrimitiveType t) {
-    switch (t) {
-        case PrimitiveType::Boolean:
-        case PrimitiveType::Byte:
-        case PrimitiveType::SByte:
-        case PrimitiveType::Char:
-        case PrimitiveType::Decimal:
-            return 1;
-        case PrimitiveType::Int16:
-        case PrimitiveType::UInt16:
-            return 2;
-        case PrimitiveType::Int32:
-        case PrimitiveType::UInt32:
-        case PrimitiveType::Single:
-            return 4;
-        case PrimitiveType::Int64:
-        case PrimitiveType::UInt64:
-        case PrimitiveType::Double:
-        case PrimitiveType::TimeSpan:
-        case PrimitiveType::DateTime:
-            return 8;
-        default:
-            return 0;  // Null, String and unknown codes are not primitive values
-    }
-}
-
-bool validPrimitive(PrimitiveType t) {
-    return minPrimitiveSize(t) > 0;
-}
+using namespace nrbf;
 
 // ---------------------------------------------------------------------------------------------------------
 // Reading
 
-// Nesting deeper than this (objects defined inside the member list of other objects) is refused rather than
-// risking the stack; the standard producers nest no deeper than a string inside an object.
-constexpr int kMaxDepth = 64;
-
-class Reader {
+// The graph of a stream, built from its index: every string, object and array in the order the stream
+// defines them, each value read through the index.
+class Reader : StreamIndex {
 public:
-    explicit Reader(std::span<const std::uint8_t> in)
-        : begin_(in.data()),
-          p_(in.data()),
-          end_(in.data() + in.size()),
-          // What the graph may cost, in bytes: a fixed allowance plus a multiple of the input. Well-formed
-          // record files need a small fraction of it; claimed lengths beyond it are refused.
-          budget_((std::uint64_t(1) << 20) + std::uint64_t(in.size()) * 32) {}
+    explicit Reader(std::span<const std::uint8_t> in) : StreamIndex(in) {}
 
     Result<ObjectGraph> run() {
-        // Far beyond any record file; it keeps every index and count of the graph within 32 bits.
-        if (end_ - begin_ > (std::ptrdiff_t(1) << 30)) return Error{"the stream is larger than 1 GB"};
-        if (!readStream()) return Error{error_};
+        std::uint32_t root = 0;
+        if (!index(root) || !build()) return Error{error_};
+        graph_.root = ref(root);
         return std::move(graph_);
     }
 
 private:
-    // One value read from a member or element position.
-    struct Item {
-        Value value;
-        std::uint32_t nullRun = 0;  // > 0: a run of this many nulls instead of one value
-    };
-    // While the stream is read, a reference to an object id not yet resolved; none is left in the graph.
-    static constexpr auto kUnresolved = Value::Kind(0x7f);
-    // Object ids map to (kind, index), packed as index * 4 + kind code (1 string, 2 object, 3 array).
-    static std::uint32_t pack(Value::Kind kind, std::uint32_t index) {
-        return index * 4 + (kind == Value::Kind::String ? 1 : kind == Value::Kind::Object ? 2 : 3);
-    }
-    static Value unpack(std::uint32_t packed) {
-        const std::uint32_t code = packed & 3;
-        return Value::ref(code == 1   ? Value::Kind::String
-                          : code == 2 ? Value::Kind::Object
-                                      : Value::Kind::Array,
-                          packed >> 2);
-    }
-
-    const std::uint8_t* begin_;
-    const std::uint8_t* p_;
-    const std::uint8_t* end_;
-    std::uint64_t budget_;
-    std::uint64_t used_ = 0;
-    std::string error_;
     ObjectGraph graph_;
-    std::vector<std::uint32_t> denseIds_;  // object id -> packed node, for small positive ids; 0: none
-    std::unordered_map<std::int32_t, std::uint32_t> sparseIds_;
-    std::unordered_map<std::int32_t, std::string> libraries_;
-    // The elements of the arrays being read, innermost last; an array's elements move to the pool when it is done.
-    std::vector<Value> stack_;
+    std::vector<std::uint32_t> place_;  // per node: its index in the graph's table of its kind
 
-    std::size_t remaining() const { return std::size_t(end_ - p_); }
-
-    bool fail(const std::string& what) {
-        if (error_.empty()) error_ = what + " (at byte " + std::to_string(p_ - begin_) + ")";
-        return false;
-    }
-    bool truncated() { return fail("the stream ends too early"); }
-
-    bool charge(std::uint64_t bytes) {
-        used_ += bytes;
-        if (used_ > budget_) return fail("the stream claims far more data than it holds");
-        return true;
+    Value ref(std::uint32_t node) const {
+        const Node::Kind k = nodes_[node].kind;
+        return Value::ref(k == Node::String   ? Value::Kind::String
+                          : k == Node::Object ? Value::Kind::Object
+                                              : Value::Kind::Array,
+                          place_[node]);
     }
 
-    bool u8(std::uint8_t& v) {
-        if (p_ == end_) return truncated();
-        v = *p_++;
-        return true;
+    static TypeInfo typeOf(const Member& m) {
+        return {m.type, m.primitive, std::string(m.className), std::string(m.library)};
     }
-    template <class T>
-    bool le(T& v) {
-        if (remaining() < sizeof(T)) [[unlikely]]
-            return truncated();
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(&v, p_, sizeof(T));
-        } else {
-            std::uint64_t x = 0;
-            for (std::size_t i = 0; i < sizeof(T); ++i) x |= std::uint64_t(p_[i]) << (8 * i);
-            v = T(x);
+
+    // A primitive as the graph keeps it: a Single as the bits of the double, a Decimal as its text.
+    bool primitiveValue(PrimitiveType t, std::uint64_t bits, std::string_view decimal, Value& out) {
+        if (t == PrimitiveType::Single) {
+            const auto v = std::uint32_t(bits);
+            float f;
+            std::memcpy(&f, &v, 4);
+            const double d = f;
+            std::memcpy(&bits, &d, 8);
+        } else if (t == PrimitiveType::Decimal) {
+            if (!charge(decimal.size() + sizeof(std::string))) return false;
+            bits = graph_.addString(std::string(decimal)).index();
         }
-        p_ += sizeof(T);
-        return true;
-    }
-    bool i32(std::int32_t& v) { return le(v); }
-    bool count(std::int32_t& v, const char* what) {
-        if (!i32(v)) return false;
-        if (v < 0) return fail(std::string("negative ") + what);
+        out = Value::primitiveBits(t, bits);
         return true;
     }
 
-    // A length-prefixed UTF-8 string: a 7-bit encoded length of at most five bytes, then the bytes.
-    bool lps(std::string& out) {
-        std::uint32_t length = 0;
-        for (int shift = 0;; shift += 7) {
-            std::uint8_t b = 0;
-            if (!u8(b)) return false;
-            if (shift == 28 && b > 0x07) return fail("string length out of range");
-            length |= std::uint32_t(b & 0x7f) << shift;
-            if (!(b & 0x80)) break;
+    // The value at the cursor: a raw primitive of type `raw`, or a record when `raw` is Null. `nulls` > 0 for
+    // a run of that many nulls.
+    bool next(PrimitiveType raw, Value& out, std::uint32_t& nulls) {
+        nulls = 0;
+        if (raw != PrimitiveType::Null) {
+            std::uint64_t bits = 0;
+            std::string_view decimal;
+            return primitiveBits(raw, bits, decimal) && primitiveValue(raw, bits, decimal, out);
         }
-        if (length > remaining()) return truncated();
-        if (!charge(length)) return false;
-        out.assign(reinterpret_cast<const char*>(p_), length);
-        p_ += length;
-        return true;
-    }
-
-    bool primitiveType(PrimitiveType& t) {
-        std::uint8_t code = 0;
-        if (!u8(code)) return false;
-        t = PrimitiveType(code);
-        if (!validPrimitive(t)) return fail("invalid primitive type " + std::to_string(code));
-        return true;
-    }
-
-    // A little-endian integer, sign-extended when signed, zero-extended otherwise.
-    template <typename T>
-    bool integer(Value& out) {
-        T v{};
-        if (!le(v)) return false;
-        if constexpr (std::is_signed_v<T>) out.bits = std::uint64_t(std::int64_t(v));
-        else out.bits = v;
-        return true;
-    }
-
-    bool primitive(PrimitiveType t, Value& out) {
-        out.kind = Value::Kind::Primitive;
-        out.primitive = t;
-        switch (t) {
-            case PrimitiveType::Boolean: {
-                std::uint8_t b = 0;
-                if (!u8(b)) return false;
-                out.bits = b != 0;
+        Item it;
+        if (!item(it)) return false;
+        switch (it.kind) {
+            case Item::Null:
+                nulls = it.nulls;
+                out = Value{};
                 return true;
-            }
-            case PrimitiveType::Byte: return integer<std::uint8_t>(out);
-            case PrimitiveType::SByte: return integer<std::int8_t>(out);
-            case PrimitiveType::Int16: return integer<std::int16_t>(out);
-            case PrimitiveType::UInt16: return integer<std::uint16_t>(out);
-            case PrimitiveType::Int32: return integer<std::int32_t>(out);
-            case PrimitiveType::UInt32: return integer<std::uint32_t>(out);
-            case PrimitiveType::Single: {
-                std::uint32_t v = 0;
-                if (!le(v)) return false;
-                float f;
-                std::memcpy(&f, &v, 4);
-                const double d = f;
-                std::memcpy(&out.bits, &d, 8);
-                return true;
-            }
-            case PrimitiveType::Int64:
-            case PrimitiveType::UInt64:
-            case PrimitiveType::Double:
-            case PrimitiveType::TimeSpan:
-            case PrimitiveType::DateTime:
-                return le(out.bits);
-            case PrimitiveType::Char:
-                return utf8Char(out.bits);
-            case PrimitiveType::Decimal: {
-                std::string text;
-                if (!lps(text) || !charge(sizeof(std::string))) return false;
-                out = Value::primitiveBits(PrimitiveType::Decimal, graph_.addString(std::move(text)).index());
-                return true;
-            }
+            case Item::Primitive:
+                return primitiveValue(it.primitive, it.bits, it.text, out);
             default:
-                return fail("invalid primitive type");
+                out = ref(std::uint32_t(it.bits));
+                return true;
         }
     }
 
-    bool utf8Char(std::uint64_t& out) {
-        std::uint8_t b = 0;
-        if (!u8(b)) return false;
-        int extra = b < 0x80                ? 0
-                    : b >= 0xc0 && b < 0xe0 ? 1
-                    : b >= 0xe0 && b < 0xf0 ? 2
-                    : b >= 0xf0 && b < 0xf8 ? 3
-                                            : -1;
-        if (extra < 0) return fail("invalid UTF-8 character");
-        std::uint32_t cp = extra == 0 ? b : b & (0x3f >> extra);
-        for (int i = 0; i < extra; ++i) {
-            std::uint8_t c = 0;
-            if (!u8(c)) return false;
-            if ((c & 0xc0) != 0x80) return fail("invalid UTF-8 character");
-            cp = cp << 6 | (c & 0x3f);
+    bool build() {
+        for (const Class& c : classes_) {
+            ClassInfo info{std::string(c.name), std::string(c.library), {}, {}};
+            if (!charge(sizeof(ClassInfo) + c.name.size() +
+                        c.members.size() * (sizeof(std::string) + (c.typed ? sizeof(TypeInfo) : 0))))
+                return false;
+            for (const Member& m : c.members) {
+                if (!charge(m.name.size() + m.className.size() + m.library.size())) return false;
+                info.memberNames.emplace_back(m.name);
+                if (c.typed) info.memberTypes.push_back(typeOf(m));
+            }
+            graph_.classes.push_back(std::move(info));
         }
-        out = cp;
-        return true;
-    }
-
-    // Object ids -------------------------------------------------------------------------------------------
-
-    // The packed node an id names, or 0.
-    std::uint32_t lookup(std::int32_t id) const {
-        if (id > 0 && std::size_t(id) < denseIds_.size()) return denseIds_[std::size_t(id)];
-        auto it = sparseIds_.find(id);
-        return it == sparseIds_.end() ? 0 : it->second;
-    }
-
-    bool defineId(std::int32_t id, Value node) {
-        if (lookup(id)) return fail("object id " + std::to_string(id) + " is defined twice");
-        const std::uint32_t packed = pack(node.kind, node.index());
-        // Ids of the standard producers are small and dense; every record that defines one takes at least
-        // six bytes, so a table indexed by ids up to a sixth of the input size stays well within it.
-        const std::size_t limit = std::size_t(end_ - begin_) / 6 + 16;
-        if (id > 0 && std::size_t(id) < limit) {
-            if (std::size_t(id) >= denseIds_.size())
-                denseIds_.resize(std::max(std::size_t(id) + 1, std::min(limit, denseIds_.size() * 2)));
-            denseIds_[std::size_t(id)] = packed;
-        } else {
-            sparseIds_[id] = packed;
+        std::uint32_t counts[3] = {0, 0, 0};
+        place_.resize(nodes_.size());
+        for (std::size_t i = 0; i < nodes_.size(); ++i) place_[i] = counts[nodes_[i].kind]++;
+        // The strings first, so that the texts of decimals come after them in the table.
+        graph_.strings.reserve(counts[Node::String]);
+        for (const Node& n : nodes_) {
+            if (n.kind != Node::String) continue;
+            if (!charge(sizeof(std::string) + n.size)) return false;
+            graph_.strings.emplace_back(reinterpret_cast<const char*>(begin_ + n.at), n.size);
+        }
+        graph_.objects.reserve(counts[Node::Object]);
+        graph_.arrays.reserve(counts[Node::Array]);
+        for (const Node& n : nodes_) {
+            if (n.kind == Node::Object && !object(n)) return false;
+            if (n.kind == Node::Array && !array(n)) return false;
         }
         return true;
     }
 
-    // Moves the values from `base` up the stack into the pool; returns where they start.
-    std::uint32_t toPool(std::size_t base) {
+    bool object(const Node& n) {
+        const Class& c = classes_[n.size];
+        const std::size_t count = c.members.size();
+        if (!charge(sizeof(ObjectNode) + count * sizeof(Value))) return false;
         const auto first = std::uint32_t(graph_.values.size());
-        graph_.values.insert(graph_.values.end(), stack_.begin() + std::ptrdiff_t(base), stack_.end());
-        stack_.resize(base);
-        return first;
-    }
-
-    // Metadata -----------------------------------------------------------------------------------------
-
-    bool library() {
-        std::int32_t id = 0;
-        std::string name;
-        if (!i32(id) || !lps(name) || !charge(sizeof(std::string) + 32)) return false;
-        libraries_[id] = std::move(name);  // a later record of the same id names it anew
-        return true;
-    }
-    bool libraryName(std::string& out) {
-        std::int32_t id = 0;
-        if (!i32(id)) return false;
-        auto it = libraries_.find(id);
-        if (it == libraries_.end()) return fail("library " + std::to_string(id) + " is not defined");
-        out = it->second;
-        return true;
-    }
-
-    bool typeInfoExtra(TypeInfo& t) {
-        switch (t.type) {
-            case BinaryType::Primitive:
-            case BinaryType::PrimitiveArray:
-                return primitiveType(t.primitive);
-            case BinaryType::SystemClass:
-                return lps(t.className);
-            case BinaryType::Class:
-                return lps(t.className) && libraryName(t.library);
-            default:
-                return true;
-        }
-    }
-    bool binaryType(TypeInfo& t) {
-        std::uint8_t code = 0;
-        if (!u8(code)) return false;
-        if (code > 7) return fail("invalid member type " + std::to_string(code));
-        t.type = BinaryType(code);
-        return true;
-    }
-
-    // ClassInfo, then (when `typed`) MemberTypeInfo, then (when `hasLibrary`) the library id.
-    bool classInfo(std::int32_t& id, ClassInfo& info, bool typed, bool hasLibrary) {
-        std::int32_t members = 0;
-        if (!i32(id) || !lps(info.name) || !count(members, "member count")) return false;
-        if (std::size_t(members) > remaining()) return truncated();
-        if (!charge(std::uint64_t(members) * (sizeof(std::string) + (typed ? sizeof(TypeInfo) : 0)))) return false;
-        info.memberNames.resize(std::size_t(members));
-        for (auto& name : info.memberNames)
-            if (!lps(name)) return false;
-        if (typed) {
-            info.memberTypes.resize(std::size_t(members));
-            for (auto& t : info.memberTypes)
-                if (!binaryType(t)) return false;
-            for (auto& t : info.memberTypes)
-                if (!typeInfoExtra(t)) return false;
-        }
-        if (hasLibrary) return libraryName(info.library);
-        return true;
-    }
-
-    // Values ------------------------------------------------------------------------------------------------
-
-    // A record in a member or element position.
-    bool item(Item& it, int depth) {
-        for (;;) {
-            std::uint8_t type = 0;
-            if (!u8(type)) return false;
-            switch (type) {
-                case kBinaryLibrary:
-                    if (!library()) return false;
-                    continue;  // a library may come just before the class that needs it
-                case kObjectNull:
-                    it.value = Value{};
-                    return true;
-                case kObjectNullMultiple256: {
-                    std::uint8_t n = 0;
-                    if (!u8(n)) return false;
-                    if (n == 0) return fail("empty run of nulls");
-                    it.nullRun = n;
-                    return true;
-                }
-                case kObjectNullMultiple: {
-                    std::int32_t n = 0;
-                    if (!count(n, "null count")) return false;
-                    if (n == 0) return fail("empty run of nulls");
-                    it.nullRun = std::uint32_t(n);
-                    return true;
-                }
-                case kMemberReference: {
-                    std::int32_t id = 0;
-                    if (!i32(id)) return false;
-                    it.value = Value{kUnresolved, PrimitiveType::Null, std::uint32_t(id)};
-                    return true;
-                }
-                case kMemberPrimitiveTyped: {
-                    PrimitiveType t = {};
-                    return primitiveType(t) && primitive(t, it.value);
-                }
-                default:
-                    return object(type, it.value, depth);
-            }
-        }
-    }
-
-    // A record that defines an object, an array or a string; `out` refers to its node.
-    bool object(std::uint8_t type, Value& out, int depth) {
-        if (depth > kMaxDepth) return fail("objects nested too deeply");
-        switch (type) {
-            case kBinaryObjectString: {
-                std::int32_t id = 0;
-                if (!i32(id) || !charge(sizeof(std::string))) return false;
-                out = Value::ref(Value::Kind::String, std::uint32_t(graph_.strings.size()));
-                return lps(graph_.strings.emplace_back()) && defineId(id, out);
-            }
-            case kClassWithId: {
-                std::int32_t id = 0, metadataId = 0;
-                if (!i32(id) || !i32(metadataId)) return false;
-                const Value source = unpack(lookup(metadataId));
-                if (!lookup(metadataId) || source.kind != Value::Kind::Object)
-                    return fail("object " + std::to_string(id) + " reuses the metadata of an unknown object");
-                return classObject(id, graph_.objects[source.index()].classIndex, out, depth);
-            }
-            case kSystemClassWithMembers:
-            case kClassWithMembers:
-            case kSystemClassWithMembersAndTypes:
-            case kClassWithMembersAndTypes: {
-                const bool typed = type == kSystemClassWithMembersAndTypes || type == kClassWithMembersAndTypes;
-                const bool user = type == kClassWithMembers || type == kClassWithMembersAndTypes;
-                std::int32_t id = 0;
-                ClassInfo info;
-                if (!charge(sizeof(ClassInfo)) || !classInfo(id, info, typed, user)) return false;
-                return classObject(id, graph_.addClass(std::move(info)), out, depth);
-            }
-            case kBinaryArray:
-                return binaryArray(out, depth);
-            case kArraySinglePrimitive: {
-                std::int32_t id = 0, length = 0;
-                PrimitiveType t = {};
-                if (!i32(id) || !count(length, "array length") || !primitiveType(t)) return false;
-                TypeInfo et;
-                et.type = BinaryType::Primitive;
-                et.primitive = t;
-                return array(id, std::move(et), std::uint32_t(length), out, depth);
-            }
-            case kArraySingleObject:
-            case kArraySingleString: {
-                std::int32_t id = 0, length = 0;
-                if (!i32(id) || !count(length, "array length")) return false;
-                TypeInfo et;
-                et.type = type == kArraySingleString ? BinaryType::String : BinaryType::Object;
-                return array(id, std::move(et), std::uint32_t(length), out, depth);
-            }
-            case kMethodCall:
-            case kMethodReturn:
-                return fail("remote method calls are not record data");
-            case kHeader:
-                return fail("a second stream header");
-            case kMessageEnd:
-                return fail("the stream ends inside an object");
-            default:
-                return fail("unknown record type " + std::to_string(type));
-        }
-    }
-
-    bool classObject(std::int32_t id, std::uint32_t classIndex, Value& out, int depth) {
-        if (!charge(sizeof(ObjectNode))) return false;
-        const auto index = std::uint32_t(graph_.objects.size());
-        const std::size_t n = graph_.classes[classIndex].memberNames.size();
-        const bool typed = !graph_.classes[classIndex].memberTypes.empty();
-        if (!charge(n * sizeof(Value))) return false;
-        // The members go straight to their place in the pool; objects defined inline among them take the
-        // places after.
-        const std::size_t first = graph_.values.size();
-        graph_.values.resize(first + n);
-        graph_.objects.push_back({classIndex, std::uint32_t(first), std::uint32_t(n)});
-        out = Value::ref(Value::Kind::Object, index);
-        if (!defineId(id, out)) return false;
-        for (std::size_t i = 0; i < n;) {
-            // Looked up anew each time: reading a member may add classes (and move the table).
-            const ClassInfo& c = graph_.classes[classIndex];
-            if (typed && c.memberTypes[i].type == BinaryType::Primitive) {
+        graph_.values.resize(first + count);
+        graph_.objects.push_back({n.size, first, std::uint32_t(count)});
+        return at(n.at, [&] {
+            for (std::size_t i = 0; i < count;) {
+                const bool raw = c.typed && c.members[i].type == BinaryType::Primitive;
                 Value v;
-                if (!primitive(c.memberTypes[i].primitive, v)) return false;
-                graph_.values[first + i++] = v;
-                continue;
-            }
-            Item it;
-            if (!item(it, depth + 1)) return false;
-            if (it.nullRun) {
-                if (it.nullRun > n - i) return fail("a run of nulls longer than the members left");
-                i += it.nullRun;  // the members are null already
-                continue;
-            }
-            graph_.values[first + i++] = it.value;
-        }
-        return true;
-    }
-
-    bool binaryArray(Value& out, int depth) {
-        std::int32_t id = 0, rank = 0;
-        std::uint8_t arrayType = 0;
-        if (!i32(id) || !u8(arrayType)) return false;
-        if (arrayType > 5) return fail("invalid array type " + std::to_string(arrayType));
-        if (!count(rank, "array rank")) return false;
-        if (rank < 1 || rank > 32) return fail("invalid array rank " + std::to_string(rank));
-        std::uint64_t total = 1;
-        for (std::int32_t r = 0; r < rank; ++r) {
-            std::int32_t length = 0;
-            if (!count(length, "array length")) return false;
-            total *= std::uint64_t(length);
-            if (total > std::uint64_t(std::numeric_limits<std::int32_t>::max())) return fail("array too large");
-        }
-        if (arrayType >= 3) {  // the offset forms carry lower bounds, which do not matter here
-            for (std::int32_t r = 0; r < rank; ++r) {
-                std::int32_t bound = 0;
-                if (!i32(bound)) return false;
-            }
-        }
-        TypeInfo et;
-        if (!binaryType(et) || !typeInfoExtra(et)) return false;
-        return array(id, std::move(et), std::uint32_t(total), out, depth);
-    }
-
-    bool array(std::int32_t id, TypeInfo elementType, std::uint32_t length, Value& out, int depth) {
-        const bool raw = elementType.type == BinaryType::Primitive;
-        const PrimitiveType primitiveType = elementType.primitive;
-        if (!charge(sizeof(ArrayNode))) return false;
-        const auto index = std::uint32_t(graph_.arrays.size());
-        graph_.arrays.push_back({std::move(elementType), length, 0, 0});
-        out = Value::ref(Value::Kind::Array, index);
-        if (!defineId(id, out)) return false;
-        const std::size_t base = stack_.size();
-        if (raw) {
-            if (std::uint64_t(length) * std::uint64_t(minPrimitiveSize(primitiveType)) > remaining())
-                return truncated();
-            if (!charge(std::uint64_t(length) * sizeof(Value))) return false;
-            stack_.resize(base + length);
-            for (std::size_t i = base; i < base + length; ++i) {
-                Value v;
-                if (!primitive(primitiveType, v)) return false;
-                stack_[i] = v;
-            }
-        } else {
-            // Every element takes at least one byte, except in runs of nulls; nulls at the end stay implicit.
-            std::uint32_t filled = 0;  // elements read, nulls included
-            std::uint32_t nulls = 0;   // nulls read but not yet stored
-            while (filled < length) {
-                Item it;
-                if (!item(it, depth + 1)) return false;
-                if (it.nullRun) {
-                    if (it.nullRun > length - filled) return fail("a run of nulls longer than the array");
-                    filled += it.nullRun;
-                    nulls += it.nullRun;
+                std::uint32_t nulls = 0;
+                if (!next(raw ? c.members[i].primitive : PrimitiveType::Null, v, nulls)) return false;
+                if (nulls) {
+                    i += nulls;  // the members are null already
                     continue;
                 }
-                if (!charge(std::uint64_t(nulls + 1) * sizeof(Value))) return false;
-                stack_.insert(stack_.end(), nulls, Value{});
-                nulls = 0;
-                stack_.push_back(it.value);
-                ++filled;
+                graph_.values[first + i++] = v;
             }
-        }
-        ArrayNode& a = graph_.arrays[index];
-        a.count = std::uint32_t(stack_.size() - base);
-        a.first = toPool(base);
-        return true;
+            return true;
+        });
     }
 
-    // The stream -----------------------------------------------------------------------------------------
-
-    bool readStream() {
-        std::uint8_t type = 0;
-        std::int32_t rootId = 0, headerId = 0, major = 0, minor = 0;
-        if (!u8(type)) return false;
-        if (type != kHeader) return fail("not a binary object stream");
-        if (!i32(rootId) || !i32(headerId) || !i32(major) || !i32(minor)) return false;
-        if (major != 1 || minor != 0)
-            return fail("unsupported format version " + std::to_string(major) + "." + std::to_string(minor));
-        for (;;) {
-            if (!u8(type)) return false;
-            if (type == kMessageEnd) break;
-            if (type == kBinaryLibrary) {
-                if (!library()) return false;
-                continue;
+    // Nulls at the end of an array stay implicit; a run of nulls before an element is stored, and charged.
+    bool array(const Node& n) {
+        const bool raw = n.elementType == BinaryType::Primitive;
+        TypeInfo type = n.elementClass ? typeOf(arrayTypes_[n.elementClass - 1])
+                                       : TypeInfo{n.elementType, raw ? n.primitive : PrimitiveType::Null, {}, {}};
+        if (!charge(sizeof(ArrayNode) + (raw ? std::uint64_t(n.size) * sizeof(Value) : 0))) return false;
+        const auto first = std::uint32_t(graph_.values.size());
+        const bool ok = at(n.at, [&] {
+            std::uint32_t filled = 0, pending = 0;
+            while (filled < n.size) {
+                Value v;
+                std::uint32_t nulls = 0;
+                if (!next(raw ? n.primitive : PrimitiveType::Null, v, nulls)) return false;
+                if (nulls) {
+                    filled += nulls;
+                    pending += nulls;
+                    continue;
+                }
+                if (!raw && !charge(std::uint64_t(pending + 1) * sizeof(Value))) return false;
+                graph_.values.insert(graph_.values.end(), pending, Value{});
+                pending = 0;
+                graph_.values.push_back(v);
+                ++filled;
             }
-            if (type == kMemberReference || type == kObjectNull || type == kObjectNullMultiple ||
-                type == kObjectNullMultiple256 || type == kMemberPrimitiveTyped)
-                return fail("a member value outside any object");
-            Value ignored;
-            if (!object(type, ignored, 0)) return false;
-        }
-        for (Value& v : graph_.values) {
-            if (v.kind != kUnresolved) continue;
-            const auto id = std::int32_t(std::uint32_t(v.bits));
-            const std::uint32_t target = lookup(id);
-            if (!target) return fail("a reference to object " + std::to_string(id) + ", which the stream lacks");
-            v = unpack(target);
-        }
-        const std::uint32_t root = lookup(rootId);
-        if (!root) return fail("the root object " + std::to_string(rootId) + " is missing");
-        graph_.root = unpack(root);
+            return true;
+        });
+        if (!ok) return false;
+        graph_.arrays.push_back(
+            {std::move(type), n.size, first, std::uint32_t(graph_.values.size() - first)});
         return true;
     }
 };

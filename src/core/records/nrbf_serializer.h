@@ -1,6 +1,6 @@
 #pragma once
-// The serializer of the record files: MS-NRBF streams, written the way .NET's binary formatter writes them
-// and read tolerantly (any library name, metadata with or without member types, reused class metadata,
+// The serializer of object graphs: MS-NRBF streams, written the way the format's reference formatter writes
+// them and read tolerantly (any library name, metadata with or without member types, reused class metadata,
 // forward references, null runs, the array forms of every standard producer).
 //
 // Damaged or hostile input never crashes, hangs or makes the reader allocate much more than the input's

@@ -48,8 +48,10 @@ Result<AnyRecord> readRecord(platform::Files& files, platform::Serializer& seria
                              const std::string& path, const platform::Clock* clock) {
     auto bytes = files.readAll(path);
     if (!bytes) {
-        // Not a matter of content: the file stays where it is.
-        log.line("Erro: " + path + " cannot be opened: " + bytes.error());
+        // A file that is there but cannot be read (permissions, an I/O error) may well hold the user's data:
+        // it goes aside like a damaged one, so that the caller's next save cannot replace it. Where even
+        // that fails, the files backend refuses to replace a file it cannot read.
+        keepDamagedFile(files, log, path, "it cannot be opened: " + bytes.error());
         return Error{path + ": " + bytes.error()};
     }
     auto record = decodeRecord(serializer, *bytes);

@@ -1,9 +1,10 @@
 #pragma once
 // Reading and writing record files, and their JSON form.
 //
-// A file is written whole and atomically (Files::writeAll). A file that exists but cannot be decoded is
-// logged and kept aside under a new name ("Notas.dat.damaged-20240131235959"), so that the caller can go on
-// with its defaults and the next save cannot destroy data that someone may still recover.
+// A file is written whole and atomically (Files::writeAll). A file that exists but cannot be opened or
+// decoded is logged and kept aside under a new name ("Notas.dat.damaged-20240131235959"), so that the caller
+// can go on with its defaults and the next save cannot destroy data that someone may still recover.
+#include <iosfwd>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -26,21 +27,26 @@ namespace quorane {
 // The library name every record file carries for the record classes.
 extern const char* const kRecordLibrary;
 
-// Records <-> object graphs of the serializer. A record that the format cannot hold (a date-time out of
+// A record as an object graph of the serializer. A record that the format cannot hold (a date-time out of
 // its range) is an error.
 Result<platform::ObjectGraph> recordToGraph(const AnyRecord& record);
-Result<AnyRecord> recordFromGraph(platform::ObjectGraph&& graph);
 
 // Records <-> bytes of a record file.
 Result<platform::Bytes> encodeRecord(platform::Serializer& serializer, const AnyRecord& record);
+// Reads the bytes straight into the record classes, with no object graph in between; any stream an MS-NRBF
+// producer may write for them is read (see record_decoder.cpp), and anything else is an error, never a
+// crash. What the decoded record holds stays within 32 times the input plus 1 MB; a stream that would need
+// more is refused. An object that the stream refers to from several places reads the same at each of them.
+Result<AnyRecord> decodeRecord(std::span<const std::uint8_t> bytes);
+// The same, for the callers that go through the serializer (which decoding does not need).
 Result<AnyRecord> decodeRecord(platform::Serializer& serializer, std::span<const std::uint8_t> bytes);
 
 // Creates or replaces the file with the encoding of the whole record.
 Result<void> writeRecord(platform::Files& files, platform::Serializer& serializer, const std::string& path,
                          const AnyRecord& record);
 
-// Reads the file, which the caller has found to exist. A file that cannot be decoded is logged and renamed
-// aside, and the error is returned. The name it is kept under is stamped with `clock` (the operating
+// Reads the file, which the caller has found to exist. A file that cannot be opened or decoded is logged and
+// renamed aside, and the error is returned. The name it is kept under is stamped with `clock` (the operating
 // system's clock when none is given).
 Result<AnyRecord> readRecord(platform::Files& files, platform::Serializer& serializer, platform::Log& log,
                              const std::string& path, const platform::Clock* clock = nullptr);
@@ -121,6 +127,10 @@ private:
 // "YYYY-MM-DDTHH:MM:SS.fffffff" (local), null strings and lists as null, lists as arrays.
 nlohmann::json recordJson(const AnyRecord& record);
 nlohmann::ordered_json recordOrderedJson(const AnyRecord& record);  // fields in declaration order
+// The ordered JSON form written straight to `out`, laid out as recordOrderedJson(record).dump(2) and a newline,
+// with no document built in between. An error when the output fails or would exceed `limit` bytes (what
+// was written by then stays written).
+Result<void> writeRecordJson(const AnyRecord& record, std::ostream& out, std::uint64_t limit);
 // The record a JSON form describes; an error for JSON that does not match a record class exactly.
 Result<AnyRecord> recordFromJson(const nlohmann::json& json);
 

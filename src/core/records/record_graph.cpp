@@ -1,9 +1,8 @@
-// Record classes <-> object graphs, in the shapes that .NET's binary formatter gives these classes: each
-// record a user class of the record library, a nested record a Class member, a list the generic list
+// Record classes -> object graphs, in the shapes that the format's reference formatter gives these classes:
+// each record a user class of the record library, a nested record a Class member, a list the generic list
 // System.Collections.Generic.List`1 with `_items`, `_size` and `_version`.
 #include <array>
 #include <limits>
-#include <unordered_map>
 
 #include "core/records/record_file.h"
 #include "core/records/record_schema.h"
@@ -15,11 +14,9 @@ const char* const kRecordLibrary = "Quorane.Records, Version=1.0.0.0, Culture=ne
 
 namespace {
 
-using platform::ArrayNode;
 using platform::BinaryType;
 using platform::ClassInfo;
 using platform::ObjectGraph;
-using platform::ObjectNode;
 using platform::PrimitiveType;
 using platform::TypeInfo;
 using platform::Value;
@@ -30,7 +27,6 @@ using records::Schema;
 constexpr const char* kCoreLibrary = "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
 constexpr std::string_view kListPrefix = "System.Collections.Generic.List`1";
 constexpr std::int64_t kMaxTicks = 3155378975999999999;  // 9999-12-31 23:59:59.9999999
-constexpr std::uint64_t kTicksMask = 0x3fffffffffffffffull;
 
 // The assembly-qualified name of a list's element type, as in the generic list's class name.
 template <class E>
@@ -208,214 +204,6 @@ private:
 
 // ---------------------------------------------------------------------------------------------------------
 
-class Decoder {
-public:
-    explicit Decoder(ObjectGraph& g) : g_(g), maps_(g.classes.size()), refs_(g.strings.size(), 0) {
-        // Strings referred to once are moved out of the graph; shared ones are copied.
-        for (const Value& v : g.values)
-            if (v.kind == Value::Kind::String && v.index() < refs_.size() && refs_[v.index()] < 2) ++refs_[v.index()];
-    }
-
-    std::string error;
-
-    template <class T>
-    bool record(Value v, T& out) {
-        const ObjectNode* o = g_.object(v);
-        if (!o) return fail(std::string("not an object where a ") + Schema<T>::name + " belongs");
-        const ClassInfo& c = g_.classes[o->classIndex];
-        if (c.name != Schema<T>::name) return fail("a " + c.name + " where a " + Schema<T>::name + " belongs");
-        if (o->count != c.memberNames.size())
-            return fail("an object of " + c.name + " with the wrong number of members");
-        const std::vector<int>* map = memberMap<T>(o->classIndex);
-        if (!map) return false;
-        const std::span<const Value> members = g_.members(*o);
-        std::size_t k = 0;
-        return records::allFields<T>([&](const auto& f) {
-            const Value member = members[std::size_t((*map)[k++])];
-            return context(value(member, out.*f.member), f.name);
-        });
-    }
-
-private:
-    ObjectGraph& g_;
-    std::vector<std::vector<int>> maps_;  // per class: the member index of each field
-    std::vector<std::uint8_t> refs_;      // per string: how often it is referred to (0, 1, 2 = more)
-
-    bool fail(std::string what) {
-        error = std::move(what);
-        return false;
-    }
-    // Prefixes an error with where it happened; costs nothing on success.
-    bool context(bool ok, const char* where) {
-        if (!ok) error = std::string(where) + ": " + error;
-        return ok;
-    }
-    bool elementContext(bool ok, std::uint32_t i) {
-        if (!ok) error = "element " + std::to_string(i) + ": " + error;
-        return ok;
-    }
-
-    // Fields are found by member name, whatever the order the stream gives them in.
-    template <class T>
-    const std::vector<int>* memberMap(std::uint32_t classIndex) {
-        std::vector<int>& map = maps_[classIndex];
-        if (!map.empty()) return &map;
-        const ClassInfo& c = g_.classes[classIndex];
-        bool ok = true;
-        records::forEachField<T>([&](const auto& f) {
-            if (!ok) return;
-            int found = -1;
-            for (std::size_t i = 0; i < c.memberNames.size() && found < 0; ++i)
-                if (c.memberNames[i] == f.name) found = int(i);
-            if (found < 0) ok = fail("class " + c.name + " lacks the member " + f.name);
-            map.push_back(found);
-        });
-        if (!ok) {
-            map.clear();
-            return nullptr;
-        }
-        return &map;
-    }
-
-    bool int32(Value v, std::int32_t& out) {
-        if (v.kind != Value::Kind::Primitive) return fail("not a number");
-        std::int64_t x;
-        switch (v.primitive) {
-            case PrimitiveType::Byte:
-            case PrimitiveType::SByte:
-            case PrimitiveType::Int16:
-            case PrimitiveType::UInt16:
-            case PrimitiveType::Int32:
-            case PrimitiveType::Int64:
-                x = v.asSigned();
-                break;
-            case PrimitiveType::UInt32:
-            case PrimitiveType::UInt64:
-                if (v.bits > std::uint64_t(std::numeric_limits<std::int32_t>::max()))
-                    return fail("a number out of range");
-                x = std::int64_t(v.bits);
-                break;
-            default:
-                return fail("not an integer");
-        }
-        if (x < std::numeric_limits<std::int32_t>::min() || x > std::numeric_limits<std::int32_t>::max())
-            return fail("a number out of range");
-        out = std::int32_t(x);
-        return true;
-    }
-
-    bool boolean(Value v, bool& out) {
-        if (v.kind != Value::Kind::Primitive || v.primitive != PrimitiveType::Boolean) return fail("not a bool");
-        out = v.bits != 0;
-        return true;
-    }
-
-    bool string(Value v, OptString& out) {
-        if (v.isNull()) {
-            out.reset();
-            return true;
-        }
-        std::string* s = g_.string(v);
-        if (!s) return fail("not a string");
-        if (refs_[v.index()] == 1)
-            out = std::move(*s);
-        else
-            out = *s;
-        return true;
-    }
-
-    template <class M>
-    bool value(Value v, M& out) {
-        if constexpr (std::is_same_v<M, std::int32_t>) {
-            return int32(v, out);
-        } else if constexpr (std::is_same_v<M, bool>) {
-            return boolean(v, out);
-        } else if constexpr (std::is_same_v<M, DateTime>) {
-            if (v.kind != Value::Kind::Primitive || v.primitive != PrimitiveType::DateTime)
-                return fail("not a date-time");
-            const auto ticks = std::int64_t(v.bits & kTicksMask);
-            if (ticks > kMaxTicks) return fail("a date-time out of range");
-            const unsigned kind = unsigned(v.bits >> 62);  // 3: local, in the ambiguous hour of a DST change
-            out = DateTime{ticks, kind == 0   ? DateTimeKind::Unspecified
-                                  : kind == 1 ? DateTimeKind::Utc
-                                              : DateTimeKind::Local};
-            return true;
-        } else if constexpr (std::is_same_v<M, TimeSpan>) {
-            if (v.kind != Value::Kind::Primitive || v.primitive != PrimitiveType::TimeSpan)
-                return fail("not a time span");
-            out = TimeSpan{v.asSigned()};
-            return true;
-        } else if constexpr (std::is_same_v<M, OptString>) {
-            return string(v, out);
-        } else if constexpr (IsList<M>::value) {
-            return list(v, out);
-        } else {
-            // A nested record that is null holds nothing to keep; it reads as a fresh record.
-            if (v.isNull()) {
-                out = M{};
-                return true;
-            }
-            return record(v, out);
-        }
-    }
-
-    template <class E>
-    bool list(Value v, OptList<E>& out) {
-        if (v.isNull()) {
-            out.reset();
-            return true;
-        }
-        const ObjectNode* o = g_.object(v);
-        if (!o) return fail("not a list");
-        const ClassInfo& c = g_.classes[o->classIndex];
-        // A system class for most producers; a user class of the core library for some.
-        if (c.name.compare(0, kListPrefix.size(), kListPrefix) != 0)
-            return fail("a " + c.name + " where a list belongs");
-        if (o->count != c.memberNames.size()) return fail("a list with the wrong number of members");
-        int itemsAt = -1, sizeAt = -1;
-        for (std::size_t i = 0; i < c.memberNames.size(); ++i) {
-            if (c.memberNames[i] == "_items" && itemsAt < 0) itemsAt = int(i);
-            if (c.memberNames[i] == "_size" && sizeAt < 0) sizeAt = int(i);
-        }
-        if (itemsAt < 0 || sizeAt < 0) return fail("a list without _items or _size");
-        std::int32_t size;
-        const std::span<const Value> members = g_.members(*o);
-        if (!context(int32(members[std::size_t(sizeAt)], size), "_size")) return false;
-        if (size < 0) return fail("a list of negative size");
-        const Value itemsValue = members[std::size_t(itemsAt)];
-        std::vector<E> items;
-        if (itemsValue.isNull()) {
-            if (size != 0) return fail("a list without its array");
-            out = std::move(items);
-            return true;
-        }
-        const ArrayNode* a = g_.array(itemsValue);
-        if (!a) return fail("a list whose _items is not an array");
-        if (std::uint32_t(size) > a->length) return fail("a list larger than its array");
-        // Only the first `_size` slots are the list's; the rest is spare capacity and is not looked at.
-        items.reserve(std::size_t(size));
-        for (std::uint32_t i = 0; i < std::uint32_t(size); ++i) {
-            const Value e = g_.element(*a, i);
-            if constexpr (IsRecord<E>::value) {
-                if (e.isNull()) continue;  // a null entry holds nothing; the others are kept
-                E r;
-                if (!elementContext(record(e, r), i)) return false;
-                items.push_back(std::move(r));
-            } else {
-                E x{};
-                if constexpr (std::is_same_v<E, OptString>) {
-                    if (!elementContext(string(e, x), i)) return false;
-                } else {
-                    if (!elementContext(value(e, x), i)) return false;
-                }
-                items.push_back(std::move(x));
-            }
-        }
-        out = std::move(items);
-        return true;
-    }
-};
-
 }  // namespace
 
 std::string recordClassName(const AnyRecord& record) {
@@ -429,31 +217,14 @@ Result<ObjectGraph> recordToGraph(const AnyRecord& record) {
     return std::move(b.graph);
 }
 
-Result<AnyRecord> recordFromGraph(ObjectGraph&& graph) {
-    const ObjectNode* root = graph.object(graph.root);
-    if (!root || root->classIndex >= graph.classes.size()) return Error{"the root is not an object"};
-    const std::string name = graph.classes[root->classIndex].name;
-    Decoder d(graph);
-    std::optional<AnyRecord> result;
-    const bool known = records::withRootClass(name, [&]<class T>(T*) {
-        T r;
-        if (d.record(graph.root, r)) result = std::move(r);
-    });
-    if (!known) return Error{"the root object is a " + name + ", which is no record class of this app"};
-    if (!result) return Error{name + ": " + d.error};
-    return std::move(*result);
-}
-
 Result<platform::Bytes> encodeRecord(platform::Serializer& serializer, const AnyRecord& record) {
     auto graph = recordToGraph(record);
     if (!graph) return Error{graph.error()};
     return serializer.serialize(*graph);
 }
 
-Result<AnyRecord> decodeRecord(platform::Serializer& serializer, std::span<const std::uint8_t> bytes) {
-    auto graph = serializer.deserialize(bytes);
-    if (!graph) return Error{graph.error()};
-    return recordFromGraph(std::move(*graph));
+Result<AnyRecord> decodeRecord(platform::Serializer&, std::span<const std::uint8_t> bytes) {
+    return decodeRecord(bytes);
 }
 
 }  // namespace quorane

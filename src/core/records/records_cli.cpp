@@ -3,6 +3,7 @@
 #include <istream>
 #include <ostream>
 
+#include "core/records/nrbf_format.h"
 #include "core/records/nrbf_serializer.h"
 #include "core/records/record_file.h"
 
@@ -30,12 +31,21 @@ int runRecordsCommand(const std::vector<std::string>& args, platform::Files& fil
             err << "quorane records: cannot read " << path << ": " << bytes.error() << "\n";
             return 1;
         }
-        auto record = decodeRecord(serializer, *bytes);
+        auto record = decodeRecord(*bytes);
         if (!record) {
             err << "quorane records: " << path << " is not a readable record file: " << record.error() << "\n";
             return 1;
         }
-        out << recordOrderedJson(*record).dump(2) << "\n";
+        const std::uint64_t inputSize = bytes->size();
+        bytes->clear();
+        bytes->shrink_to_fit();
+        // The JSON streams out as it is made; it is held to the decoder's budget for the file, so that no
+        // small file can make it write without end.
+        auto written = writeRecordJson(*record, out, nrbf::memoryBudget(inputSize));
+        if (!written) {
+            err << "quorane records: cannot dump " << path << ": " << written.error() << "\n";
+            return 1;
+        }
         return 0;
     }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "app_script.h"
+#include "../records/record_test_support.h"
 
 namespace quorane {
 namespace {
@@ -11,6 +12,14 @@ namespace {
 using namespace quorane::testing;
 
 void expectOk(const AppRun& r) { EXPECT_EQ(r.status, 0) << r.last(); }
+
+// The file is gone from its place and waits aside as NAME.damaged-...
+bool keptAside(const DataFolder& data, const std::string& name) {
+    bool kept = false;
+    for (auto& e : std::filesystem::directory_iterator(data.path()))
+        kept = kept || e.path().filename().string().rfind(name + ".damaged-", 0) == 0;
+    return kept && !data.exists("/" + name);
+}
 
 TEST(Hub, DayIndexIsTheDayOfTheYear) {
     struct Case {
@@ -150,11 +159,32 @@ TEST(Hub, ADamagedRecordIsKeptAsideAndTheAppGoesOn) {
     }
     AppRun r = runApp("start\nexpect hub /Transition true\nwait 3.6\nexpect scene /scene \"Home\"\n", data.path());
     expectOk(r);
-    bool kept = false;
-    for (auto& e : std::filesystem::directory_iterator(data.path()))
-        kept = kept || e.path().filename().string().rfind("Manager.dat.damaged-", 0) == 0;
-    EXPECT_TRUE(kept);
-    EXPECT_FALSE(data.exists("/Manager.dat"));
+    EXPECT_TRUE(keptAside(data, "Manager.dat"));
+}
+
+TEST(Hub, SmallFilesThatClaimTooMuchNeitherStopTheAppNorComeBack) {
+    // A prayer clock that would need far more memory than the budget of its size, and a diary whose list
+    // claims two billion notes in a run of nulls: the app starts, the clock goes aside, the diary opens empty.
+    DataFolder data;
+    for (const auto& [name, fixture] : {std::pair{"/relogio.dat", "crafted_relogio_shared_string.hex"},
+                                        std::pair{"/Notas.dat", "crafted_notas_null_run.hex"}}) {
+        const platform::Bytes bytes = records_test::hexStream(fixture);
+        std::ofstream f(data.path() + name, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    AppRun r = runApp(R"(now 2024-06-01T08:00:00
+start
+expect hub /Relogio false
+wait 3.6
+expect scene /scene "Home"
+call CarregaCena "Diario"
+wait 1.7
+expect get parent /children 0
+expect get noData /active true
+)",
+                      data.path());
+    expectOk(r);
+    EXPECT_TRUE(keptAside(data, "relogio.dat"));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Screenshots drawn by the desktop renderer offscreen: the test scene comes out as a drawn screen, with each
 // kind of element where the layout put it.
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -257,6 +259,12 @@ TEST(ScreenshotScript, TheScriptCommandWritesThePng) {
     Image image(png);
     ASSERT_TRUE(image.ok());
     EXPECT_EQ(image.width(), 1080);
+    // Drawing took no signal over: a script still stops on SIGTERM and SIGINT like any command.
+    for (int sig : {SIGTERM, SIGINT}) {
+        struct sigaction now {};
+        ASSERT_EQ(::sigaction(sig, nullptr, &now), 0);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << sig;
+    }
 }
 
 TEST(ScreenshotParticles, PiecesAreDrawnWhereTheyFlyInTheirColours) {

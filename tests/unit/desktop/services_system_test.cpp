@@ -1,5 +1,7 @@
 // System services, the log, the clock and the file-handling package on the desktop.
 #if defined(QUORANE_HAS_DESKTOP)
+#include <signal.h>
+
 #include <ctime>
 #include <fstream>
 
@@ -38,16 +40,33 @@ TEST(DesktopSystemUrls, OnlyWebAndMailAddressesAreOpened) {
     for (auto& [url, allowed] : cases) EXPECT_EQ(DesktopSystem::urlAllowed(url), allowed) << url;
 }
 
-TEST(DesktopSystemUrls, OpeningGivesTheAddressAsOneArgument) {
-    TempDir bin;
-    const std::string script = bin.path() + "/xdg-open";
-    {
-        std::ofstream out(script);
-        out << "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$(dirname \"$0\")/args\"\n";
+// An xdg-open of the test's own, running `body` (a shell script), first on PATH while the object lives.
+class FakeOpener {
+public:
+    explicit FakeOpener(const std::string& body) : saved_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+        const std::string script = bin_.path() + "/xdg-open";
+        {
+            std::ofstream out(script);
+            out << "#!/bin/sh\n" << body;
+        }
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        setenv("PATH", (bin_.path() + ":" + saved_).c_str(), 1);
     }
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (bin.path() + ":" + saved).c_str(), 1);
+    ~FakeOpener() { setenv("PATH", saved_.c_str(), 1); }
+    // A file the script writes beside itself, once it is there.
+    std::string file(const std::string& name) const {
+        const std::string path = bin_.path() + "/" + name;
+        EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(path); })) << name;
+        return path;
+    }
+
+private:
+    TempDir bin_;
+    std::string saved_;
+};
+
+TEST(DesktopSystemUrls, OpeningGivesTheAddressAsOneArgument) {
+    FakeOpener opener("printf '%s\\0' \"$@\" > \"$(dirname \"$0\")/args\"\n");
     CapturingLog log;
     {
         ProcessRunner processes;
@@ -55,9 +74,8 @@ TEST(DesktopSystemUrls, OpeningGivesTheAddressAsOneArgument) {
         system.openUrl("file:///etc/passwd");
         EXPECT_TRUE(log.contains("refused"));
         system.openUrl("mailto:a@example.org?subject=x y&body=$(id);`id`");
-    }  // waits for the opener
-    setenv("PATH", saved.c_str(), 1);
-    std::ifstream in(bin.path() + "/args", std::ios::binary);
+    }
+    std::ifstream in(opener.file("args"), std::ios::binary);
     std::vector<std::string> args;
     std::string a;
     while (std::getline(in, a, '\0')) args.push_back(a);
@@ -68,37 +86,48 @@ TEST(DesktopSystemUrls, OpeningGivesTheAddressAsOneArgument) {
 // Whether an address was taken reaches the main thread: an opener that fails (no browser, no mail app)
 // answers false, one that succeeds true, a refused address false at once.
 TEST(DesktopSystemUrls, OpeningTellsWhetherTheAddressWasTaken) {
-    TempDir bin;
-    const std::string script = bin.path() + "/xdg-open";
-    {
-        std::ofstream out(script);
-        out << "#!/bin/sh\ncase \"$1\" in mailto:*) exit 3;; esac\nexit 0\n";
-    }
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (bin.path() + ":" + saved).c_str(), 1);
+    FakeOpener opener("case \"$1\" in mailto:*) exit 3;; esac\nexit 0\n");
     CapturingLog log;
     MainQueue queue;
     std::vector<std::pair<std::string, bool>> answers;
-    {
-        ProcessRunner processes;
-        DesktopSystem system(log, processes, {});
-        system.setMainQueue(&queue);
-        auto note = [&answers](std::string what) {
-            return [&answers, what](bool opened) { answers.emplace_back(what, opened); };
-        };
-        system.openAddress("file:///etc/passwd", note("file"));
-        system.openAddress("mailto:a@example.org", note("mail"));
-        system.openAddress("https://example.org/", note("web"));
-    }  // waits for the openers
-    setenv("PATH", saved.c_str(), 1);
-    ASSERT_EQ(answers.size(), 1u);  // the other two wait for the main thread
+    ProcessRunner processes;
+    DesktopSystem system(log, processes, {});
+    system.setMainQueue(&queue);
+    auto note = [&answers](std::string what) {
+        return [&answers, what](bool opened) { answers.emplace_back(what, opened); };
+    };
+    system.openAddress("file:///etc/passwd", note("file"));
+    system.openAddress("mailto:a@example.org", note("mail"));
+    system.openAddress("https://example.org/", note("web"));
+    ASSERT_EQ(answers.size(), 1u);  // the other two reach the main thread when their openers end
     EXPECT_EQ(answers[0], std::make_pair(std::string("file"), false));
-    queue.drain();
+    EXPECT_TRUE(waitFor([&] {
+        queue.drain();
+        return answers.size() == 3;
+    }));
     ASSERT_EQ(answers.size(), 3u);
     std::sort(answers.begin() + 1, answers.end());
     EXPECT_EQ(answers[1], std::make_pair(std::string("mail"), false));
     EXPECT_EQ(answers[2], std::make_pair(std::string("web"), true));
+}
+
+TEST(DesktopSystemUrls, QuittingDoesNotWaitForTheOpener) {
+    // An opener that stays as long as the browser it started, and holds its output open meanwhile.
+    FakeOpener opener("d=$(dirname \"$0\")\necho $$ > \"$d/pid.tmp\"\nmv \"$d/pid.tmp\" \"$d/pid\"\nexec sleep 600\n");
+    CapturingLog log;
+    std::string pidFile;
+    {
+        ProcessRunner processes;
+        DesktopSystem system(log, processes, {});
+        system.openUrl("https://example.org");
+        pidFile = opener.file("pid");
+    }  // the runner is gone while the opener still runs
+    std::ifstream in(pidFile);
+    int pid = 0;
+    in >> pid;
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(::kill(pid, 0), 0);
+    ::kill(pid, SIGKILL);
 }
 
 TEST(DesktopSystem, QuitAndSharing) {

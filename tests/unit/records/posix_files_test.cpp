@@ -1,6 +1,11 @@
 // Files on a POSIX file system, and the stored-settings stores.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 
@@ -52,6 +57,76 @@ TEST(PosixFilesTest, AFailedWriteLeavesTheOldFile) {
     }
     EXPECT_FALSE(files.writeAll(dir.path() + "/missing/Livro.dat", bytesOf("x")).ok());
     EXPECT_EQ(files.readAll(p).value(), bytesOf("old"));
+}
+
+TEST(PosixFilesTest, WritesThroughLinksAndReplacesOnlyRegularFiles) {
+    namespace fs = std::filesystem;
+    ScratchDir dir;
+    backend::PosixFiles files(dir.path() + "/data");
+    ASSERT_TRUE(files.createDir(dir.path() + "/elsewhere").ok());
+    const std::string target = dir.path() + "/elsewhere/Notas.dat";
+    ASSERT_TRUE(files.writeAll(target, bytesOf("old")).ok());
+    fs::create_symlink("../elsewhere/Notas.dat", dir.path() + "/data/Notas.dat");
+    fs::create_symlink(dir.path() + "/elsewhere/new.dat", dir.path() + "/data/dangling.dat");
+
+    ASSERT_TRUE(files.writeAll(dir.path() + "/data/Notas.dat", bytesOf("new")).ok());
+    EXPECT_TRUE(fs::is_symlink(dir.path() + "/data/Notas.dat"));
+    EXPECT_EQ(files.readAll(target).value(), bytesOf("new"));
+    ASSERT_TRUE(files.writeAll(dir.path() + "/data/dangling.dat", bytesOf("made")).ok());
+    EXPECT_TRUE(fs::is_symlink(dir.path() + "/data/dangling.dat"));
+    EXPECT_EQ(files.readAll(dir.path() + "/elsewhere/new.dat").value(), bytesOf("made"));
+    // The temporary copies lived in the target's folder and are gone.
+    EXPECT_EQ(fs::directory_iterator(dir.path() + "/elsewhere")->path().filename().string().rfind(".tmp", 0),
+              std::string::npos);
+
+    // A folder, a pipe or a loop of links at the path is refused and stays what it was.
+    ASSERT_TRUE(files.createDir(dir.path() + "/data/folder.dat").ok());
+    ASSERT_EQ(::mkfifo((dir.path() + "/data/pipe.dat").c_str(), 0600), 0);
+    fs::create_symlink("loop.dat", dir.path() + "/data/loop.dat");
+    for (const char* name : {"/data/folder.dat", "/data/pipe.dat", "/data/loop.dat"}) {
+        auto written = files.writeAll(dir.path() + name, bytesOf("x"));
+        EXPECT_FALSE(written.ok()) << name;
+    }
+    EXPECT_TRUE(fs::is_directory(dir.path() + "/data/folder.dat"));
+    EXPECT_TRUE(fs::is_fifo(dir.path() + "/data/pipe.dat"));
+    EXPECT_FALSE(files.writeAll("/dev/null", bytesOf("x")).ok());
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+    // A file that cannot be read is not replaced (the superuser reads everything, so only others can see it).
+    const std::string locked = dir.path() + "/data/locked.dat";
+    ASSERT_TRUE(files.writeAll(locked, bytesOf("unseen")).ok());
+    fs::permissions(locked, fs::perms::none);
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(files.writeAll(locked, bytesOf("x")).ok());
+    }
+    fs::permissions(locked, fs::perms::owner_read);
+    EXPECT_EQ(files.readAll(locked).value(), bytesOf("unseen"));
+}
+
+TEST(PosixFilesTest, TakesTheLongestNamesAndCleansUpInterruptedWrites) {
+    namespace fs = std::filesystem;
+    ScratchDir dir;
+    backend::PosixFiles files(dir.path());
+    const std::string longest = dir.path() + "/" + std::string(251, 's') + ".mp3";  // 255 bytes
+    ASSERT_TRUE(files.writeAll(longest, bytesOf("sound")).ok());
+    EXPECT_EQ(files.readAll(longest).value(), bytesOf("sound"));
+
+    // What writes that a crash interrupted left behind, in this version's form and in the earlier one,
+    // in the data folder and below; a temporary file that is still being written stays.
+    ASSERT_TRUE(files.createDir(dir.path() + "/Sons/Explorer").ok());
+    const std::vector<std::string> stale = {dir.path() + "/.tmp-Ab12Cd",
+                                            dir.path() + "/Sons/Explorer/.a.mp3.tmp-Xy34Zw"};
+    const std::string fresh = dir.path() + "/.tmp-Qw56Er";
+    for (const auto& p : stale) {
+        ASSERT_TRUE(files.writeAll(p, bytesOf("partial")).ok());
+        fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    ASSERT_TRUE(files.writeAll(fresh, bytesOf("partial")).ok());
+    auto removed = files.removeStaleTemporaryFiles();
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, stale);
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::exists(longest));
 }
 
 TEST(PosixFilesTest, FoldersAndListings) {

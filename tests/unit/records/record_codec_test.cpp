@@ -216,9 +216,10 @@ TEST_F(RecordCodecTest, HugeClaimedLengthsAreRefused) {
         {"an object defined twice", withBody({0x06, 1, 0, 0, 0, 0, 0x06, 1, 0, 0, 0, 0})},
         {"a class record reusing unknown metadata", withBody({0x01, 1, 0, 0, 0, 5, 0, 0, 0})},
     };
+    // Both readers walk the whole stream first, so both refuse it, whatever the root.
     for (const auto& c : cases) {
-        auto r = serializer.deserialize(c.bytes);
-        EXPECT_FALSE(r.ok()) << c.what;
+        EXPECT_FALSE(serializer.deserialize(c.bytes).ok()) << c.what;
+        EXPECT_FALSE(decode(c.bytes).ok()) << c.what;
     }
 }
 
@@ -233,9 +234,8 @@ TEST_F(RecordCodecTest, DeepNestingIsRefused) {
     }
     b.push_back(0x0a);
     b.push_back(0x0b);
-    auto r = serializer.deserialize(b);
-    ASSERT_FALSE(r.ok());
-    EXPECT_NE(r.error().find("nested too deeply"), std::string::npos) << r.error();
+    for (auto r : {serializer.deserialize(b).error(), decode(b).error()})
+        EXPECT_NE(r.find("nested too deeply"), std::string::npos) << r;
 }
 
 TEST_F(RecordCodecTest, StreamsThatAreNoRecordAreErrors) {
@@ -275,6 +275,35 @@ TEST_F(RecordCodecTest, AListLongerThanItsArrayIsAnError) {
     auto r = decode(bytes);
     ASSERT_FALSE(r.ok());
     EXPECT_NE(r.error().find("larger than its array"), std::string::npos) << r.error();
+}
+
+TEST_F(RecordCodecTest, CraftedStreamsStayWithinTheBudget) {
+    // Small files that claim or repeat far more than they hold: each reads what it really holds, or is
+    // refused; none makes the reader allocate by a count it claims.
+    const Note shared{"Partilhada", "Texto", 2, localAt(2024, 3, 10, 9, 30, 15, 1234567)};
+    const Note third{"Partilhada", std::nullopt, 0, localAt(2023, 12, 25, 18, 45)};
+    struct Case {
+        const char* file;
+        std::optional<AnyRecord> record;  // none: refused
+    };
+    const std::vector<Case> cases = {
+        {"crafted_notas_null_run.hex", ListaNotas{std::vector<Note>{}}},
+        {"crafted_notas_shared_note.hex", ListaNotas{std::vector<Note>{shared, shared, third}}},
+        {"crafted_relogio_null_run.hex", std::nullopt},
+        {"crafted_relogio_shared_string.hex", std::nullopt},
+        {"crafted_notas_wide_note.hex", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto r = decode(hexStream(c.file));
+        if (c.record) {
+            ASSERT_TRUE(r.ok()) << r.error();
+            EXPECT_EQ(*r, *c.record);
+        } else {
+            ASSERT_FALSE(r.ok());
+            EXPECT_NE(r.error().find("far more data than it holds"), std::string::npos) << r.error();
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "backends/common/posix_files.h"
@@ -61,6 +62,46 @@ TEST_F(RecordFileTest, ADamagedFileIsKeptAsideAndLogged) {
     EXPECT_EQ(files.readAll(path(names[0])).value(), bytes);
 }
 
+// Files whose reading fails for one path, as a disk with a bad sector or a file without read permission.
+class UnreadableFile final : public platform::Files {
+public:
+    UnreadableFile(platform::Files& inner, std::string path) : inner_(inner), path_(std::move(path)) {}
+    std::string dataPath() const override { return inner_.dataPath(); }
+    bool exists(const std::string& p) const override { return inner_.exists(p); }
+    bool dirExists(const std::string& p) const override { return inner_.dirExists(p); }
+    Result<void> createDir(const std::string& p) override { return inner_.createDir(p); }
+    Result<platform::Bytes> readAll(const std::string& p) const override {
+        if (p == path_) return Error{"cannot read " + p + ": Input/output error"};
+        return inner_.readAll(p);
+    }
+    Result<void> writeAll(const std::string& p, std::span<const std::uint8_t> b) override {
+        return inner_.writeAll(p, b);
+    }
+    Result<void> remove(const std::string& p) override { return inner_.remove(p); }
+    Result<void> rename(const std::string& a, const std::string& b) override { return inner_.rename(a, b); }
+    std::vector<std::string> listFiles(const std::string& d) const override { return inner_.listFiles(d); }
+
+private:
+    platform::Files& inner_;
+    std::string path_;
+};
+
+TEST_F(RecordFileTest, AFileThatCannotBeReadIsKeptAsideBeforeTheNextSave) {
+    const auto bytes = hexStream("golden_lista_notas.hex");
+    put("Notas.dat", bytes);
+    UnreadableFile failing(files, path("Notas.dat"));
+    EXPECT_FALSE(readRecordAs<ListaNotas>(failing, serializer, log, path("Notas.dat")).ok());
+    // The screen goes on empty and saves anew; the user's file waits aside, untouched.
+    ASSERT_TRUE(writeRecord(files, serializer, path("Notas.dat"), ListaNotas{std::vector<Note>{}}).ok());
+    const auto names = dir.names();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1].rfind("Notas.dat.damaged-", 0), 0u) << names[1];
+    EXPECT_EQ(files.readAll(path(names[1])).value(), bytes);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("cannot be opened"), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[0].find(names[1]), std::string::npos) << log.lines[0];
+}
+
 TEST_F(RecordFileTest, AFileOfAnotherRecordClassIsKeptAside) {
     put("Jejum.dat", hexStream("golden_geral.hex"));
     auto r = readRecordAs<JejumManager>(files, serializer, log, path("Jejum.dat"));
@@ -101,6 +142,30 @@ TEST(RecordJsonTest, TheJsonForm) {
     EXPECT_EQ(
         recordJson(ListaNotas{std::vector<Note>{{std::string("a\xff"), std::nullopt, 0, {}}}})["notas"][0]["titulo"],
         "a\xEF\xBF\xBD");
+}
+
+TEST(RecordJsonTest, TheStreamedFormIsTheDocumentsForm) {
+    const std::vector<AnyRecord> records = {
+        ListaNotas{},
+        ListaNotas{std::vector<Note>{}},
+        ListaNotas{std::vector<Note>{{std::string("Aspas \" barra \\ \n\t\x01\x7f ç \xff\xc3"), std::nullopt, -3, {}},
+                                     {"[...]", "", 2147483647, DateTime::local(2024, 2, 29, 23, 59, 59)}}},
+        RelogioList{RelogioOracao{8, DateTime::local(2024, 6, 1), std::vector<OptString>{"Oração", std::nullopt},
+                                  std::vector<bool>{true, false}}},
+        MomentPray{1, TimeSpan{-54000000000}, TimeSpan{std::numeric_limits<std::int64_t>::max()}, DateTime{}},
+        Read{std::vector<std::int32_t>{-2147483647 - 1, 0, 7}},
+    };
+    for (const auto& r : records) {
+        std::ostringstream out;
+        ASSERT_TRUE(writeRecordJson(r, out, 1 << 20).ok());
+        EXPECT_EQ(out.str(), recordOrderedJson(r).dump(2) + "\n");
+    }
+    // Held to its limit: a larger form is an error, not an endless output.
+    const ListaNotas many{std::vector<Note>(100000, Note{"título", "texto", 1, {}})};
+    std::ostringstream out;
+    auto written = writeRecordJson(many, out, 1 << 20);
+    ASSERT_FALSE(written.ok());
+    EXPECT_LE(out.str().size(), std::size_t(1) << 20);
 }
 
 TEST(RecordJsonTest, RoundTripsEveryRecordClass) {
@@ -182,6 +247,7 @@ TEST_F(RecordsCommandTest, DumpsAndEncodes) {
 
 TEST_F(RecordsCommandTest, ExplainsWhatItCannotDo) {
     put("Notas.dat", {0, 1, 0, 0, 0});
+    put("relogio.dat", hexStream("crafted_relogio_shared_string.hex"));
     struct Case {
         std::vector<std::string> args;
         std::string input;
@@ -194,6 +260,7 @@ TEST_F(RecordsCommandTest, ExplainsWhatItCannotDo) {
         {{"show", path("Notas.dat")}, "", 2, "usage"},
         {{"dump", path("missing.dat")}, "", 1, "does not exist"},
         {{"dump", path("Notas.dat")}, "", 1, "not a readable record file"},
+        {{"dump", path("relogio.dat")}, "", 1, "far more data than it holds"},
         {{"encode", path("new.dat")}, "{", 1, "not JSON"},
         {{"encode", path("new.dat")}, R"({"$class":"Geral"})", 1, "does not describe a record"},
         {{"encode", dir.path() + "/no/such/folder/x.dat"}, R"({"$class":"Read","lista":null})", 1, "cannot write"},

@@ -16,13 +16,9 @@
 
 namespace quorane::records_test {
 
-// Reads an annotated hex stream: hex byte pairs, "quoted UTF-8 text", # comments.
-inline platform::Bytes hexStream(const std::string& name) {
-    std::ifstream in(std::string(QUORANE_TEST_DATA) + "/records/" + name);
-    EXPECT_TRUE(in.good()) << "missing " << name;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string text = ss.str();
+// Parses an annotated hex stream: hex byte pairs, "quoted UTF-8 text", # comments, and { ... }*N for the
+// bytes of the braces repeated N times.
+inline platform::Bytes hexBytes(const std::string& text, const std::string& name) {
     platform::Bytes out;
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
@@ -34,6 +30,17 @@ inline platform::Bytes hexStream(const std::string& name) {
             if (end == std::string::npos) break;
             out.insert(out.end(), text.begin() + std::ptrdiff_t(i + 1), text.begin() + std::ptrdiff_t(end));
             i = end + 1;
+        } else if (c == '{') {
+            const auto end = text.find('}', i + 1);
+            const bool ok = end != std::string::npos && end + 2 < text.size() && text[end + 1] == '*' &&
+                            std::isdigit(static_cast<unsigned char>(text[end + 2]));
+            EXPECT_TRUE(ok) << name << ": a repeat needs { ... }*N at " << i;
+            if (!ok) break;
+            std::size_t digits = 0;
+            const unsigned long times = std::stoul(text.substr(end + 2), &digits);
+            const platform::Bytes once = hexBytes(text.substr(i + 1, end - i - 1), name);
+            for (unsigned long k = 0; k < times; ++k) out.insert(out.end(), once.begin(), once.end());
+            i = end + 2 + digits;
         } else if (std::isxdigit(static_cast<unsigned char>(c))) {
             EXPECT_TRUE(i + 1 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])))
                 << name << ": odd hex digit at " << i;
@@ -45,6 +52,15 @@ inline platform::Bytes hexStream(const std::string& name) {
         }
     }
     return out;
+}
+
+// Reads an annotated hex stream of tests/data/records.
+inline platform::Bytes hexStream(const std::string& name) {
+    std::ifstream in(std::string(QUORANE_TEST_DATA) + "/records/" + name);
+    EXPECT_TRUE(in.good()) << "missing " << name;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return hexBytes(ss.str(), name);
 }
 
 // A fresh folder under the system's temporary folder, removed afterwards.
