@@ -123,10 +123,11 @@ Result<void> openRepository(Session& s, const std::string& repository) {
     s.source = source;
     const int status = s.manager->refreshRemoteSource(source);
     if (s.reporter.cancelled()) return Error{"cancelled"};
-    if (status != 0) {
+    if (status != 0)
         return Error{"the repository " + repository + " cannot be reached or sent no module list (error " +
                      std::to_string(status) + ")"};
-    }
+    if (s.source->getMgr()->getModules().empty())
+        return Error{"the repository " + repository + " sent no module list it can read"};
     return {};
 }
 
@@ -190,7 +191,8 @@ Result<ImportedBible> downloadBible(const std::string& repository, const std::st
         sword::SWMgr destination(library.c_str(), true, nullptr, false, false);
         const int status = s.manager->installModule(&destination, nullptr, name.c_str(), s.source);
         if (progress.cancel) return Error{"cancelled"};
-        if (status != 0) return Error{"the download of " + name + " failed (error " + std::to_string(status) + ")"};
+        if (status != 0) return Error{"the download of " + name + " did not complete (error " + std::to_string(status) +
+                                 "): the repository stopped answering or sent a damaged file"};
     }
     sword::SWMgr installed(library.c_str(), true, nullptr, false, false);
     for (const char* option : {"Footnotes", "Cross-references", "Headings", "Strong's Numbers", "Morphological Tags",
@@ -207,6 +209,10 @@ Result<ImportedBible> downloadBible(const std::string& repository, const std::st
         if (verses.size() > static_cast<std::size_t>(kMaxVersePlaces)) break;
         verses.push_back({key->getOSISBookName(), key->getChapter(), key->getVerse(), module->stripText()});
     }
+    const bool anyText = std::any_of(verses.begin(), verses.end(), [](const PlainVerse& v) {
+        return v.text.find_first_not_of(" \t\r\n") != std::string::npos;
+    });
+    if (!anyText) return Error{"the download of " + name + " holds no readable text: it is damaged"};
     auto bible = fromVerses(verses);
     if (!bible) return Error{name + ": " + bible.error()};
     bible->format = "module " + name;
