@@ -12,6 +12,7 @@
 #include "prayer/pray.h"
 #include "prayer/relogio.h"
 #include "records/diario.h"
+#include "scripture/escolher_biblia.h"
 #include "scripture/leitura.h"
 #include "scripture/promessas.h"
 #include "stats/stats.h"
@@ -33,6 +34,7 @@ void registerAppBehaviours(BehaviourRegistry& registry) {
     registry.add<Pray>();
     registry.add<PropositoRelogio>();
     registry.add<Leitura>();
+    registry.add<EscolherBiblia>();
     registry.add<Chat>();
     registry.add<Cards>();
     registry.add<Sky>();

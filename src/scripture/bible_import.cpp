@@ -963,6 +963,41 @@ Result<void> writeFileAtomically(const std::string& path, const std::string& byt
     return {};
 }
 
+ResourceInfo resourceInfo(std::string_view resource) {
+    ResourceInfo info;
+    const auto start = resource.substr(0, 4096).find("<bible");
+    if (start == std::string_view::npos) return info;
+    const auto end = resource.find('>', start);
+    if (end == std::string_view::npos) return info;
+    const std::string_view tag = resource.substr(start, end - start);
+    const auto attribute = [&](std::string_view name) {
+        const std::string key = " " + std::string(name) + "=\"";
+        const auto at = tag.find(key);
+        if (at == std::string_view::npos) return std::string();
+        const auto from = at + key.size();
+        const auto to = tag.find('"', from);
+        std::string raw(tag.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from));
+        std::string out;
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            static constexpr std::pair<const char*, char> kEscapes[] = {
+                {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+            bool replaced = false;
+            for (const auto& [e, c] : kEscapes)
+                if (raw.compare(i, std::strlen(e), e) == 0) {
+                    out += c;
+                    i += std::strlen(e) - 1;
+                    replaced = true;
+                    break;
+                }
+            if (!replaced) out += raw[i];
+        }
+        return out;
+    };
+    info.title = attribute("title");
+    info.language = attribute("lang");
+    return info;
+}
+
 Result<std::string> readTextFile(const std::string& path) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);

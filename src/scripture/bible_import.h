@@ -82,6 +82,13 @@ std::vector<std::string> reportLines(const ImportedBible& bible, const ImportSum
 // the new content at any moment. Creates the folder when missing.
 Result<void> writeFileAtomically(const std::string& path, const std::string& bytes);
 
+// The name and language a resource's root element carries (<bible title="..." lang="...">); empty when it
+// has none. Only the head of the text is looked at.
+struct ResourceInfo {
+    std::string title, language;
+};
+ResourceInfo resourceInfo(std::string_view resource);
+
 // Reads a whole file of at most the size any Bible file has.
 Result<std::string> readTextFile(const std::string& path);
 
