@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "../core/app_script.h"
 #include "scripture/bible_import.h"
 #include "scripture/bible_install.h"
 
@@ -158,6 +159,78 @@ TEST_F(ModuleRepository, CancelStopsTheDownload) {
     auto read = bible::downloadBible(base_ + "/good", "porTeste", progress);
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error(), "cancelled");
+}
+
+// The chooser screen against the same repositories: the list with Portuguese first, an install that the
+// screen and the hub show at once, and a download cut halfway that leaves the Bible in use alone.
+TEST_F(ModuleRepository, ChooserScreenInstallsFromTheRepository) {
+    testing::DataFolder data;
+    ::setenv("QUORANE_BIBLE_REPOSITORY", (base_ + "/good").c_str(), 1);
+    const auto run = testing::runApp(R"(start
+wait 4
+call CarregaCena "EscolherBiblia"
+wait 1
+settle
+expect scene /scene "EscolherBiblia"
+expect get AtualTxt /text "Reina Valera 1909 · Español"
+expect get Catalogo /children 1
+expect get Catalogo/0/ModuloDescricao /text "Bíblia de teste"
+expect get Catalogo/0/ModuloLingua /text "Português"
+tap btnLinguas
+expect get Catalogo /children 2
+expect get Catalogo/1/ModuloLingua /text "Español"
+tap porTeste
+expect anim painelProgresso /bools/Open true
+settle
+expect anim painelProgresso /bools/Open false
+expect get ToastTitle /text "Bíblia instalada"
+expect get AtualTxt /text "Bíblia de teste · Português"
+call Voltar
+wait 1
+expect get BibliaTxt /text "Bíblia de teste · Português"
+expect get CardBiblia /active false
+)", data.path());
+    ::unsetenv("QUORANE_BIBLE_REPOSITORY");
+    EXPECT_EQ(run.status, 0) << run.last();
+}
+
+TEST_F(ModuleRepository, ChooserScreenSaysWhatFailedAndKeepsTheBible) {
+    testing::DataFolder data;
+    struct Case {
+        std::string repository, list, toast;
+    };
+    const std::vector<Case> cases = {
+        {base_ + "/vanish", "1", "O download foi interrompido. Tente de novo."},
+        {base_ + "/broken", "1", "Isto não é uma Bíblia completa de 66 livros."},
+    };
+    for (const Case& c : cases) {
+        ::setenv("QUORANE_BIBLE_REPOSITORY", c.repository.c_str(), 1);
+        const auto run = testing::runApp(R"(start
+wait 4
+call CarregaCena "EscolherBiblia"
+wait 1
+settle
+expect get Catalogo /children )" + c.list + R"(
+tap porTeste
+settle
+expect get ToastTitle /text "Nada foi instalado"
+expect get ToastText /text ")" + c.toast + R"("
+expect get AtualTxt /text "Reina Valera 1909 · Español"
+)", data.path());
+        EXPECT_EQ(run.status, 0) << c.repository << ": " << run.last();
+    }
+    // No repository at all: the list says so, and a file can still be installed.
+    ::setenv("QUORANE_BIBLE_REPOSITORY", "http://127.0.0.1:1/none", 1);
+    const auto offline = testing::runApp(R"(start
+wait 4
+call CarregaCena "EscolherBiblia"
+wait 1
+settle
+expect get Catalogo /children 0
+expect get CatalogoEstado /text "Sem conexão com o repositório de Bíblias. Toque em \"Tentar de novo\" ou instale de um arquivo."
+)", data.path());
+    ::unsetenv("QUORANE_BIBLE_REPOSITORY");
+    EXPECT_EQ(offline.status, 0) << offline.last();
 }
 
 }  // namespace
