@@ -70,7 +70,8 @@ void EscolherBiblia::showCurrent() {
 }
 
 void EscolherBiblia::Buscar() {
-    if (catalogTask_.running()) return;
+    // One talk with the module library at a time: the list waits for a download to end.
+    if (catalogTask_.running() || installTask_.running()) return;
     modules_.clear();
     if (Catalogo) scenes().clearChildren(*Catalogo);
     if (CatalogoEstado) {
@@ -164,7 +165,7 @@ void EscolherBiblia::install(const std::string& what,
 }
 
 void EscolherBiblia::Instalar(Element* box) {
-    if (!box || !bible::validModuleName(box->name)) return;
+    if (!box || !bible::validModuleName(box->name) || catalogTask_.running()) return;
     const std::string name = box->name, repository = repositorio;
     install("Baixando " + name + "…", [name, repository](bible::Progress& p) { return bible::downloadBible(repository, name, p); });
 }
