@@ -151,10 +151,9 @@ void DesktopPicker::pickFileOfTypes(const std::string& title, const std::vector<
 std::string DesktopPicker::savePathWithoutDialog(const std::string& name) {
     namespace fs = std::filesystem;
     const char* home = std::getenv("HOME");
-    const char* documents = std::getenv("XDG_DOCUMENTS_DIR");
     std::error_code ec;
-    fs::path dir = documents && *documents ? fs::path(documents) : fs::path(home ? home : "/tmp") / "Documents";
-    if (!fs::is_directory(dir, ec)) dir = home ? fs::path(home) : fs::temp_directory_path();
+    fs::path dir = home && *home ? fs::path(userFolder(home, "XDG_DOCUMENTS_DIR", "Documents")) : fs::path();
+    if (dir.empty() || !fs::is_directory(dir, ec)) dir = home && *home ? fs::path(home) : fs::temp_directory_path();
     const fs::path base(fs::path(name).filename());
     fs::path candidate = dir / base;
     for (int i = 2; fs::exists(candidate, ec) && i < 1000; ++i)

@@ -25,7 +25,7 @@ public:
     void pickFileOfTypes(const std::string& title, const std::vector<std::string>& extensions, Answer done) override;
     // Without zenity the file goes into the documents folder under the suggested name (made unique).
     void pickSaveFile(const std::string& title, const std::string& suggestedName, Answer done) override;
-    // Where a file saved without a dialog goes: $XDG_DOCUMENTS_DIR, else ~/Documents, else ~; `name` with
+    // Where a file saved without a dialog goes: the desktop's documents folder, else ~; `name` with
     // " (2)", " (3)" ... before its extension when taken.
     static std::string savePathWithoutDialog(const std::string& name);
 
