@@ -1,6 +1,7 @@
 #include "core/backup.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -72,6 +73,13 @@ std::string archiveError(struct archive* a) {
 
 // A temporary file's name: hidden, in the target's folder, short.
 bool isTemporary(const std::string& name) { return !name.empty() && name[0] == '.' && name.find(".tmp-") != std::string::npos; }
+
+bool alreadyCompressed(std::string name) {
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* ext : {".mp3", ".ogg", ".jpg", ".jpeg", ".png", ".m4a", ".opus", ".zip"})
+        if (name.ends_with(ext)) return true;
+    return false;
+}
 
 std::string normalFolder(std::string dir) {
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
@@ -240,6 +248,9 @@ Result<Summary> create(const std::string& dataDir, const std::vector<platform::S
         for (const DataFile& f : *files) {
             if (progress.cancel) return Error{"cancelled"};
             const std::string name = std::string(kDataFolder) + f.name + (f.folder ? "/" : "");
+            // Sounds and photos are compressed already: stored as they are, they cost no time.
+            if (alreadyCompressed(f.name)) archive_write_zip_set_compression_store(w.a);
+            else archive_write_zip_set_compression_deflate(w.a);
             struct archive_entry* e = archive_entry_new();
             archive_entry_set_pathname(e, name.c_str());
             archive_entry_set_filetype(e, f.folder ? AE_IFDIR : AE_IFREG);
@@ -270,6 +281,7 @@ Result<Summary> create(const std::string& dataDir, const std::vector<platform::S
             ++summary.files;
             summary.bytes += f.size;
         }
+        archive_write_zip_set_compression_deflate(w.a);
         const std::string settingsText = settingsJson(settings);
         if (auto r = writeEntry(w.a, kSettingsName, settingsText); !r) return Error{r.error()};
         list.push_back({{"name", kSettingsName}, {"size", settingsText.size()}, {"sha256", sha256(settingsText)}});
