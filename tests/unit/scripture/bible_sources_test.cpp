@@ -81,6 +81,26 @@ std::string usfx(const bible::ImportedBible& b) {
     return s + "</usfx>";
 }
 
+std::string osis(const bible::ImportedBible& b) {
+    std::string s = "<?xml version=\"1.0\"?><osis><osisText xml:lang=\"pt\"><header><work><title>Teste</title></work></header>";
+    for (int book = 1; book <= 66; ++book) {
+        const std::string id = bible::osisName(book);
+        s += "<div type=\"book\" osisID=\"" + id + "\">";
+        const auto& chapters = b.books[book - 1].chapters;
+        for (std::size_t c = 0; c < chapters.size(); ++c) {
+            const std::string ch = id + "." + std::to_string(c + 1);
+            s += "<chapter osisID=\"" + ch + "\"><title>Capítulo</title>";
+            for (std::size_t v = 0; v < chapters[c].size(); ++v)
+                if (chapters[c][v])
+                    s += "<verse osisID=\"" + ch + "." + std::to_string(v + 1) + "\">" + *chapters[c][v] +
+                         "<note>nota</note></verse>";
+            s += "</chapter>";
+        }
+        s += "</div>";
+    }
+    return s + "</osisText></osis>";
+}
+
 void writeFile(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << text;
@@ -153,6 +173,10 @@ TEST_F(BibleSources, EveryFormOfTheSharedBibleGivesTheSameVerses) {
     writeFile(dir_ / "bible.usfx.xml", usfx(b));
     expectSameBible((dir_ / "bible.usfx.xml").string());
     EXPECT_EQ(bible::readPath((dir_ / "bible.usfx.xml").string())->language, "pt");
+
+    writeFile(dir_ / "bible.osis.xml", osis(b));
+    expectSameBible((dir_ / "bible.osis.xml").string());
+    EXPECT_EQ(bible::readPath((dir_ / "bible.osis.xml").string())->language, "pt");
 
     writeFile(dir_ / "zefania.zip",
               zipOf({{"LEIAME.txt", "Bíblia"}, {"almeida.xml", slurp(QUORANE_SHARED "/bibles/por-almeida-1819.zefania.xml")}}));
