@@ -94,7 +94,7 @@ int backupCommand(const std::string& verb, const std::vector<std::string>& args)
     quorane::NrbfSerializer serializer;
     quorane::backup::Progress progress;
     if (verb == "backup") {
-        auto done = quorane::backup::create(data, settings.entries(), rest[0], QUORANE_VERSION, serializer, progress);
+        auto done = quorane::backup::create(data, settings.entries(), rest[0], QUORANE_VERSION, progress);
         if (!done) {
             std::cerr << "quorane backup: " << done.error() << "\n";
             return 1;

@@ -209,8 +209,7 @@ void applySettings(platform::Settings& store, const std::vector<platform::Settin
 }
 
 Result<Summary> create(const std::string& dataDir, const std::vector<platform::Settings::Entry>& settings,
-                       const std::string& archivePath, const std::string& version, platform::Serializer&,
-                       Progress& progress) {
+                       const std::string& archivePath, const std::string& version, Progress& progress) {
     const fs::path dir = normalFolder(dataDir);
     auto files = listData(dir);
     if (!files) return Error{files.error()};

@@ -51,8 +51,7 @@ enum class Step { Checked, MovedAside, MovedIn };
 // Writes a backup of `dataDir` and `settings` to `archivePath` (through a temporary file beside it, so an
 // existing file there is replaced only by a whole archive). `version` goes into the manifest.
 Result<Summary> create(const std::string& dataDir, const std::vector<platform::Settings::Entry>& settings,
-                       const std::string& archivePath, const std::string& version, platform::Serializer& serializer,
-                       Progress& progress);
+                       const std::string& archivePath, const std::string& version, Progress& progress);
 
 // Checks the archive and, when it is whole and the app's own, replaces `dataDir` with its data. The settings it
 // holds come back in the summary: the caller puts them into the settings store. `afterStep` sees each step.

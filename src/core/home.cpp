@@ -141,10 +141,7 @@ void HomeManager::FazerBackup() {
         const auto settings = services().settings->entries();
         taskPanel(true, "Fazendo o backup…");
         backupTask_.start(
-            [progress, data, to, settings] {
-                NrbfSerializer serializer;
-                return backup::create(data, settings, to, QUORANE_VERSION, serializer, *progress);
-            },
+            [progress, data, to, settings] { return backup::create(data, settings, to, QUORANE_VERSION, *progress); },
             [progress] { progress->cancel = true; });
     });
 }

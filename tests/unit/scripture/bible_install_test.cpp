@@ -114,8 +114,16 @@ TEST_F(ModuleRepository, CatalogueListsTheBiblesWithTheirLanguages) {
 }
 
 TEST_F(ModuleRepository, InstallDownloadsConvertsAndInstalls) {
+    // A temporary folder of this test's own, to see that the download leaves nothing behind.
+    const fs::path tmp = user_ / "tmp";
+    fs::create_directories(tmp);
+    const std::string before = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
     bible::Progress progress;
     auto read = bible::downloadBible(base_ + "/good", "porTeste", progress);
+    if (before.empty()) ::unsetenv("TMPDIR");
+    else ::setenv("TMPDIR", before.c_str(), 1);
+    EXPECT_TRUE(fs::is_empty(tmp));
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(read->language, "pt");
     EXPECT_EQ(read->title, "Bíblia de teste");
@@ -125,9 +133,6 @@ TEST_F(ModuleRepository, InstallDownloadsConvertsAndInstalls) {
     const std::string installed = slurp(user_ / "text/bible.xml");
     EXPECT_NE(installed.find("<bible title=\"Bíblia de teste\" lang=\"pt\">"), std::string::npos);
     EXPECT_NE(installed.find("<verse>EN el principio crió Dios los cielos y la tierra."), std::string::npos);
-    // Nothing of the download is left behind.
-    for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
-        EXPECT_EQ(e.path().filename().string().find("quorane-modules-"), std::string::npos) << e.path();
 }
 
 TEST_F(ModuleRepository, FailuresSayWhatWentWrongAndKeepTheInstalledBible) {
