@@ -90,6 +90,8 @@ public:
         reporter.attach(this);
         setTimeoutMillis(kTimeoutMillis);
         setFTPPassive(true);
+        // An https repository must prove who it is: no download from a server whose certificate fails.
+        setUnverifiedPeerAllowed(false);
     }
     bool isUserDisclaimerConfirmed() const override { return true; }
 };

@@ -5,7 +5,7 @@ Usage: serve_repository.py ROOT PORTFILE
   ROOT/good/...     served as it is
   ROOT/vanish/...   the module list as it is; every module file stops halfway and the connection drops
   /garbage/...      a module list that is not an archive, and nothing else
-The chosen port is written to PORTFILE. The server stops by itself after two minutes.
+The chosen port is written to PORTFILE. The server stops by itself after five minutes.
 """
 import functools
 import http.server
@@ -50,7 +50,7 @@ def main():
     with open(portfile + ".part", "w") as f:
         f.write(str(server.server_address[1]))
     os.rename(portfile + ".part", portfile)
-    threading.Timer(120, server.shutdown).start()
+    threading.Timer(300, server.shutdown).start()
     server.serve_forever()
 
 

@@ -78,7 +78,7 @@ protected:
             ::execlp("python3", "python3", script.c_str(), (dir_ / "www").c_str(), portFile.c_str(), nullptr);
             ::_exit(127);
         }
-        for (int i = 0; i < 200 && !fs::exists(portFile); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        for (int i = 0; i < 800 && !fs::exists(portFile); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
         base_ = "http://127.0.0.1:" + slurp(portFile);
     }
     static void TearDownTestSuite() {
