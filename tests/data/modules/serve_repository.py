@@ -4,6 +4,7 @@
 Usage: serve_repository.py ROOT PORTFILE
   ROOT/good/...     served as it is
   ROOT/vanish/...   the module list as it is; every module file stops halfway and the connection drops
+  ROOT/slow/...     the module list as it is; module files trickle (64 KB every 0.1 s), for a cancel
   /garbage/...      a module list that is not an archive, and nothing else
 The chosen port is written to PORTFILE. The server stops by itself after five minutes.
 """
@@ -12,6 +13,7 @@ import http.server
 import os
 import sys
 import threading
+import time
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -40,6 +42,22 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 self.wfile.write(data[: len(data) // 2])
                 self.wfile.flush()
                 self.close_connection = True
+                return
+        if self.path.startswith("/slow/modules/") and not self.path.endswith("/"):
+            path = self.translate_path(self.path)
+            if os.path.isfile(path):
+                with open(path, "rb") as f:
+                    data = f.read()
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                try:
+                    for at in range(0, len(data), 65536):
+                        self.wfile.write(data[at : at + 65536])
+                        self.wfile.flush()
+                        time.sleep(0.1)
+                except (BrokenPipeError, ConnectionResetError):
+                    pass  # the client stopped the download
                 return
         super().do_GET()
 

@@ -71,6 +71,7 @@ protected:
         makeRepository(dir_ / "www/good", false);
         makeRepository(dir_ / "www/vanish", false);
         makeRepository(dir_ / "www/broken", true);
+        makeRepository(dir_ / "www/slow", false);
         const fs::path portFile = dir_ / "port";
         server_ = ::fork();
         if (server_ == 0) {
@@ -224,6 +225,24 @@ expect get AtualTxt /text "Reina Valera 1909 · Español"
 )", data.path());
         EXPECT_EQ(run.status, 0) << c.repository << ": " << run.last();
     }
+    // A slow download, cancelled from the progress panel.
+    ::setenv("QUORANE_BIBLE_REPOSITORY", (base_ + "/slow").c_str(), 1);
+    const auto cancelled = testing::runApp(R"(start
+wait 4
+call CarregaCena "EscolherBiblia"
+wait 1
+settle
+tap porTeste
+wait 0.5
+tap btnCancelar
+expect get ProgressoTxt /text "Cancelando…"
+settle
+expect anim painelProgresso /bools/Open false
+expect get ToastText /text "Cancelado: a Bíblia em uso continua a mesma."
+expect get AtualTxt /text "Reina Valera 1909 · Español"
+)", data.path());
+    EXPECT_EQ(cancelled.status, 0) << cancelled.last();
+
     // No repository at all: the list says so, and a file can still be installed.
     ::setenv("QUORANE_BIBLE_REPOSITORY", "http://127.0.0.1:1/none", 1);
     const auto offline = testing::runApp(R"(start
