@@ -10,7 +10,10 @@ packages=(
   # libraries the code links against
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libcurl4-openssl-dev libicu-dev libpugixml-dev nlohmann-json3-dev libnotify-dev libstb-dev
+  # photos read row by row and scaled
   libpng-dev libjpeg62-turbo-dev
+  # zip and tar archives, Bibles from module repositories, checksums
+  libarchive-dev libsword-dev libssl-dev
   # fonts and icons found at run time
   fonts-noto-core fonts-material-design-icons-iconfont
   # the built-in Bible is exported from a SWORD module at build time

@@ -125,3 +125,12 @@ call SetAba 1
 call CarregaCena "Credits"
 wait 1
 screenshot credits.png
+call Voltar
+# The Bible chooser lists the repository that QUORANE_BIBLE_REPOSITORY names (bible.png was made with a local
+# one holding two Bibles).
+call CarregaCena "EscolherBiblia"
+wait 1
+settle
+call Linguas
+wait 1
+screenshot bible.png

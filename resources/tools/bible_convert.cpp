@@ -1,12 +1,25 @@
-// Build-time converter: turns a Bible in Zefania XML, OSIS or USFX into the app's text/bible.xml.
+// Build-time converter: turns a Bible in Zefania XML, OSIS, USFX or USFM into the app's text/bible.xml.
 // Usage: quorane_bible_convert IN OUT
-#include <string>
-#include <vector>
+#include <iostream>
 
 #include "scripture/bible_import.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args{"convert"};
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return quorane::runBibleCommand(args, std::string());
+    using namespace quorane;
+    if (argc != 3) {
+        std::cerr << "usage: quorane_bible_convert IN OUT\n";
+        return 2;
+    }
+    auto text = bible::readTextFile(argv[1]);
+    auto converted = text ? bible::convert(bible::read(std::move(*text))) : Result<bible::Converted>(Error{text.error()});
+    if (!converted) {
+        std::cerr << "quorane_bible_convert: refused: " << argv[1] << ": " << converted.error() << "\n";
+        return 1;
+    }
+    for (const auto& line : converted->report) std::cout << line << "\n";
+    if (auto done = bible::writeFileAtomically(argv[2], converted->resource); !done) {
+        std::cerr << "quorane_bible_convert: " << done.error() << "\n";
+        return 1;
+    }
+    return 0;
 }

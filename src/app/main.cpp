@@ -2,7 +2,9 @@
 //   quorane [--data DIR] [--resources DIR]      the app in a window
 //   quorane script FILE|- [options]             the app on the simulated platform, driven by a script
 //   quorane records dump FILE | encode FILE     inspect or write a record file
-//   quorane bible import FILE                   install a Bible (Zefania, OSIS or USFX) for this user
+//   quorane bible import|convert|catalog|install  install a Bible for this user (file, zip, USFM folder or
+//                                               a module repository)
+//   quorane backup FILE | restore FILE [--data DIR]  save or restore everything the app keeps
 //   quorane config                              the addresses in force (build settings and environment)
 #include <cstdlib>
 #include <filesystem>
@@ -14,11 +16,16 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app.h"
+#include "backends/common/file_settings.h"
 #include "backends/common/paths.h"
+#include "backends/common/posix_files.h"
 #include "backends/sim/script_driver.h"
 #include "backends/sim/sim_app.h"
 #include "core/app_config.h"
+#include "core/backup.h"
+#include "core/records/nrbf_serializer.h"
 #include "core/records/records_cli.h"
+#include "platform/log.h"
 #include "scripture/bible_import.h"
 #ifdef QUORANE_HAS_DESKTOP
 #include "backends/desktop/desktop.h"
@@ -31,7 +38,8 @@ int usage() {
                  "  quorane [--data DIR] [--resources DIR]          start the app in a window\n"
                  "  quorane script FILE|- [--data DIR] [--resources DIR] [--scenes DIR]\n"
                  "  quorane records dump FILE | quorane records encode FILE < JSON\n"
-                 "  quorane bible import FILE\n"
+                 "  quorane bible import PATH | convert IN OUT | catalog [URL] | install [URL] MODULE\n"
+                 "  quorane backup FILE [--data DIR] | quorane restore FILE [--data DIR]\n"
                  "  quorane config\n";
     return 2;
 }
@@ -65,10 +73,58 @@ bool options(const std::vector<std::string>& args, std::string& data, std::vecto
     return true;
 }
 
+class ErrorLog final : public quorane::platform::Log {
+public:
+    void line(const std::string& text) override { std::cerr << "quorane: " << text << "\n"; }
+};
+
+// Before anything reads the data folder: a restore stopped halfway is completed or undone.
+void recover(const std::string& dataDir) {
+    const std::string did = quorane::backup::recoverInterruptedRestore(dataDir);
+    if (!did.empty()) std::cerr << "quorane: " << did << "\n";
+}
+
+// `quorane backup FILE` and `quorane restore FILE`, on the data folder and the settings the app uses.
+int backupCommand(const std::string& verb, const std::vector<std::string>& args) {
+    std::string data;
+    std::vector<std::string> resources, scenes, rest;
+    if (!options(args, data, resources, scenes, rest) || rest.size() != 1 || !resources.empty() || !scenes.empty())
+        return usage();
+    if (data.empty()) data = quorane::backend::defaultDataDir();
+    recover(data);
+    std::error_code ec;
+    std::filesystem::create_directories(data, ec);
+    ErrorLog log;
+    quorane::backend::PosixFiles files(data);
+    quorane::backend::FileSettings settings(files, log, quorane::backend::settingsFile());
+    quorane::NrbfSerializer serializer;
+    quorane::backup::Progress progress;
+    if (verb == "backup") {
+        auto done = quorane::backup::create(data, settings.entries(), rest[0], QUORANE_VERSION, progress);
+        if (!done) {
+            std::cerr << "quorane backup: " << done.error() << "\n";
+            return 1;
+        }
+        std::cout << "Saved " << done->files << " files (" << done->bytes << " bytes) and " << settings.entries().size()
+                  << " settings to " << rest[0] << "\n";
+        return 0;
+    }
+    auto done = quorane::backup::restore(rest[0], data, serializer, progress);
+    if (!done) {
+        std::cerr << "quorane restore: refused, nothing changed: " << done.error() << "\n";
+        return 1;
+    }
+    quorane::backup::applySettings(settings, done->settings);
+    std::cout << "Restored " << done->files << " files (" << done->bytes << " bytes) and " << done->settings.size()
+              << " settings into " << data << "\n";
+    return 0;
+}
+
 int script(const std::vector<std::string>& args) {
     quorane::backend::ScriptOptions o;
     std::vector<std::string> rest;
     if (!options(args, o.dataDir, o.resourceOverlay, o.sceneOverlay, rest) || rest.size() != 1) return usage();
+    if (!o.dataDir.empty()) recover(o.dataDir);
     quorane::BehaviourRegistry registry;
     quorane::registerAppBehaviours(registry);
     quorane::backend::ScriptHooks hooks;
@@ -90,6 +146,7 @@ int app(const std::vector<std::string>& args) {
     quorane::backend::DesktopOptions o;
     std::vector<std::string> rest;
     if (!options(args, o.dataDir, o.resourceOverlay, o.sceneOverlay, rest) || !rest.empty()) return usage();
+    recover(o.dataDir.empty() ? quorane::backend::defaultDataDir() : o.dataDir);
     quorane::BehaviourRegistry registry;
     quorane::registerAppBehaviours(registry);
     return quorane::backend::runDesktopApp(o, registry);
@@ -125,6 +182,8 @@ int main(int argc, char** argv) {
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) return usage();
     if (!args.empty() && args[0] == "script") return script({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "records") return quorane::runRecordsCommand({args.begin() + 1, args.end()});
+    if (!args.empty() && (args[0] == "backup" || args[0] == "restore"))
+        return backupCommand(args[0], {args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "bible")
         return quorane::runBibleCommand({args.begin() + 1, args.end()}, quorane::backend::userResourcesDir());
     if (!args.empty() && args[0] == "config" && args.size() == 1) return printConfig();

@@ -1,6 +1,7 @@
 #include "core/home.h"
 
 #include "core/app_config.h"
+#include "core/records/nrbf_serializer.h"
 #include "core/intro.h"
 #include "core/manager.h"
 #include "core/plugin.h"
@@ -11,7 +12,10 @@
 #include "platform/notifications.h"
 #include "platform/services.h"
 #include "platform/settings.h"
+#include "platform/file_picker.h"
+#include "platform/log.h"
 #include "platform/system.h"
+#include "scripture/bible_import.h"
 
 namespace quorane {
 namespace {
@@ -57,6 +61,16 @@ void HomeManager::describe(Reflect& r) {
     r.op("OpenRestore", [this](const Args&) { OpenRestore(); });
     r.op("Restaurar", [this](const Args&) { Restaurar(); });
     r.op("Toast", [this](const Args& a) { ToastHome(a.str(0)); });
+    r.field("BibliaTxt", BibliaTxt);
+    r.field("CardBiblia", CardBiblia);
+    r.field("painelBackup", painelBackup);
+    r.field("painelTarefa", painelTarefa);
+    r.field("TarefaBar", TarefaBar);
+    r.field("TarefaTxt", TarefaTxt);
+    r.op("DispensarBiblia", [this](const Args&) { DispensarBiblia(); });
+    r.op("FazerBackup", [this](const Args&) { FazerBackup(); });
+    r.op("OpenBackupRestore", [this](const Args&) { OpenBackupRestore(); });
+    r.op("RestaurarBackup", [this](const Args&) { RestaurarBackup(); });
 }
 
 void HomeManager::start() {
@@ -85,6 +99,124 @@ void HomeManager::start() {
     showTransitionText();
     // 8. The shortcut to today's prayer clock.
     if (btnRelogio) btnRelogio->setActive(manager && manager->Relogio);
+    // The Bible in use, and the offer of a Portuguese one.
+    showBible();
+    taskPanel(false);
+}
+
+void HomeManager::showBible() {
+    if (!manager) return;
+    const auto& label = manager->bibleLabel();
+    if (BibliaTxt)
+        BibliaTxt->setText((label.title.empty() ? std::string("Bíblia") : label.title) +
+                           (label.language.empty() ? "" : " · " + bible::languageName(label.language)));
+    if (CardBiblia) {
+        const bool dismissed = services().files->exists(services().files->dataPath() + kBibleCardDismissed);
+        CardBiblia->setActive(label.language != "pt" && !dismissed);
+    }
+}
+
+void HomeManager::DispensarBiblia() {
+    if (CardBiblia) CardBiblia->setActive(false);
+    const std::string note = "A Portuguese Bible is installed from Options > Bible.\n";
+    auto done = services().files->writeAll(services().files->dataPath() + kBibleCardDismissed,
+                                           std::span(reinterpret_cast<const std::uint8_t*>(note.data()), note.size()));
+    if (!done) services().log->line("Erro: " + done.error());
+}
+
+void HomeManager::taskPanel(bool open, const std::string& what) {
+    animatorOf(painelTarefa).setBool("Open", open);
+    if (TarefaBar) TarefaBar->value = 0;
+    if (TarefaTxt && open) TarefaTxt->setText(what);
+}
+
+void HomeManager::FazerBackup() {
+    if (backupTask_.running() || restoreTask_.running()) return;
+    const std::string name = "quorane-backup-" + services().clock->now().format("yyyy-MM-dd") + ".zip";
+    std::weak_ptr<int> alive = alive_;
+    services().filePicker->pickSaveFile("Salvar o backup", name, [this, alive](std::optional<std::string> path) {
+        if (alive.expired() || !path) return;
+        backupPath_ = *path;
+        taskProgress_ = std::make_shared<backup::Progress>();
+        auto progress = taskProgress_;
+        const std::string data = services().files->dataPath(), to = *path;
+        const auto settings = services().settings->entries();
+        taskPanel(true, "Fazendo o backup…");
+        backupTask_.start(
+            [progress, data, to, settings] { return backup::create(data, settings, to, QUORANE_VERSION, *progress); },
+            [progress] { progress->cancel = true; });
+    });
+}
+
+void HomeManager::OpenBackupRestore() {
+    Animator& a = animatorOf(painelBackup);
+    a.setBool("Open", !a.getBool("Open"));
+}
+
+void HomeManager::RestaurarBackup() {
+    animatorOf(painelBackup).setBool("Open", false);
+    if (backupTask_.running() || restoreTask_.running()) return;
+    std::weak_ptr<int> alive = alive_;
+    services().filePicker->pickFileOfTypes("Escolha o backup", {"zip", "tar"}, [this, alive](std::optional<std::string> path) {
+        if (alive.expired() || !path) return;
+        taskProgress_ = std::make_shared<backup::Progress>();
+        auto progress = taskProgress_;
+        const std::string data = services().files->dataPath(), from = *path;
+        taskPanel(true, "Conferindo o backup…");
+        restoreTask_.start([progress, data, from] {
+            NrbfSerializer serializer;
+            return backup::restore(from, data, serializer, *progress);
+        });
+    });
+}
+
+void HomeManager::update(float) {
+    if ((backupTask_.running() || restoreTask_.running()) && TarefaBar && taskProgress_)
+        TarefaBar->value = float(taskProgress_->fraction.load());
+    if (backupTask_.done()) {
+        auto done = backupTask_.take();
+        taskPanel(false);
+        if (!done) {
+            services().log->line("Backup: " + done.error());
+            ToastHome(backupMessage(done.error()));
+        } else {
+            ToastHome("Backup salvo: " + platform::Files::fileName(backupPath_));
+        }
+    }
+    if (restoreTask_.done()) {
+        auto done = restoreTask_.take();
+        taskPanel(false);
+        if (!done) {
+            services().log->line("Restaurar: " + done.error());
+            ToastHome(backupMessage(done.error()));
+            return;
+        }
+        // The restored data replaces what the app holds, as after a reset: settings, reminders, the hub.
+        auto& s = services();
+        backup::applySettings(*s.settings, done->settings);
+        s.notifications->cancelAll();
+        if (manager) manager->ReloadRecords();
+        scenes().loadScene("Intro");
+    }
+}
+
+void HomeManager::onDestroy() {
+    // A backup stops with the screen; a restore that has begun is left to finish (its swap is atomic).
+    backupTask_.abandon();
+}
+
+std::string HomeManager::backupMessage(const std::string& reason) {
+    const auto has = [&](const char* part) { return reason.find(part) != std::string::npos; };
+    if (has("cancelled")) return "Cancelado.";
+    if (has("not a backup of this app") || has("not one this app made")) return "Este arquivo não é um backup do Quorane.";
+    if (has("outside the data folder") || has("not a plain file")) return "Backup recusado: nomes de arquivo inseguros.";
+    if (has("version of the app")) return "Este backup é de uma versão mais nova do app.";
+    if (has("disk full") || has("No space")) return "Não há espaço livre no disco.";
+    if (has("inside the data folder")) return "Salve o backup fora da pasta de dados do app.";
+    if (has("damaged") || has("checksum") || has("incomplete") || has("cannot be read") || has("does not list") ||
+        has("Unrecognized") || has("cannot read"))
+        return "O backup está danificado; nada foi alterado.";
+    return "Não foi possível concluir; nada foi alterado.";
 }
 
 void HomeManager::showLanguage() {
@@ -203,10 +335,9 @@ void HomeManager::Avaliar() {
 void HomeManager::Link(const std::string& url) { OpenOrCopy(url, url); }
 
 void HomeManager::OpenOrCopy(const std::string& url, const std::string& copied) {
-    std::weak_ptr<bool> alive = alive_;
+    std::weak_ptr<int> alive = alive_;
     services().system->openAddress(url, [this, alive, copied](bool opened) {
-        auto token = alive.lock();
-        if (opened || !token || !*token) return;
+        if (opened || alive.expired()) return;
         const bool onClipboard = services().system->copyText(copied);
         ToastHome(onClipboard ? "Não foi possível abrir. Endereço copiado." : "Não foi possível abrir: " + copied);
     });

@@ -3,6 +3,8 @@
 // prayer clock, the story marker, language and transitions, sharing, links, quitting and the reset.
 #include <memory>
 
+#include "core/background_task.h"
+#include "core/backup.h"
 #include "core/screen.h"
 
 namespace quorane {
@@ -29,6 +31,15 @@ public:
     Element* painelRestore = nullptr;
     std::vector<Element*> Traduzir;
     Plugin* plugin = nullptr;
+    Element* BibliaTxt = nullptr;      // the options row "Bíblia": the Bible in use
+    Element* CardBiblia = nullptr;     // the offer of a Portuguese Bible, while the one in use is not
+    Element* painelBackup = nullptr;   // animator bool "Open": the confirmation of a restore
+    Element* painelTarefa = nullptr;   // animator bool "Open": a backup or a restore runs
+    Element* TarefaBar = nullptr;      // its progress
+    Element* TarefaTxt = nullptr;      // what runs
+
+    // The file that remembers the offer of a Portuguese Bible was dismissed.
+    static constexpr const char* kBibleCardDismissed = "/bible-card-dismissed";
 
     void describe(Reflect& r) override;
     void start() override;
@@ -48,18 +59,30 @@ public:
     void OpenRestore();
     void Restaurar();
     void ToastHome(const std::string& msg);
+    void DispensarBiblia();    // hides the offer of a Portuguese Bible for good
+    void FazerBackup();        // saves a backup where the user chooses
+    void OpenBackupRestore();  // flips the confirmation of a restore
+    void RestaurarBackup();    // restores a backup the user chooses
     // Opens an address through the system; when nothing can open it, says so and copies `copied` (the
     // address itself, or the mail address of a mailto) to the clipboard instead.
     void OpenOrCopy(const std::string& url, const std::string& copied);
+    void update(float dt) override;
+    void onDestroy() override;
 
-    ~HomeManager() override { *alive_ = false; }
+    // A backup or restore failure's message for the user.
+    static std::string backupMessage(const std::string& reason);
 
 private:
     void showLanguage();
     void showTransitionText();
+    void showBible();
+    void taskPanel(bool open, const std::string& what = {});
     Sequence HomeFade(std::string cena);
 
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // answers that come after the screen ends
+    BackgroundTask<backup::Summary> backupTask_, restoreTask_;
+    std::shared_ptr<backup::Progress> taskProgress_;
+    std::string backupPath_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // tells late answers (picker, opener) the screen is gone
 };
 
 }  // namespace quorane

@@ -5,7 +5,9 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/permissions.h"
+#include "platform/resources.h"
 #include "platform/services.h"
+#include "scripture/bible_import.h"
 #include "scripture/scripture.h"
 
 namespace quorane {
@@ -76,6 +78,33 @@ Scripture& Manager::scripture() {
         scripture_ = std::make_unique<Scripture>(*services().resources, *services().log, paths);
     }
     return *scripture_;
+}
+
+const Manager::BibleLabel& Manager::bibleLabel() {
+    if (!bibleLabel_) {
+        const auto text = services().resources->text(Biblia);
+        const auto info = bible::resourceInfo(text ? std::string_view(*text) : std::string_view());
+        bibleLabel_ = BibleLabel{info.title, info.language};
+    }
+    return *bibleLabel_;
+}
+
+void Manager::ReloadBible() {
+    scripture_.reset();
+    bibleLabel_.reset();
+    LoadBilhete();
+    LoadBible();
+}
+
+void Manager::ReloadRecords() {
+    Jejuando = false;
+    Relogio = false;
+    dados = Geral{};
+    dados.Transitions = defaultTransitions_;
+    ViewStory = dados.ViewStory;
+    LoadJejum();
+    LoadManager();
+    LoadRelogio();
 }
 
 void Manager::LoadBilhete() { bilhete = scripture().dailyAdvice(idDia); }

@@ -1,6 +1,7 @@
 #pragma once
 // The data hub: the one object that lives for the whole run and holds what several screens share.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,11 +48,21 @@ public:
 
     // The scripture resources, parsed once for the run (the reading screen looks verses up here too).
     Scripture& scripture();
+    // The Bible in use: its name and language code ("Reina Valera 1909", "es"), from the resource's head.
+    struct BibleLabel {
+        std::string title, language;
+    };
+    const BibleLabel& bibleLabel();
+    // Reads the Bible anew after one was installed or removed: the book list and the verse of the day follow.
+    void ReloadBible();
+    // Reads the record files again after a restore (a fast, the general record, the prayer clock).
+    void ReloadRecords();
     // Writes the general record to "/Manager.dat".
     void SaveGeral();
 
 private:
     std::unique_ptr<Scripture> scripture_;
+    std::optional<BibleLabel> bibleLabel_;
     bool defaultTransitions_ = true;
 };
 

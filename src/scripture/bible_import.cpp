@@ -1,5 +1,6 @@
 #include "scripture/bible_import.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -160,14 +161,23 @@ class Collector {
 public:
     explicit Collector(ImportedBible& bible) : bible_(bible) {}
 
-    // The verse's text, created empty when new; nullptr when the numbers are out of bounds (counted as dropped).
+    // The verse's text, created empty when new; nullptr when the numbers are out of bounds (counted as
+    // dropped) or when the source has claimed more verse places than any Bible has (`overBudget`).
     std::string* verse(int book, int chapter, int verse) {
-        if (book < 1 || book > kBookCount) return nullptr;
+        if (book < 1 || book > kBookCount || overBudget_) return nullptr;
         if (chapter < 1 || chapter > kMaxChapter || verse < 1 || verse > kMaxVerse) {
             ++bible_.droppedVerses;
             return nullptr;
         }
         auto& chapters = bible_.books[book - 1].chapters;
+        const int have = chapter <= static_cast<int>(chapters.size()) ? static_cast<int>(chapters[chapter - 1].size()) : 0;
+        if (verse > have) {
+            places_ += verse - have;
+            if (places_ > kMaxVersePlaces) {
+                overBudget_ = true;
+                return nullptr;
+            }
+        }
         if (static_cast<int>(chapters.size()) < chapter) chapters.resize(chapter);
         auto& verses = chapters[chapter - 1];
         if (static_cast<int>(verses.size()) < verse) verses.resize(verse);
@@ -189,9 +199,12 @@ public:
     }
 
     ImportedBible& bible() { return bible_; }
+    bool overBudget() const { return overBudget_; }
 
 private:
     ImportedBible& bible_;
+    int places_ = 0;
+    bool overBudget_ = false;
 };
 
 // Text of an element without the parts that `skip` names (notes and the like), with a space where a block
@@ -221,6 +234,8 @@ void readZefania(XmlNode root, Collector& out) {
         if (!info.isElement() || !equalsIgnoreCase(info.localName(), "INFORMATION")) continue;
         for (XmlNode t = info.firstChild(); t; t = t.nextSibling())
             if (t.isElement() && equalsIgnoreCase(t.localName(), "title")) bible.title = cleanText(t.innerText());
+            else if (t.isElement() && equalsIgnoreCase(t.localName(), "language"))
+                bible.language = languageCode(cleanText(t.innerText()));
     }
     if (bible.title.empty()) bible.title = root.attribute("biblename");
 
@@ -341,6 +356,7 @@ void readOsis(XmlNode root, Collector& out) {
                         if (t.localName() == "title" && bible.title.empty()) bible.title = cleanText(t.innerText());
                 return false;
             }
+            if (name == "osisText" && bible.language.empty()) bible.language = languageCode(e.attribute("xml:lang"));
             if (name == "note") return false;
             if (name == "title" && e.attribute("canonical") != "true") return false;
             if (name == "div" && e.attribute("type") == "book" && !e.hasAttribute("eID") && !e.hasAttribute("sID")) {
@@ -449,6 +465,10 @@ void readUsfx(XmlNode root, Collector& out) {
                 inVerse = false;
                 return false;
             }
+            if (name == "languageCode") {
+                if (bible.language.empty()) bible.language = languageCode(cleanText(e.innerText()));
+                return false;
+            }
             if (usfxSkipped(name)) return false;
             if (usfxBlock(name) && inVerse) raw += ' ';
             return true;
@@ -463,6 +483,134 @@ void readUsfx(XmlNode root, Collector& out) {
         [&](XmlNode t) {
             if (inVerse) raw += t.textValue();
         });
+    flush();
+}
+
+// ---- USFM ----
+
+// Markers whose line is a heading, a title or an introduction, never verse text.
+bool usfmLineSkipped(std::string_view m) {
+    static constexpr const char* kSkipped[] = {"h", "toc", "toca", "mt", "mte", "ms", "mr", "s", "sr", "r", "d",
+                                               "rem", "ide", "sts", "cl", "cp", "cd", "sp", "imt", "imte", "is",
+                                               "ip", "ipi", "im", "imi", "ipq", "imq", "ipr", "iq", "ib", "ili",
+                                               "iot", "io", "iex", "ie", "usfm", "periph", "restore", "lit", "qa"};
+    for (const char* k : kSkipped)
+        if (m == k) return true;
+    return false;
+}
+
+// Markers whose content up to their closing marker is left out (notes, cross references, figures, alternate
+// and published numbers).
+bool usfmSpanSkipped(std::string_view m) {
+    return m == "f" || m == "fe" || m == "ef" || m == "x" || m == "ex" || m == "fig" || m == "ca" || m == "va" ||
+           m == "vp" || m == "rq";
+}
+
+// Paragraph-level markers that only start a new block of text.
+bool usfmBlock(std::string_view m) {
+    static constexpr const char* kBlocks[] = {"p", "m", "pi", "po", "pr", "pc", "pm", "pmo", "pmc", "pmr", "mi",
+                                              "nb", "cls", "q", "qr", "qc", "qm", "qd", "b", "li", "lh", "lf",
+                                              "lim", "ph", "tr", "tc", "th", "tcr", "thr", "pb"};
+    for (const char* k : kBlocks)
+        if (m == k) return true;
+    return false;
+}
+
+// One USFM book: markers are "\name" (digits at the end give the level: "q2", "toc1"), closing markers
+// "\name*", nested character markers "\+name". Word attributes ("\w gracious|strong="H2603"\w*") are left out.
+void readUsfmBook(std::string_view text, Collector& out) {
+    ImportedBible& bible = out.bible();
+    int book = -1, chapter = 0, verse = 0;
+    bool inVerse = false;
+    std::string raw;
+    const auto flush = [&] {
+        if (inVerse) out.append(book, chapter, verse, cleanText(raw));
+        raw.clear();
+    };
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    const auto word = [&]() {  // the next word after blanks
+        while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+        const std::size_t start = i;
+        while (i < n && text[i] != ' ' && text[i] != '\t' && text[i] != '\n' && text[i] != '\r' && text[i] != '\\') ++i;
+        return text.substr(start, i - start);
+    };
+    const auto skipLine = [&] {
+        while (i < n && text[i] != '\n') ++i;
+    };
+    bool inAttributes = false;
+    while (i < n) {
+        const char c = text[i];
+        if (c != '\\') {
+            if (c == '|' && !inAttributes) {
+                inAttributes = true;  // attributes run to the closing marker
+            } else if (!inAttributes && inVerse) {
+                if (c == '~') raw += ' ';
+                else if (c == '/' && i + 1 < n && text[i + 1] == '/') ++i;  // an optional line break
+                else raw += c;
+            }
+            ++i;
+            continue;
+        }
+        // A marker.
+        ++i;
+        if (i < n && text[i] == '+') ++i;
+        const std::size_t start = i;
+        while (i < n && ((text[i] >= 'a' && text[i] <= 'z') || (text[i] >= 'A' && text[i] <= 'Z') ||
+                         (text[i] >= '0' && text[i] <= '9') || text[i] == '-'))
+            ++i;
+        std::string_view marker = text.substr(start, i - start);
+        const bool closing = i < n && text[i] == '*';
+        if (closing) ++i;
+        else if (i < n && text[i] == ' ') ++i;  // the blank after a marker belongs to it
+        inAttributes = false;
+        if (closing) continue;
+        std::string_view base = marker;
+        while (!base.empty() && base.back() >= '0' && base.back() <= '9') base.remove_suffix(1);
+        if (base == "id") {
+            flush();
+            inVerse = false;
+            const std::string_view code = word();
+            book = bookFromUsfm(code);
+            chapter = 0;
+            if (book == 0) ++bible.skippedBooks;
+            skipLine();
+        } else if (book <= 0) {
+            continue;  // before the first book, or in a book outside the 66
+        } else if (base == "c") {
+            flush();
+            inVerse = false;
+            chapter = leadingNumber(word()).value_or(0);
+        } else if (base == "v") {
+            flush();
+            const std::string id(word());
+            if (i < n && text[i] == ' ') ++i;
+            const auto v = leadingNumber(id);
+            inVerse = false;
+            if (!v || *v == 0 || chapter == 0) {
+                ++bible.droppedVerses;
+                continue;
+            }
+            verse = *v;
+            inVerse = out.verse(book, chapter, verse) != nullptr;
+            if (inVerse) out.bridge(book, chapter, verse, rangeEnd(id, verse));
+        } else if (usfmLineSkipped(base)) {
+            skipLine();
+        } else if (usfmSpanSkipped(base)) {
+            // Up to the closing marker of the same name (or the end of the paragraph when it is missing).
+            const std::string close = "\\" + std::string(marker) + "*";
+            const std::size_t end = text.find(close, i);
+            const std::size_t paragraph = text.find("\n\\", i);
+            if (end != std::string_view::npos && (paragraph == std::string_view::npos || end < paragraph)) {
+                i = end + close.size();
+            } else {
+                i = paragraph == std::string_view::npos ? n : paragraph;
+            }
+        } else if (usfmBlock(base)) {
+            if (inVerse) raw += ' ';
+        }
+        // Any other marker (character styles such as \add, \nd, \wj, \w) leaves its text in place.
+    }
     flush();
 }
 
@@ -486,6 +634,7 @@ void readResource(XmlNode root, Collector& out) {
         }
     }
     out.bible().title = root.attribute("title");
+    out.bible().language = root.attribute("lang");
 }
 
 void appendEscaped(std::string& out, std::string_view text) {
@@ -505,12 +654,98 @@ void appendEscaped(std::string& out, std::string_view text) {
 const char* osisName(int book) { return book >= 1 && book <= kBookCount ? kBooks[book - 1].osis : ""; }
 int usualChapterCount(int book) { return book >= 1 && book <= kBookCount ? kBooks[book - 1].chapters : 0; }
 
+namespace {
+
+// References to entities other than the five XML predefines: the parser never expands a document's own
+// entities (nor fetches external ones), so they are left in the text as written.
+void countEntityReferences(std::string_view text, ImportedBible& bible) {
+    for (std::size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', at + 1)) {
+        std::size_t end = at + 1;
+        while (end < text.size() && end - at < 64 &&
+               ((text[end] >= 'a' && text[end] <= 'z') || (text[end] >= 'A' && text[end] <= 'Z') ||
+                (text[end] >= '0' && text[end] <= '9') || text[end] == '_' || text[end] == '-' || text[end] == '.'))
+            ++end;
+        if (end == at + 1 || end >= text.size() || text[end] != ';') continue;
+        const std::string_view name = text.substr(at + 1, end - at - 1);
+        if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos") continue;
+        if (name[0] >= '0' && name[0] <= '9') continue;
+        ++bible.entityReferences;
+        const std::string reference = "&" + std::string(name) + ";";
+        if (bible.entityNames.size() < 5 &&
+            std::find(bible.entityNames.begin(), bible.entityNames.end(), reference) == bible.entityNames.end())
+            bible.entityNames.push_back(reference);
+    }
+}
+
+Result<void> finish(ImportedBible& bible, const Collector& out) {
+    if (out.overBudget())
+        return Error{"the file numbers more verses than any Bible has (over " + std::to_string(kMaxVersePlaces) +
+                     " verse places): it is not a Bible this app can read"};
+    // An empty verse at a chapter's end holds no position for a later verse; a lookup of it finds nothing.
+    for (int b = 1; b <= kBookCount; ++b) {
+        auto& chapters = bible.books[b - 1].chapters;
+        for (std::size_t c = 0; c < chapters.size(); ++c) {
+            auto& verses = chapters[c];
+            while (!verses.empty() && (!verses.back() || verses.back()->empty())) {
+                bible.trimmedVerses.push_back(std::string(osisName(b)) + " " + std::to_string(c + 1) + ":" +
+                                              std::to_string(verses.size()));
+                verses.pop_back();
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+bool looksLikeUsfm(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    while (!text.empty() && (text[0] == ' ' || text[0] == '\t' || text[0] == '\r' || text[0] == '\n')) text.remove_prefix(1);
+    return text.starts_with("\\id ") || text.starts_with("\\id\t");
+}
+
+Result<ImportedBible> readUsfm(const std::vector<std::string>& books) {
+    ImportedBible bible;
+    bible.format = "USFM";
+    Collector out(bible);
+    for (const std::string& text : books) {
+        readUsfmBook(text, out);
+        if (out.overBudget()) break;
+    }
+    if (auto done = finish(bible, out); !done) return Error{done.error()};
+    return bible;
+}
+
+Result<ImportedBible> fromVerses(const std::vector<PlainVerse>& verses) {
+    ImportedBible bible;
+    Collector out(bible);
+    std::set<std::string> unknown;
+    for (const PlainVerse& v : verses) {
+        const int book = bookFromOsis(v.book);
+        if (book == 0) {
+            unknown.insert(v.book);
+            continue;
+        }
+        if (v.chapter < 1 || v.verse < 1) {
+            ++bible.droppedVerses;
+            continue;
+        }
+        out.append(book, v.chapter, v.verse, cleanText(v.text));
+        if (out.overBudget()) break;
+    }
+    bible.skippedBooks = static_cast<int>(unknown.size());
+    if (auto done = finish(bible, out); !done) return Error{done.error()};
+    return bible;
+}
+
 Result<ImportedBible> read(std::string text) {
+    if (looksLikeUsfm(text)) return readUsfm({text});
+    ImportedBible bible;
+    countEntityReferences(text, bible);
     auto doc = XmlDocument::parse(std::move(text));
     if (!doc) return Error{"not a readable XML file: " + doc.error()};
     const XmlNode root = doc->root();
     const std::string name = root.localName();
-    ImportedBible bible;
     Collector out(bible);
     if (equalsIgnoreCase(name, "XMLBIBLE")) {
         bible.format = "Zefania XML";
@@ -526,21 +761,34 @@ Result<ImportedBible> read(std::string text) {
         readResource(root, out);
     } else {
         return Error{"unknown format: the root element is <" + root.name() +
-                     ">; Zefania XML (<XMLBIBLE>), OSIS (<osis>) and USFX (<usfx>) are understood"};
+                     ">; Zefania XML (<XMLBIBLE>), OSIS (<osis>), USFX (<usfx>) and USFM are understood"};
     }
-    // An empty verse at a chapter's end holds no position for a later verse; a lookup of it finds nothing.
-    for (int b = 1; b <= kBookCount; ++b) {
-        auto& chapters = bible.books[b - 1].chapters;
-        for (std::size_t c = 0; c < chapters.size(); ++c) {
-            auto& verses = chapters[c];
-            while (!verses.empty() && (!verses.back() || verses.back()->empty())) {
-                bible.trimmedVerses.push_back(std::string(osisName(b)) + " " + std::to_string(c + 1) + ":" +
-                                              std::to_string(verses.size()));
-                verses.pop_back();
-            }
-        }
-    }
+    if (auto done = finish(bible, out); !done) return Error{done.error()};
     return bible;
+}
+
+std::string languageCode(std::string_view code) {
+    std::string c;
+    for (const char ch : code) {
+        if (ch == '-' || ch == '_') break;
+        if (ch >= 'A' && ch <= 'Z') c += static_cast<char>(ch - 'A' + 'a');
+        else if (ch >= 'a' && ch <= 'z') c += ch;
+        else if (ch != ' ') return "";
+    }
+    static constexpr const char* kThreeLetter[][2] = {{"por", "pt"}, {"spa", "es"}, {"eng", "en"}, {"fra", "fr"},
+                                                      {"fre", "fr"}, {"deu", "de"}, {"ger", "de"}, {"ita", "it"}};
+    for (const auto& pair : kThreeLetter)
+        if (c == pair[0]) return pair[1];
+    return c;
+}
+
+std::string languageName(std::string_view code) {
+    static constexpr const char* kNames[][2] = {{"pt", "Português"}, {"es", "Español"}, {"en", "English"},
+                                                {"fr", "Français"},  {"de", "Deutsch"}, {"it", "Italiano"}};
+    const std::string c = languageCode(code);
+    for (const auto& pair : kNames)
+        if (c == pair[0]) return pair[1];
+    return c;
 }
 
 Result<ImportSummary> check(const ImportedBible& bible) {
@@ -618,6 +866,12 @@ Result<ImportSummary> check(const ImportedBible& bible) {
     }
     if (bible.skippedBooks > 0)
         s.notes.push_back("books outside the 66, left out: " + std::to_string(bible.skippedBooks));
+    if (bible.entityReferences > 0) {
+        std::string list;
+        for (std::size_t i = 0; i < bible.entityNames.size(); ++i) list += (i ? ", " : "") + bible.entityNames[i];
+        s.notes.push_back("entity references kept as written (a file's own entities are never expanded): " +
+                          std::to_string(bible.entityReferences) + " (" + list + ")");
+    }
     if (bible.droppedVerses > 0)
         s.notes.push_back("verses numbered 0 or beyond any chapter's length (headings, introductions), left out: " +
                           std::to_string(bible.droppedVerses));
@@ -631,6 +885,11 @@ std::string toResourceXml(const ImportedBible& bible) {
     if (!bible.title.empty()) {
         out += " title=\"";
         appendEscaped(out, bible.title);
+        out += '"';
+    }
+    if (!bible.language.empty()) {
+        out += " lang=\"";
+        appendEscaped(out, bible.language);
         out += '"';
     }
     out += ">\n";
@@ -704,9 +963,42 @@ Result<void> writeFileAtomically(const std::string& path, const std::string& byt
     return {};
 }
 
-namespace {
+ResourceInfo resourceInfo(std::string_view resource) {
+    ResourceInfo info;
+    const auto start = resource.substr(0, 4096).find("<bible");
+    if (start == std::string_view::npos) return info;
+    const auto end = resource.find('>', start);
+    if (end == std::string_view::npos) return info;
+    const std::string_view tag = resource.substr(start, end - start);
+    const auto attribute = [&](std::string_view name) {
+        const std::string key = " " + std::string(name) + "=\"";
+        const auto at = tag.find(key);
+        if (at == std::string_view::npos) return std::string();
+        const auto from = at + key.size();
+        const auto to = tag.find('"', from);
+        std::string raw(tag.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from));
+        std::string out;
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            static constexpr std::pair<const char*, char> kEscapes[] = {
+                {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+            bool replaced = false;
+            for (const auto& [e, c] : kEscapes)
+                if (raw.compare(i, std::strlen(e), e) == 0) {
+                    out += c;
+                    i += std::strlen(e) - 1;
+                    replaced = true;
+                    break;
+                }
+            if (!replaced) out += raw[i];
+        }
+        return out;
+    };
+    info.title = attribute("title");
+    info.language = attribute("lang");
+    return info;
+}
 
-Result<std::string> readFile(const std::string& path) {
+Result<std::string> readTextFile(const std::string& path) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return Error{"cannot read " + path + ": " + ec.message()};
@@ -720,63 +1012,32 @@ Result<std::string> readFile(const std::string& path) {
     return text;
 }
 
-// Reads, converts and checks a Bible file; prints the report.
-Result<std::string> convertFile(const std::string& path) {
-    auto text = readFile(path);
-    if (!text) return Error{text.error()};
-    auto bible = read(std::move(*text));
-    if (!bible) return Error{path + ": " + bible.error()};
+Result<Converted> convert(const Result<ImportedBible>& bible) {
+    if (!bible) return Error{bible.error()};
     auto summary = check(*bible);
-    if (!summary) return Error{path + ": " + summary.error()};
-    for (const std::string& line : reportLines(*bible, *summary)) std::cout << line << "\n";
-    return toResourceXml(*bible);
+    if (!summary) return Error{summary.error()};
+    Converted c;
+    c.report = reportLines(*bible, *summary);
+    c.title = bible->title;
+    c.language = bible->language;
+    c.resource = toResourceXml(*bible);
+    return c;
 }
 
-void usage() {
-    std::cerr << "usage:\n"
-                 "  quorane bible import FILE     install a Bible (Zefania XML, OSIS or USFX) for this user\n"
-                 "  quorane bible convert IN OUT  convert a Bible into the resource text/bible.xml\n";
+Result<Converted> install(const Result<ImportedBible>& bible, const std::string& userResourcesDir) {
+    if (userResourcesDir.empty()) return Error{"no folder for the user's resources"};
+    auto converted = convert(bible);
+    if (!converted) return converted;
+    if (auto done = writeFileAtomically(userResourcesDir + "/" + scripture::kBiblePath, converted->resource); !done)
+        return Error{done.error()};
+    return converted;
 }
 
-}  // namespace
+Result<void> removeInstalled(const std::string& userResourcesDir) {
+    const std::string path = userResourcesDir + "/" + scripture::kBiblePath;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return Error{"cannot remove " + path + ": " + std::strerror(errno)};
+    return {};
+}
 
 }  // namespace quorane::bible
-
-namespace quorane {
-
-int runBibleCommand(const std::vector<std::string>& args, const std::string& userResourcesDir) {
-    if (args.size() == 2 && args[0] == "import") {
-        if (userResourcesDir.empty()) {
-            std::cerr << "quorane bible: no folder for the user's resources\n";
-            return 1;
-        }
-        auto xml = bible::convertFile(args[1]);
-        if (!xml) {
-            std::cerr << "quorane bible: refused: " << xml.error() << "\n";
-            return 1;
-        }
-        const std::string target = userResourcesDir + "/" + scripture::kBiblePath;
-        if (auto done = bible::writeFileAtomically(target, *xml); !done) {
-            std::cerr << "quorane bible: " << done.error() << "\n";
-            return 1;
-        }
-        std::cout << "Installed " << target << "; the app reads it instead of the built-in Bible from its next start.\n";
-        return 0;
-    }
-    if (args.size() == 3 && args[0] == "convert") {
-        auto xml = bible::convertFile(args[1]);
-        if (!xml) {
-            std::cerr << "quorane bible: refused: " << xml.error() << "\n";
-            return 1;
-        }
-        if (auto done = bible::writeFileAtomically(args[2], *xml); !done) {
-            std::cerr << "quorane bible: " << done.error() << "\n";
-            return 1;
-        }
-        return 0;
-    }
-    bible::usage();
-    return 2;
-}
-
-}  // namespace quorane

@@ -1,10 +1,11 @@
 #pragma once
-// Conversion of a Bible in Zefania XML, OSIS or USFX (or the app's own form) into the app's Bible
+// Conversion of a Bible in Zefania XML, OSIS, USFX or USFM (or the app's own form) into the app's Bible
 // resource: <bible><book><chapter><verse>text</verse>...</chapter>...</book>...</bible>, the 66 books in
 // Protestant order, chapters and verses in order. Lookups address books, chapters and verses by position,
 // so a verse number that a source skips becomes an empty verse, keeping every later verse at its number.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/result.h"
@@ -21,13 +22,23 @@ struct ImportedBook {
 };
 
 struct ImportedBible {
-    std::string format;  // "Zefania XML", "OSIS", "USFX" or the app's own
-    std::string title;   // the translation's name when the source gives one
+    std::string format;    // "Zefania XML", "OSIS", "USFX", "USFM" or the app's own
+    std::string title;     // the translation's name when the source gives one
+    std::string language;  // its language as a two-letter code ("pt") when the source gives one
     std::vector<ImportedBook> books = std::vector<ImportedBook>(kBookCount);
     int skippedBooks = 0;    // books outside the 66 (deuterocanonical books and the like), left out
     int droppedVerses = 0;   // verses numbered 0 (headings, introductions) or beyond the limits, left out
     std::vector<std::string> trimmedVerses;  // empty verses at the end of a chapter, left out ("2Cor 13:14")
+    // References to entities the document declares itself ("&xxe;"): never expanded, so they stay in the
+    // text as written. How many, and the first few names.
+    int entityReferences = 0;
+    std::vector<std::string> entityNames;
 };
+
+// The most verse places (numbers up to the highest of each chapter) a source may make the converter hold,
+// all books together. A Bible has about 31,100 verses; the bound keeps a file that claims absurd chapter
+// and verse numbers from taking memory out of proportion to its size.
+inline constexpr int kMaxVersePlaces = 100000;
 
 struct ImportSummary {
     int books = 0;
@@ -41,9 +52,24 @@ struct ImportSummary {
 const char* osisName(int book);
 int usualChapterCount(int book);
 
-// Reads a Bible document in any of the known forms. The error explains what the document is and why it
-// cannot be read.
+// Reads a Bible document in any of the known forms (XML, or one USFM book). The error explains what the
+// document is and why it cannot be read.
 Result<ImportedBible> read(std::string text);
+// Reads the books of a USFM Bible, one text per book (each starts with its "\\id" line).
+Result<ImportedBible> readUsfm(const std::vector<std::string>& books);
+// A verse of a source that is read verse by verse (a module of the module library).
+struct PlainVerse {
+    std::string book;  // OSIS name ("Gen"); books outside the 66 are left out
+    int chapter = 0, verse = 0;
+    std::string text;  // plain text, white space as it comes
+};
+Result<ImportedBible> fromVerses(const std::vector<PlainVerse>& verses);
+// Whether a text is USFM rather than XML: its first marker is "\\id" (after a byte-order mark and blanks).
+bool looksLikeUsfm(std::string_view text);
+// "pt" for "por", "POR", "pt-BR", "pt_BR"; the code itself (lower case) for what it does not know.
+std::string languageCode(std::string_view code);
+// The language's own name ("Português") for a code, or the code when it is not one of the usual ones.
+std::string languageName(std::string_view code);
 // Checks that the Bible is whole: all 66 books, every chapter present with text, chapter counts as a
 // Protestant Bible has them (one more or less is accepted, for versification differences, and noted).
 Result<ImportSummary> check(const ImportedBible& bible);
@@ -56,13 +82,38 @@ std::vector<std::string> reportLines(const ImportedBible& bible, const ImportSum
 // the new content at any moment. Creates the folder when missing.
 Result<void> writeFileAtomically(const std::string& path, const std::string& bytes);
 
+// The name and language a resource's root element carries (<bible title="..." lang="...">); empty when it
+// has none. Only the head of the text is looked at.
+struct ResourceInfo {
+    std::string title, language;
+};
+ResourceInfo resourceInfo(std::string_view resource);
+
+// Reads a whole file of at most the size any Bible file has.
+Result<std::string> readTextFile(const std::string& path);
+
+// A Bible checked and converted into the app's resource.
+struct Converted {
+    std::string resource;             // the text of text/bible.xml
+    std::vector<std::string> report;  // what was found (reportLines)
+    std::string title, language;
+};
+Result<Converted> convert(const Result<ImportedBible>& bible);
+// Converts and installs a Bible as userResourcesDir + "/text/bible.xml": the Bible installed before stays in
+// place until the new one is whole on disk.
+Result<Converted> install(const Result<ImportedBible>& bible, const std::string& userResourcesDir);
+// Removes the installed Bible, so the built-in one is read again.
+Result<void> removeInstalled(const std::string& userResourcesDir);
+
 }  // namespace bible
 
-// The "bible" command line, `args` being the words after "bible":
-//   import FILE     convert FILE and install it as userResourcesDir + "/text/bible.xml"
-//   convert IN OUT  convert IN into the resource file OUT
-// Prints what it found (books, chapters, verses) or why it refused; returns the process exit status
-// (0 done, 1 refused or failed, 2 wrong usage).
+// The "bible" command line, `args` being the words after "bible" (see bible_command.cpp):
+//   import PATH                      install a Bible file, a zip or a USFM folder for this user
+//   convert IN OUT                   convert IN into the resource file OUT
+//   catalog [REPOSITORY-URL]         list a module repository's Bibles
+//   install [REPOSITORY-URL] MODULE  install a Bible from a module repository
+// Prints what it found or why it refused; returns the process exit status (0 done, 1 refused or failed,
+// 2 wrong usage).
 int runBibleCommand(const std::vector<std::string>& args, const std::string& userResourcesDir);
 
 }  // namespace quorane

@@ -147,10 +147,14 @@ void Leitura::openPosition(int position) {
     if (TitleTxt) TitleTxt->setText(passage.title);
     if (ReffTxt) ReffTxt->setText(passage.reference());
     if (parentVerses && VersePrefab) {
+        int number = parseDecimal(passage.first).value_or(0);
         for (const std::string& text : texts().passageVerses(passage)) {
             Element& verse = scenes().instantiate(*VersePrefab, *parentVerses);
             verse.setActive(true);
             verse.setText(text);
+            // The number beside the text is a decoration: the element's own text is the verse alone.
+            if (Element* n = verse.find("VerseNumber")) n->setText(number > 0 ? std::to_string(number) : "");
+            ++number;
         }
     }
     concluirAccepts(!isRead(idTexto));

@@ -63,7 +63,7 @@ struct DesktopServices::Impl {
           log(dataDir + "/quorane.log"),
           files(dataDir),
           settings(files, log, settingsFile()),
-          resources(resourceDirsOf(options)),
+          resources(resourceDirsOf(options), userResourcesDir()),
           culture(userCulture()),
           audio(resources, log),
           http(),

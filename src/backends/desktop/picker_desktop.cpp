@@ -137,6 +137,51 @@ void DesktopPicker::pickFile(const std::string& extension, Answer done) {
         [&log](const ProcessResult& r) { return chosenFile(r, log); }, std::move(done));
 }
 
+void DesktopPicker::pickFileOfTypes(const std::string& title, const std::vector<std::string>& extensions, Answer done) {
+    if (pickInApp(title, extensions, done)) return;
+    std::vector<std::string> patterns;
+    for (const auto& e : extensions)
+        for (auto& p : patternsFor(e)) patterns.push_back(std::move(p));
+    platform::Log& log = log_;
+    run(
+        fileSelectionArgs(title, patterns), [&log](const ProcessResult& r) { return chosenFile(r, log); },
+        std::move(done));
+}
+
+std::string DesktopPicker::savePathWithoutDialog(const std::string& name) {
+    namespace fs = std::filesystem;
+    const char* home = std::getenv("HOME");
+    std::error_code ec;
+    fs::path dir = home && *home ? fs::path(userFolder(home, "XDG_DOCUMENTS_DIR", "Documents")) : fs::path();
+    if (dir.empty() || !fs::is_directory(dir, ec)) dir = home && *home ? fs::path(home) : fs::temp_directory_path();
+    const fs::path base(fs::path(name).filename());
+    fs::path candidate = dir / base;
+    for (int i = 2; fs::exists(candidate, ec) && i < 1000; ++i)
+        candidate = dir / (base.stem().string() + " (" + std::to_string(i) + ")" + base.extension().string());
+    return candidate.string();
+}
+
+void DesktopPicker::pickSaveFile(const std::string& title, const std::string& suggestedName, Answer done) {
+    if (zenity_.empty()) {
+        const std::string path = savePathWithoutDialog(suggestedName);
+        log_.line("no save dialog (zenity is not installed): saving to " + path);
+        queue_.post([done = std::move(done), path] {
+            if (done) done(path);
+        });
+        return;
+    }
+    run(
+        {zenity_, "--file-selection", "--save", "--confirm-overwrite", "--title=" + title, "--filename=" + suggestedName},
+        [](const ProcessResult& r) -> std::optional<std::string> {
+            if (!r.started || r.exitCode != 0) return std::nullopt;
+            std::string path = withoutNewline(r.output);
+            std::error_code ec;
+            if (path.empty() || path[0] != '/' || std::filesystem::is_directory(path, ec)) return std::nullopt;
+            return path;
+        },
+        std::move(done));
+}
+
 void DesktopPicker::pickPicture(const std::string& title, Answer done) {
     if (pickInApp(title.empty() ? "Escolha uma imagem" : title, {"png", "jpg", "jpeg"}, done)) return;
     platform::Log& log = log_;

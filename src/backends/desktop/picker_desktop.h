@@ -22,6 +22,12 @@ public:
     DesktopPicker(ProcessRunner& processes, MainQueue& queue, platform::Log& log, std::string zenity = "");
 
     void pickFile(const std::string& extension, Answer done) override;
+    void pickFileOfTypes(const std::string& title, const std::vector<std::string>& extensions, Answer done) override;
+    // Without zenity the file goes into the documents folder under the suggested name (made unique).
+    void pickSaveFile(const std::string& title, const std::string& suggestedName, Answer done) override;
+    // Where a file saved without a dialog goes: the desktop's documents folder, else ~; `name` with
+    // " (2)", " (3)" ... before its extension when taken.
+    static std::string savePathWithoutDialog(const std::string& name);
 
     // A picture file (PNG or JPEG).
     void pickPicture(const std::string& title, Answer done);

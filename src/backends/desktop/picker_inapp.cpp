@@ -125,14 +125,12 @@ FolderListing::FolderListing(std::vector<std::string> extensions) {
     }
 }
 
-// The user's music folder as the desktop names it (XDG_MUSIC_DIR in user-dirs.dirs: "Música" on a Portuguese
-// desktop), else ~/Music.
-static std::string musicFolder(const std::string& home) {
+std::string userFolder(const std::string& home, const std::string& name, const std::string& fallback) {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     const std::string dirs = (config && *config ? std::string(config) : home + "/.config") + "/user-dirs.dirs";
     std::ifstream in(dirs);
     for (std::string line; std::getline(in, line);) {
-        const std::string key = "XDG_MUSIC_DIR=\"";
+        const std::string key = name + "=\"";
         if (line.rfind(key, 0) != 0) continue;
         std::string value = line.substr(key.size());
         const auto end = value.rfind('"');
@@ -142,8 +140,11 @@ static std::string musicFolder(const std::string& home) {
         if (!value.empty() && value[0] == '/') return value;
         break;
     }
-    return (fs::path(home) / "Music").string();
+    return (fs::path(home) / fallback).string();
 }
+
+// The user's music folder as the desktop names it ("Música" on a Portuguese desktop), else ~/Music.
+static std::string musicFolder(const std::string& home) { return userFolder(home, "XDG_MUSIC_DIR", "Music"); }
 
 std::string FolderListing::startFolder() {
     const char* home = std::getenv("HOME");

@@ -17,6 +17,10 @@ namespace quorane::backend {
 
 class MainQueue;
 
+// A folder of the user's as the desktop names it in user-dirs.dirs (`name` "XDG_MUSIC_DIR" may give
+// "$HOME/Música"), else `home` + "/" + `fallback`.
+std::string userFolder(const std::string& home, const std::string& name, const std::string& fallback);
+
 struct PickerEntry {
     enum class Kind { Up, Folder, File };
     Kind kind = Kind::File;

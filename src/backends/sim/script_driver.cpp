@@ -1,6 +1,8 @@
 #include "backends/sim/script_driver.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 
 #include "backends/common/paths.h"
 #include "backends/sim/sim_app.h"
+#include "core/background_task.h"
 #include "core/records/record_file.h"
 #include "platform/animator.h"
 #include "platform/audio.h"
@@ -407,6 +410,16 @@ private:
         } else if (c == "wait" && n == 1 && num(1, a) && a >= 0) {
             if (int s = needApp()) return s;
             frames(framesFor(a));
+        } else if (c == "settle" && n == 0) {
+            // Waits (in real time, at most two minutes) until no background task runs (downloads, imports,
+            // backups), then runs two frames so that their results reach the screen. The device's clock does
+            // not move while it waits, so what a script sees does not depend on the machine's speed.
+            if (int s = needApp()) return s;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+            while (runningBackgroundTasks() > 0 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (runningBackgroundTasks() > 0) return fail("settle: a background task is still running after two minutes");
+            frames(2);
         } else if (c == "frames" && n == 1 && num(1, a) && a >= 0) {
             if (int s = needApp()) return s;
             frames(long(a));

@@ -1,5 +1,8 @@
 #include "backends/sim/sim_app.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "backends/common/file_copier.h"
 #include "backends/common/file_resources.h"
 #include "backends/common/icu_culture.h"
@@ -16,7 +19,13 @@ SimDevice::SimDevice(SimOptions options) : options_(std::move(options)) {
         log.line("removed the temporary file of an interrupted save: " + stale);
     files = std::move(posixFiles);
     settings = std::make_unique<MemorySettings>();
-    resources = std::make_unique<FileResources>(options_.resourceDirs);
+    if (options_.installDir.empty()) {
+        // Resources installed on this device (a Bible) live as long as it does.
+        std::string tmpl = (std::filesystem::temp_directory_path() / "quorane-sim-resources-XXXXXX").string();
+        if (const char* made = ::mkdtemp(tmpl.data())) ownInstallDir_ = options_.installDir = made;
+    }
+    if (!options_.installDir.empty()) options_.resourceDirs.insert(options_.resourceDirs.begin(), options_.installDir);
+    resources = std::make_unique<FileResources>(options_.resourceDirs, options_.installDir);
     culture = std::make_unique<IcuCulture>("pt-BR");
     pictures = std::make_unique<StbPictures>();
     serializer = std::make_unique<NrbfSerializer>();
@@ -50,7 +59,13 @@ SimDevice::SimDevice(SimOptions options) : options_(std::move(options)) {
     services_.serializer = serializer.get();
 }
 
-SimDevice::~SimDevice() { stop(); }
+SimDevice::~SimDevice() {
+    stop();
+    if (!ownInstallDir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(ownInstallDir_, ec);
+    }
+}
 
 Result<void> SimDevice::start(const BehaviourRegistry& registry, const std::string& firstScene) {
     stop();

@@ -19,6 +19,7 @@ struct SimOptions {
     std::string dataDir;                     // the app data folder (must exist)
     std::vector<std::string> resourceDirs;   // overlay first, then the built-in folders
     std::vector<std::string> sceneDirs;      // overlay first, then the built-in scenes
+    std::string installDir;                  // where the user's resources go; empty: a folder of the device's own
 };
 
 class SimDevice {
@@ -67,6 +68,7 @@ public:
 
 private:
     SimOptions options_;
+    std::string ownInstallDir_;  // removed with the device
     platform::Services services_;
     std::unique_ptr<SceneLibrary> scenes_;
     std::unique_ptr<Player> player_;

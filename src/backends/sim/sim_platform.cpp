@@ -273,6 +273,18 @@ void SimPicker::pickFile(const std::string& extension, std::function<void(std::o
     queue_.post([done = std::move(done), answer] { done(answer); });
 }
 
+void SimPicker::pickFileOfTypes(const std::string&, const std::vector<std::string>& extensions,
+                                std::function<void(std::optional<std::string>)> done) {
+    std::string types;
+    for (const auto& e : extensions) types += (types.empty() ? "" : "|") + e;
+    pickFile(types, std::move(done));
+}
+
+void SimPicker::pickSaveFile(const std::string&, const std::string& suggestedName,
+                             std::function<void(std::optional<std::string>)> done) {
+    pickFile("save:" + suggestedName, std::move(done));
+}
+
 Result<void> SimAndroid::callStatic(const std::string& className, const std::string& method,
                                     const std::vector<platform::JavaArg>& args) {
     calls.push_back({{"class", className}, {"method", method}, {"args", argsJson(args)}});

@@ -187,6 +187,10 @@ class SimPicker final : public platform::FilePicker {
 public:
     explicit SimPicker(SimMainQueue& q) : queue_(q) {}
     void pickFile(const std::string& extension, std::function<void(std::optional<std::string>)> done) override;
+    void pickFileOfTypes(const std::string& title, const std::vector<std::string>& extensions,
+                         std::function<void(std::optional<std::string>)> done) override;
+    void pickSaveFile(const std::string& title, const std::string& suggestedName,
+                      std::function<void(std::optional<std::string>)> done) override;
     std::optional<std::string> nextAnswer();  // consumes the script's `pick` answer
     std::deque<std::optional<std::string>> answers;
     std::vector<std::string> asked;

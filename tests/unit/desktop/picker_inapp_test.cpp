@@ -319,6 +319,22 @@ TEST_F(Chooser, WithoutZenityTheDesktopPickerOpensItOnceAWindowShowsIt) {
     EXPECT_TRUE(given.available()) << "the override only stops the search for zenity";
 }
 
+TEST(SaveWithoutDialog, GoesIntoTheDocumentsFolderUnderAFreeName) {
+    TempDir home;
+    EnvVar config("XDG_CONFIG_HOME", (home.path() + "/.config").c_str());
+    EnvVar h("HOME", home.path().c_str());
+    // No documents folder: the home folder.
+    EXPECT_EQ(DesktopPicker::savePathWithoutDialog("b.zip"), home.path() + "/b.zip");
+    // The desktop's name for it, and a name already taken.
+    fs::create_directories(home.path() + "/.config");
+    std::ofstream(home.path() + "/.config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Documentos\"\n";
+    fs::create_directory(home.path() + "/Documentos");
+    touchFile(home.path() + "/Documentos/b.zip");
+    EXPECT_EQ(DesktopPicker::savePathWithoutDialog("b.zip"), home.path() + "/Documentos/b (2).zip");
+    // Only a name: a path given as the name cannot lead elsewhere.
+    EXPECT_EQ(DesktopPicker::savePathWithoutDialog("../../x.zip"), home.path() + "/Documentos/x.zip");
+}
+
 }  // namespace
 }  // namespace quorane::backend
 #endif

@@ -1,0 +1,528 @@
+#include "core/backup.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include "core/records/record_file.h"
+
+namespace quorane::backup {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr std::size_t kChunk = 256 * 1024;
+constexpr std::size_t kMaxManifestBytes = 16u * 1024u * 1024u;
+constexpr std::size_t kMaxSettingsBytes = 16u * 1024u * 1024u;
+
+// The record files and the record class each holds.
+const std::map<std::string, std::string> kRecordFiles = {
+    {"Jejum.dat", "JejumManager"}, {"Oracao.dat", "MomentPray"}, {"Notas.dat", "ListaNotas"},
+    {"Metas.dat", "ListaMetas"},   {"Livro.dat", "Lista"},       {"Manager.dat", "Geral"},
+    {"relogio.dat", "RelogioList"}, {"Meditation.dat", "MomentMed"}, {"Leitura.dat", "Read"},
+};
+
+class Sha256 {
+public:
+    Sha256() : ctx_(EVP_MD_CTX_new()) { EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr); }
+    ~Sha256() { EVP_MD_CTX_free(ctx_); }
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+    void add(const void* data, std::size_t n) { EVP_DigestUpdate(ctx_, data, n); }
+    std::string hex() {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int n = 0;
+        EVP_DigestFinal_ex(ctx_, digest, &n);
+        static const char* const kHex = "0123456789abcdef";
+        std::string out;
+        for (unsigned int i = 0; i < n; ++i) {
+            out += kHex[digest[i] >> 4];
+            out += kHex[digest[i] & 15];
+        }
+        return out;
+    }
+
+private:
+    EVP_MD_CTX* ctx_;
+};
+
+std::string sha256(const std::string& bytes) {
+    Sha256 h;
+    h.add(bytes.data(), bytes.size());
+    return h.hex();
+}
+
+std::string archiveError(struct archive* a) {
+    const char* e = archive_error_string(a);
+    return e ? e : "unknown error";
+}
+
+// A temporary file's name: hidden, in the target's folder, short.
+bool isTemporary(const std::string& name) { return !name.empty() && name[0] == '.' && name.find(".tmp-") != std::string::npos; }
+
+bool alreadyCompressed(std::string name) {
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* ext : {".mp3", ".ogg", ".jpg", ".jpeg", ".png", ".m4a", ".opus", ".zip"})
+        if (name.ends_with(ext)) return true;
+    return false;
+}
+
+std::string normalFolder(std::string dir) {
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+}
+
+std::string nowText() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+    return buf;
+}
+
+// Flushes a whole file to the disk before it is renamed into place.
+bool syncFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+struct DataFile {
+    std::string name;  // relative to the data folder, "/" separated
+    fs::path path;
+    std::uint64_t size = 0;
+    bool folder = false;
+};
+
+Result<std::vector<DataFile>> listData(const fs::path& dir) {
+    std::vector<DataFile> out;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return Error{"the data folder " + dir.string() + " does not exist"};
+    fs::recursive_directory_iterator it(dir, fs::directory_options::none, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const fs::directory_entry& e = *it;
+        const std::string name = fs::relative(e.path(), dir, ec).generic_string();
+        if (ec) break;
+        if (e.is_symlink(ec)) continue;  // links are not the user's data; never followed
+        if (e.is_directory(ec)) {
+            out.push_back({name, e.path(), 0, true});
+            continue;
+        }
+        // The app's own log is no data of the user's.
+        if (!e.is_regular_file(ec) || isTemporary(e.path().filename().string()) || name == "quorane.log") continue;
+        out.push_back({name, e.path(), static_cast<std::uint64_t>(e.file_size(ec)), false});
+    }
+    if (ec) return Error{"cannot read the data folder " + dir.string() + ": " + ec.message()};
+    std::sort(out.begin(), out.end(), [](const DataFile& a, const DataFile& b) { return a.name < b.name; });
+    return out;
+}
+
+struct Writer {
+    struct archive* a = archive_write_new();
+    ~Writer() { archive_write_free(a); }
+};
+
+Result<void> writeEntry(struct archive* a, const std::string& name, const std::string& bytes) {
+    struct archive_entry* e = archive_entry_new();
+    archive_entry_set_pathname(e, name.c_str());
+    archive_entry_set_filetype(e, AE_IFREG);
+    archive_entry_set_perm(e, 0600);
+    archive_entry_set_size(e, static_cast<la_int64_t>(bytes.size()));
+    archive_entry_set_mtime(e, std::time(nullptr), 0);
+    const bool ok = archive_write_header(a, e) == ARCHIVE_OK &&
+                    (bytes.empty() || archive_write_data(a, bytes.data(), bytes.size()) == static_cast<la_ssize_t>(bytes.size()));
+    archive_entry_free(e);
+    if (!ok) return Error{"cannot write the backup: " + archiveError(a)};
+    return {};
+}
+
+}  // namespace
+
+std::string settingsJson(const std::vector<platform::Settings::Entry>& settings) {
+    json out = json::array();
+    for (const auto& s : settings) {
+        switch (s.type) {
+            case platform::SettingType::Int: out.push_back({{"key", s.key}, {"type", "int"}, {"value", s.i}}); break;
+            case platform::SettingType::Float: out.push_back({{"key", s.key}, {"type", "float"}, {"value", s.f}}); break;
+            case platform::SettingType::String:
+                out.push_back({{"key", s.key}, {"type", "string"}, {"value", s.s}});
+                break;
+        }
+    }
+    return out.dump(1);
+}
+
+Result<std::vector<platform::Settings::Entry>> settingsFromJson(const std::string& text) {
+    const json in = json::parse(text, nullptr, false);
+    if (!in.is_array()) return Error{"the settings in the backup are not readable"};
+    std::vector<platform::Settings::Entry> out;
+    for (const json& s : in) {
+        if (!s.is_object() || !s.contains("key") || !s["key"].is_string() || !s.contains("type") || !s.contains("value"))
+            return Error{"the settings in the backup are not readable"};
+        platform::Settings::Entry e;
+        e.key = s["key"].get<std::string>();
+        const std::string type = s["type"].is_string() ? s["type"].get<std::string>() : "";
+        const json& v = s["value"];
+        if (type == "int" && v.is_number_integer()) {
+            e.type = platform::SettingType::Int;
+            e.i = v.get<int>();
+        } else if (type == "float" && v.is_number()) {
+            e.type = platform::SettingType::Float;
+            e.f = v.get<float>();
+        } else if (type == "string" && v.is_string()) {
+            e.type = platform::SettingType::String;
+            e.s = v.get<std::string>();
+        } else {
+            return Error{"the settings in the backup are not readable (" + e.key + ")"};
+        }
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+void applySettings(platform::Settings& store, const std::vector<platform::Settings::Entry>& entries) {
+    store.deleteAll();
+    for (const auto& e : entries) {
+        switch (e.type) {
+            case platform::SettingType::Int: store.setInt(e.key, e.i); break;
+            case platform::SettingType::Float: store.setFloat(e.key, e.f); break;
+            case platform::SettingType::String: store.setString(e.key, e.s); break;
+        }
+    }
+}
+
+Result<Summary> create(const std::string& dataDir, const std::vector<platform::Settings::Entry>& settings,
+                       const std::string& archivePath, const std::string& version, Progress& progress) {
+    const fs::path dir = normalFolder(dataDir);
+    auto files = listData(dir);
+    if (!files) return Error{files.error()};
+    std::error_code ec;
+    const fs::path target = fs::absolute(archivePath, ec);
+    if (fs::is_directory(target, ec)) return Error{archivePath + " is a folder"};
+    const fs::path folder = target.parent_path();
+    // The data folder must never hold its own backup: the next backup would grow with every copy.
+    const auto within = fs::relative(target, fs::absolute(dir), ec);
+    if (!ec && !within.empty() && *within.begin() != "..")
+        return Error{"a backup cannot be saved inside the data folder"};
+    std::string temp = (folder / ("." + target.filename().string().substr(0, 32) + ".tmp-XXXXXX")).string();
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return Error{"cannot create a file in " + folder.string() + ": " + std::strerror(errno)};
+    ::close(fd);
+    struct Cleanup {
+        std::string path;
+        bool keep = false;
+        ~Cleanup() {
+            if (!keep) ::unlink(path.c_str());
+        }
+    } cleanup{temp};
+
+    std::uint64_t total = 0, done = 0;
+    for (const auto& f : *files) total += f.size;
+    Summary summary;
+    json manifest = {{"app", kApp}, {"format", kFormat}, {"version", version}, {"created", nowText()}};
+    json list = json::array();
+    {
+        Writer w;
+        archive_write_set_format_zip(w.a);
+        if (archive_write_open_filename(w.a, temp.c_str()) != ARCHIVE_OK)
+            return Error{"cannot write " + temp + ": " + archiveError(w.a)};
+        std::vector<char> buffer(kChunk);
+        for (const DataFile& f : *files) {
+            if (progress.cancel) return Error{"cancelled"};
+            const std::string name = std::string(kDataFolder) + f.name + (f.folder ? "/" : "");
+            // Sounds and photos are compressed already: stored as they are, they cost no time.
+            if (alreadyCompressed(f.name)) archive_write_zip_set_compression_store(w.a);
+            else archive_write_zip_set_compression_deflate(w.a);
+            struct archive_entry* e = archive_entry_new();
+            archive_entry_set_pathname(e, name.c_str());
+            archive_entry_set_filetype(e, f.folder ? AE_IFDIR : AE_IFREG);
+            archive_entry_set_perm(e, f.folder ? 0700 : 0600);
+            archive_entry_set_size(e, static_cast<la_int64_t>(f.size));
+            archive_entry_set_mtime(e, std::time(nullptr), 0);
+            const int header = archive_write_header(w.a, e);
+            archive_entry_free(e);
+            if (header != ARCHIVE_OK) return Error{"cannot write the backup: " + archiveError(w.a)};
+            if (f.folder) continue;
+            std::ifstream in(f.path, std::ios::binary);
+            if (!in) return Error{"cannot read " + f.path.string()};
+            Sha256 hash;
+            std::uint64_t left = f.size;
+            while (left > 0) {
+                const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk));
+                in.read(buffer.data(), static_cast<std::streamsize>(want));
+                if (static_cast<std::size_t>(in.gcount()) != want)
+                    return Error{f.path.string() + " changed while it was being saved; try again"};
+                hash.add(buffer.data(), want);
+                if (archive_write_data(w.a, buffer.data(), want) != static_cast<la_ssize_t>(want))
+                    return Error{"cannot write the backup (is the disk full?): " + archiveError(w.a)};
+                left -= want;
+                done += want;
+                if (total > 0) progress.fraction = double(done) / double(total);
+            }
+            list.push_back({{"name", name}, {"size", f.size}, {"sha256", hash.hex()}});
+            ++summary.files;
+            summary.bytes += f.size;
+        }
+        archive_write_zip_set_compression_deflate(w.a);
+        const std::string settingsText = settingsJson(settings);
+        if (auto r = writeEntry(w.a, kSettingsName, settingsText); !r) return Error{r.error()};
+        list.push_back({{"name", kSettingsName}, {"size", settingsText.size()}, {"sha256", sha256(settingsText)}});
+        manifest["files"] = list;
+        if (auto r = writeEntry(w.a, kManifestName, manifest.dump(1)); !r) return Error{r.error()};
+        if (archive_write_close(w.a) != ARCHIVE_OK)
+            return Error{"cannot write the backup (is the disk full?): " + archiveError(w.a)};
+    }
+    if (!syncFile(temp)) return Error{"cannot write " + temp + ": " + std::strerror(errno)};
+    fs::rename(temp, target, ec);
+    if (ec) return Error{"cannot save " + target.string() + ": " + ec.message()};
+    cleanup.keep = true;
+    progress.fraction = 1;
+    return summary;
+}
+
+namespace {
+
+// A name inside the archive that stays inside the data folder: relative, no "." or ".." component, no empty one.
+bool safeRelativeName(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name.find('\0') != std::string::npos) return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        const std::string part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+struct Unpacked {
+    std::string manifest, settings;
+    bool hasManifest = false, hasSettings = false;
+    std::map<std::string, std::pair<std::uint64_t, std::string>> files;  // name -> size, sha256
+    std::set<std::string> folders;
+};
+
+Result<void> unpack(const std::string& archivePath, const fs::path& staging, Progress& progress, Unpacked& out) {
+    struct archive* a = archive_read_new();
+    archive_read_support_format_zip(a);
+    archive_read_support_format_tar(a);
+    archive_read_support_format_gnutar(a);
+    archive_read_support_filter_gzip(a);
+    archive_read_support_filter_none(a);
+    struct Closer {
+        struct archive* a;
+        ~Closer() { archive_read_free(a); }
+    } closer{a};
+    if (archive_read_open_filename(a, archivePath.c_str(), kChunk) != ARCHIVE_OK)
+        return Error{"cannot read " + archivePath + ": " + archiveError(a)};
+    std::error_code ec;
+    const std::uint64_t archiveSize = fs::file_size(archivePath, ec);
+    std::vector<char> buffer(kChunk);
+    struct archive_entry* e = nullptr;
+    int status;
+    while ((status = archive_read_next_header(a, &e)) == ARCHIVE_OK) {
+        if (progress.cancel) return Error{"cancelled"};
+        const char* raw = archive_entry_pathname(e);
+        const std::string name = raw ? raw : "";
+        const auto type = archive_entry_filetype(e);
+        const bool inData = name.rfind(kDataFolder, 0) == 0;
+        std::string rel = inData ? name.substr(std::strlen(kDataFolder)) : name;
+        if (type == AE_IFDIR && !rel.empty() && rel.back() == '/') rel.pop_back();
+        if (name == kManifestName || name == kSettingsName) {
+            if (type != AE_IFREG) return Error{"the backup is damaged: " + name + " is not a file"};
+            std::string& slot = name == kManifestName ? out.manifest : out.settings;
+            bool& seen = name == kManifestName ? out.hasManifest : out.hasSettings;
+            if (seen) return Error{"the backup holds " + name + " twice"};
+            seen = true;
+            la_ssize_t n;
+            while ((n = archive_read_data(a, buffer.data(), buffer.size())) > 0) {
+                slot.append(buffer.data(), static_cast<std::size_t>(n));
+                if (slot.size() > std::max(kMaxManifestBytes, kMaxSettingsBytes))
+                    return Error{"the backup is not one this app made (" + name + " is too large)"};
+            }
+            if (n < 0) return Error{"the backup is damaged or cut short: " + archiveError(a)};
+            continue;
+        }
+        if (!inData || (type != AE_IFDIR && rel.empty()))
+            return Error{"the backup is not one this app made: it holds \"" + name + "\""};
+        if (type == AE_IFDIR && rel.empty()) continue;  // the data folder itself
+        if (!safeRelativeName(rel))
+            return Error{"the backup holds a file named \"" + name + "\", which would be written outside the data folder"};
+        if (type == AE_IFDIR) {
+            fs::create_directories(staging / rel, ec);
+            if (ec) return Error{"cannot unpack the backup: " + ec.message()};
+            out.folders.insert(rel);
+            continue;
+        }
+        if (type != AE_IFREG) return Error{"the backup holds \"" + name + "\", which is not a plain file (a link or a device)"};
+        if (out.files.count(rel)) return Error{"the backup holds \"" + name + "\" twice"};
+        const fs::path to = staging / rel;
+        fs::create_directories(to.parent_path(), ec);
+        if (ec) return Error{"cannot unpack the backup: " + ec.message()};
+        std::ofstream file(to, std::ios::binary | std::ios::trunc);
+        if (!file) return Error{"cannot unpack the backup into " + to.string()};
+        Sha256 hash;
+        std::uint64_t size = 0;
+        la_ssize_t n;
+        while ((n = archive_read_data(a, buffer.data(), buffer.size())) > 0) {
+            if (progress.cancel) return Error{"cancelled"};
+            file.write(buffer.data(), n);
+            if (!file) return Error{"cannot unpack the backup (is the disk full?)"};
+            hash.add(buffer.data(), static_cast<std::size_t>(n));
+            size += static_cast<std::uint64_t>(n);
+        }
+        if (n < 0) return Error{"the backup is damaged or cut short: " + archiveError(a)};
+        file.close();
+        if (!file) return Error{"cannot unpack the backup (is the disk full?)"};
+        out.files[rel] = {size, hash.hex()};
+        const la_int64_t read = archive_filter_bytes(a, -1);
+        if (archiveSize > 0 && read > 0) progress.fraction = std::min(0.9, 0.9 * double(read) / double(archiveSize));
+    }
+    if (status != ARCHIVE_EOF) return Error{"the backup is damaged or cut short: " + archiveError(a)};
+    return {};
+}
+
+Result<void> checkManifest(const Unpacked& u) {
+    if (!u.hasManifest) return Error{"this is not a backup of this app (it has no manifest)"};
+    const json m = json::parse(u.manifest, nullptr, false);
+    if (!m.is_object() || m.value("app", std::string()) != kApp)
+        return Error{"this is not a backup of this app (its manifest names another app)"};
+    if (!m.contains("format") || !m["format"].is_number_integer() || m["format"].get<int>() != kFormat)
+        return Error{"this backup was made by a version of the app that this one cannot read"};
+    if (!m.contains("files") || !m["files"].is_array()) return Error{"the backup's manifest is damaged"};
+    std::set<std::string> listed;
+    for (const json& f : m["files"]) {
+        if (!f.is_object() || !f.contains("name") || !f["name"].is_string() || !f.contains("size") ||
+            !f["size"].is_number_unsigned() || !f.contains("sha256") || !f["sha256"].is_string())
+            return Error{"the backup's manifest is damaged"};
+        const std::string name = f["name"].get<std::string>();
+        const auto size = f["size"].get<std::uint64_t>();
+        const std::string hash = f["sha256"].get<std::string>();
+        listed.insert(name);
+        if (name == kSettingsName) {
+            if (!u.hasSettings) return Error{"the backup is incomplete: " + name + " is missing"};
+            if (u.settings.size() != size || sha256(u.settings) != hash)
+                return Error{"the backup is damaged: " + name + " does not match its checksum"};
+            continue;
+        }
+        if (name.rfind(kDataFolder, 0) != 0) return Error{"the backup's manifest is damaged"};
+        const auto it = u.files.find(name.substr(std::strlen(kDataFolder)));
+        if (it == u.files.end()) return Error{"the backup is incomplete: " + name + " is missing"};
+        if (it->second.first != size || it->second.second != hash)
+            return Error{"the backup is damaged: " + name + " does not match its checksum"};
+    }
+    for (const auto& [rel, info] : u.files)
+        if (!listed.count(kDataFolder + rel)) return Error{"the backup holds data/" + rel + ", which its manifest does not list"};
+    if (u.hasSettings && !listed.count(kSettingsName))
+        return Error{"the backup holds settings that its manifest does not list"};
+    return {};
+}
+
+}  // namespace
+
+Result<Summary> restore(const std::string& archivePath, const std::string& dataDir, platform::Serializer& serializer,
+                        Progress& progress, const std::function<void(Step)>& afterStep) {
+    const fs::path data = fs::absolute(normalFolder(dataDir));
+    const fs::path staging = data.string() + kStagingSuffix;
+    const fs::path aside = data.string() + kAsideSuffix;
+    std::error_code ec;
+    if (!fs::is_regular_file(archivePath, ec)) return Error{"cannot read " + archivePath + ": not a file"};
+    fs::remove_all(staging, ec);
+    fs::create_directories(staging, ec);
+    if (ec) return Error{"cannot prepare the restore beside " + data.string() + ": " + ec.message()};
+    struct Cleanup {
+        fs::path path;
+        ~Cleanup() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } cleanup{staging};
+
+    Unpacked u;
+    if (auto r = unpack(archivePath, staging, progress, u); !r) return Error{r.error()};
+    if (auto r = checkManifest(u); !r) return Error{r.error()};
+    Summary summary;
+    for (const auto& [rel, info] : u.files) {
+        ++summary.files;
+        summary.bytes += info.first;
+        const auto record = kRecordFiles.find(rel);
+        if (record == kRecordFiles.end()) continue;
+        std::ifstream in(staging / rel, std::ios::binary);
+        const platform::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto decoded = decodeRecord(serializer, bytes);
+        if (!decoded) return Error{"the backup's " + rel + " cannot be read: " + decoded.error()};
+        if (recordClassName(*decoded) != record->second)
+            return Error{"the backup's " + rel + " holds a " + recordClassName(*decoded) + " record, not a " + record->second};
+    }
+    if (u.hasSettings) {
+        auto settings = settingsFromJson(u.settings);
+        if (!settings) return Error{settings.error()};
+        summary.settings = std::move(*settings);
+    }
+    for (const auto& [rel, info] : u.files)
+        if (!syncFile((staging / rel).string())) return Error{"cannot write the restored data: " + std::string(std::strerror(errno))};
+    progress.fraction = 0.95;
+    if (afterStep) afterStep(Step::Checked);
+
+    // The swap: the old folder aside, the new one in, the old one gone.
+    fs::remove_all(aside, ec);
+    const bool hadData = fs::exists(data, ec);
+    if (hadData) {
+        fs::rename(data, aside, ec);
+        if (ec) return Error{"cannot move the current data aside: " + ec.message()};
+        if (afterStep) afterStep(Step::MovedAside);
+    }
+    fs::rename(staging, data, ec);
+    if (ec) {
+        const std::string why = ec.message();
+        if (hadData) fs::rename(aside, data, ec);
+        return Error{"cannot put the restored data in place: " + why};
+    }
+    if (afterStep) afterStep(Step::MovedIn);
+    fs::remove_all(aside, ec);
+    progress.fraction = 1;
+    return summary;
+}
+
+std::string recoverInterruptedRestore(const std::string& dataDir) {
+    const fs::path data = fs::absolute(normalFolder(dataDir));
+    const fs::path staging = data.string() + kStagingSuffix;
+    const fs::path aside = data.string() + kAsideSuffix;
+    std::error_code ec;
+    std::string did;
+    if (fs::exists(aside, ec)) {
+        if (!fs::exists(data, ec)) {
+            fs::rename(aside, data, ec);
+            did = ec ? "a restore stopped halfway; the data set aside cannot be put back: " + ec.message()
+                     : "a restore stopped halfway: the data from before it is back in place";
+        } else {
+            fs::remove_all(aside, ec);
+            did = "a restore was completed; the data from before it is removed";
+        }
+    }
+    if (fs::exists(staging, ec)) {
+        fs::remove_all(staging, ec);
+        if (did.empty()) did = "a restore stopped before it changed anything; its unpacked files are removed";
+    }
+    return did;
+}
+
+}  // namespace quorane::backup

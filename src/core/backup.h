@@ -1,0 +1,71 @@
+#pragma once
+// Backup and restore of everything the app keeps: one archive (zip; a tar is read too) holding every file of
+// the data folder (record files, photos, sounds), the stored settings and a manifest (app, format, version,
+// date, every file with its size and SHA-256).
+//
+// A restore checks the whole archive before it touches anything: the manifest, every checksum and size, that
+// every record file decodes into its record class, and that no name can lead outside the data folder. Then it
+// replaces the data folder as a whole: the archive is unpacked beside it, the current folder is moved aside,
+// the new one moved in, and the old one removed. `recoverInterruptedRestore` (run before anything reads the
+// data folder) puts the old folder back when a restore stopped between the two moves, so the data is either
+// all old or all new.
+//
+// Both steps can take long (sounds, photos): run them off the frame loop; `Progress` is shared with the
+// thread that shows it.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/result.h"
+#include "platform/serializer.h"
+#include "platform/settings.h"
+
+namespace quorane::backup {
+
+inline constexpr const char* kManifestName = "manifest.json";
+inline constexpr const char* kSettingsName = "settings.json";
+inline constexpr const char* kDataFolder = "data/";  // the data folder's files, inside the archive
+inline constexpr const char* kApp = "Quorane";
+inline constexpr int kFormat = 1;
+
+// Beside the data folder D: D + kStagingSuffix while a restore unpacks, D + kAsideSuffix while it swaps.
+inline constexpr const char* kStagingSuffix = ".restore-new";
+inline constexpr const char* kAsideSuffix = ".restore-old";
+
+struct Progress {
+    std::atomic<double> fraction{0};  // 0..1
+    std::atomic<bool> cancel{false};
+};
+
+struct Summary {
+    int files = 0;              // data files (settings and manifest not counted)
+    std::uint64_t bytes = 0;    // their total size
+    std::vector<platform::Settings::Entry> settings;  // restore: the settings the archive holds
+};
+
+// The steps of a restore, for a test that stops it at one of them.
+enum class Step { Checked, MovedAside, MovedIn };
+
+// Writes a backup of `dataDir` and `settings` to `archivePath` (through a temporary file beside it, so an
+// existing file there is replaced only by a whole archive). `version` goes into the manifest.
+Result<Summary> create(const std::string& dataDir, const std::vector<platform::Settings::Entry>& settings,
+                       const std::string& archivePath, const std::string& version, Progress& progress);
+
+// Checks the archive and, when it is whole and the app's own, replaces `dataDir` with its data. The settings it
+// holds come back in the summary: the caller puts them into the settings store. `afterStep` sees each step.
+Result<Summary> restore(const std::string& archivePath, const std::string& dataDir, platform::Serializer& serializer,
+                        Progress& progress, const std::function<void(Step)>& afterStep = {});
+
+// Completes or undoes a restore that was stopped halfway (see above). Returns what it did, for the log; empty
+// when there was nothing to do.
+std::string recoverInterruptedRestore(const std::string& dataDir);
+
+// Settings <-> the JSON the archive holds.
+std::string settingsJson(const std::vector<platform::Settings::Entry>& settings);
+Result<std::vector<platform::Settings::Entry>> settingsFromJson(const std::string& text);
+// Replaces every key of the store with `entries`.
+void applySettings(platform::Settings& store, const std::vector<platform::Settings::Entry>& entries);
+
+}  // namespace quorane::backup

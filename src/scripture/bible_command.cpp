@@ -1,0 +1,68 @@
+// The "bible" command line: import, convert, catalog, install.
+#include <iostream>
+
+#include "scripture/bible_import.h"
+#include "scripture/bible_install.h"
+#include "scripture/bible_sources.h"
+#include "scripture/scripture.h"
+
+namespace quorane {
+namespace {
+
+void usage() {
+    std::cerr << "usage:\n"
+                 "  quorane bible import PATH                      install a Bible for this user: Zefania XML, OSIS,\n"
+                 "                                                 USFX or USFM, a zip of them, or a USFM folder\n"
+                 "  quorane bible convert IN OUT                   convert a Bible into the resource text/bible.xml\n"
+                 "  quorane bible catalog [REPOSITORY-URL]         list the Bibles of a module repository\n"
+                 "  quorane bible install [REPOSITORY-URL] MODULE  install a Bible from a module repository\n";
+}
+
+int refused(const std::string& why) {
+    std::cerr << "quorane bible: refused: " << why << "\n";
+    return 1;
+}
+
+int installed(const Result<bible::Converted>& done, const std::string& userResourcesDir) {
+    if (!done) return refused(done.error());
+    for (const std::string& line : done->report) std::cout << line << "\n";
+    std::cout << "Installed " << userResourcesDir << "/" << scripture::kBiblePath
+              << "; the app reads it instead of the built-in Bible from its next start.\n";
+    return 0;
+}
+
+}  // namespace
+
+int runBibleCommand(const std::vector<std::string>& args, const std::string& userResourcesDir) {
+    const std::string verb = args.empty() ? "" : args[0];
+    if (verb == "import" && args.size() == 2) {
+        if (userResourcesDir.empty()) return refused("no folder for the user's resources");
+        return installed(bible::install(bible::readPath(args[1]), userResourcesDir), userResourcesDir);
+    }
+    if (verb == "convert" && args.size() == 3) {
+        auto converted = bible::convert(bible::readPath(args[1]));
+        if (!converted) return refused(converted.error());
+        for (const std::string& line : converted->report) std::cout << line << "\n";
+        if (auto done = bible::writeFileAtomically(args[2], converted->resource); !done) return refused(done.error());
+        return 0;
+    }
+    if (verb == "catalog" && args.size() <= 2) {
+        bible::Progress progress;
+        auto modules = bible::fetchCatalog(args.size() == 2 ? args[1] : bible::defaultRepository(), progress);
+        if (!modules) return refused(modules.error());
+        for (const auto& m : *modules)
+            std::cout << m.name << "\t" << (m.language.empty() ? "?" : m.language) << "\t" << m.description << "\n";
+        return 0;
+    }
+    if (verb == "install" && (args.size() == 2 || args.size() == 3)) {
+        if (userResourcesDir.empty()) return refused("no folder for the user's resources");
+        const std::string repository = args.size() == 3 ? args[1] : bible::defaultRepository();
+        bible::Progress progress;
+        return installed(bible::install(bible::downloadBible(repository, args.back(), progress), userResourcesDir),
+                         userResourcesDir);
+    }
+    usage();
+    return 2;
+}
+
+}  // namespace quorane

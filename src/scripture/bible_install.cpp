@@ -1,0 +1,235 @@
+#include "scripture/bible_install.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include <sword/installmgr.h>
+#include <sword/remotetrans.h>
+#include <sword/swmgr.h>
+#include <sword/swmodule.h>
+#include <sword/swlog.h>
+#include <sword/versekey.h>
+
+namespace quorane::bible {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The module project's main repository (over HTTPS).
+constexpr const char* kMainRepository = "https://www.crosswire.org/ftpmirror/pub/sword/raw";
+constexpr long kTimeoutMillis = 30000;
+
+struct RepositoryAddress {
+    std::string type;       // "HTTP", "HTTPS" or "FTP", as the install manager names them
+    std::string host;       // with its port
+    std::string directory;  // "/pub/sword/raw" or ""
+};
+
+std::optional<RepositoryAddress> parseAddress(const std::string& url) {
+    static constexpr std::pair<const char*, const char*> kSchemes[] = {
+        {"https://", "HTTPS"}, {"http://", "HTTP"}, {"ftp://", "FTP"}};
+    for (const auto& [prefix, type] : kSchemes) {
+        const std::string p = prefix;
+        if (url.compare(0, p.size(), p) != 0) continue;
+        const std::string rest = url.substr(p.size());
+        const auto slash = rest.find('/');
+        RepositoryAddress a{type, rest.substr(0, slash), slash == std::string::npos ? "" : rest.substr(slash)};
+        while (!a.directory.empty() && a.directory.back() == '/') a.directory.pop_back();
+        if (a.host.empty()) return std::nullopt;
+        for (const char c : a.host + a.directory)
+            if (static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '\\' || c == '|' || c == '?' || c == '#')
+                return std::nullopt;
+        if (a.directory.find("/../") != std::string::npos || a.directory.ends_with("/..")) return std::nullopt;
+        return a;
+    }
+    return std::nullopt;
+}
+
+// A folder of its own under the temporary folder, removed with the object.
+class WorkFolder {
+public:
+    WorkFolder() {
+        std::string tmpl = (fs::temp_directory_path() / "quorane-modules-XXXXXX").string();
+        if (const char* made = ::mkdtemp(tmpl.data())) path_ = made;
+    }
+    ~WorkFolder() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+class Reporter final : public sword::StatusReporter {
+public:
+    explicit Reporter(Progress& progress) : progress_(progress) {}
+    bool cancelled() const { return progress_.cancel; }
+    void attach(sword::InstallMgr* manager) { manager_ = manager; }
+    void update(unsigned long total, unsigned long done) override {
+        if (total > 0) progress_.fraction = std::min(1.0, double(done) / double(total));
+        if (progress_.cancel && manager_) manager_->terminate();
+    }
+    void preStatus(long total, long done, const char*) override {
+        if (total > 0) progress_.fraction = std::min(1.0, double(done) / double(total));
+        if (progress_.cancel && manager_) manager_->terminate();
+    }
+
+private:
+    Progress& progress_;
+    sword::InstallMgr* manager_ = nullptr;
+};
+
+// The user asked for the download in the app: there is nobody to ask again on a terminal.
+class Installer final : public sword::InstallMgr {
+public:
+    Installer(const std::string& path, Reporter& reporter) : sword::InstallMgr(path.c_str(), &reporter) {
+        reporter.attach(this);
+        setTimeoutMillis(kTimeoutMillis);
+        setFTPPassive(true);
+        // An https repository must prove who it is: no download from a server whose certificate fails.
+        setUnverifiedPeerAllowed(false);
+    }
+    bool isUserDisclaimerConfirmed() const override { return true; }
+};
+
+// One repository, its module list fetched into `work`.
+struct Session {
+    explicit Session(Progress& progress) : reporter(progress) {}
+    WorkFolder work;
+    Reporter reporter;
+    std::unique_ptr<Installer> manager;
+    sword::InstallSource* source = nullptr;
+};
+
+
+void quietLibrary() { sword::SWLog::getSystemLog()->setLogLevel(sword::SWLog::LOG_ERROR); }
+
+Result<void> openRepository(Session& s, const std::string& repository) {
+    quietLibrary();
+    const auto address = parseAddress(repository);
+    if (!address) return Error{"not a repository address: " + repository + " (http://, https:// or ftp://)"};
+    if (s.work.path().empty()) return Error{"cannot create a temporary folder for the download"};
+    s.manager = std::make_unique<Installer>(s.work.path() + "/manager", s.reporter);
+    auto* source = new sword::InstallSource(address->type.c_str());
+    source->caption = "repository";
+    source->uid = "repository";
+    source->source = address->host.c_str();
+    source->directory = address->directory.c_str();
+    source->localShadow = (s.work.path() + "/manager/repository").c_str();
+    fs::create_directories(s.work.path() + "/manager/repository");
+    s.manager->sources["repository"] = source;  // the manager deletes its sources
+    s.source = source;
+    const int status = s.manager->refreshRemoteSource(source);
+    if (s.reporter.cancelled()) return Error{"cancelled"};
+    if (status != 0)
+        return Error{"the repository " + repository + " cannot be reached or sent no module list (error " +
+                     std::to_string(status) + ")"};
+    if (s.source->getMgr()->getModules().empty())
+        return Error{"the repository " + repository + " sent no module list it can read"};
+    return {};
+}
+
+bool isBible(const sword::SWModule& m) { return std::string(m.getType()) == sword::SWMgr::MODTYPE_BIBLES; }
+
+std::string oneLine(const char* text) {
+    std::string s = text ? text : "";
+    for (char& c : s)
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    if (s.size() > 200) s = s.substr(0, 200);
+    return s;
+}
+
+}  // namespace
+
+std::string defaultRepository() {
+    const char* configured = std::getenv("QUORANE_BIBLE_REPOSITORY");
+    return configured && *configured ? configured : kMainRepository;
+}
+
+bool validRepository(const std::string& url) { return parseAddress(url).has_value(); }
+
+bool validModuleName(const std::string& name) {
+    if (name.empty() || name.size() > 64) return false;
+    for (const char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+            return false;
+    return true;
+}
+
+Result<std::vector<ModuleInfo>> fetchCatalog(const std::string& repository, Progress& progress) {
+    Session s(progress);
+    if (auto open = openRepository(s, repository); !open) return Error{open.error()};
+    std::vector<ModuleInfo> out;
+    for (const auto& [name, module] : s.source->getMgr()->getModules()) {
+        if (!module || !isBible(*module) || !validModuleName(module->getName())) continue;
+        out.push_back({module->getName(), languageCode(module->getLanguage() ? module->getLanguage() : ""),
+                       oneLine(module->getDescription())});
+    }
+    if (out.empty()) return Error{"the repository " + repository + " offers no Bible"};
+    sortLanguageFirst(out, "");
+    return out;
+}
+
+Result<ImportedBible> downloadBible(const std::string& repository, const std::string& name, Progress& progress) {
+    if (!validModuleName(name)) return Error{"not a module name: " + name};
+    Session s(progress);
+    if (auto open = openRepository(s, repository); !open) return Error{open.error()};
+    sword::SWModule* offered = s.source->getMgr()->getModule(name.c_str());
+    if (!offered) return Error{"the repository offers no module " + name};
+    if (!isBible(*offered)) return Error{name + " is not a Bible"};
+    const char* cipher = offered->getConfigEntry("CipherKey");
+    if (cipher) return Error{name + " is locked (it needs a key from its publisher)"};
+    const std::string title = oneLine(offered->getDescription());
+    const std::string language = languageCode(offered->getLanguage() ? offered->getLanguage() : "");
+
+    const std::string library = s.work.path() + "/library";
+    fs::create_directories(library + "/mods.d");
+    progress.fraction = 0;
+    {
+        sword::SWMgr destination(library.c_str(), true, nullptr, false, false);
+        const int status = s.manager->installModule(&destination, nullptr, name.c_str(), s.source);
+        if (progress.cancel) return Error{"cancelled"};
+        if (status != 0) return Error{"the download of " + name + " did not complete (error " + std::to_string(status) +
+                                 "): the repository stopped answering or sent a damaged file"};
+    }
+    sword::SWMgr installed(library.c_str(), true, nullptr, false, false);
+    for (const char* option : {"Footnotes", "Cross-references", "Headings", "Strong's Numbers", "Morphological Tags",
+                               "Lemmas", "Word Javascript", "Morpheme Segmentation", "Glosses"})
+        installed.setGlobalOption(option, "Off");
+    sword::SWModule* module = installed.getModule(name.c_str());
+    if (!module) return Error{"the download of " + name + " left no readable module"};
+    std::vector<PlainVerse> verses;
+    module->setSkipConsecutiveLinks(true);
+    for (module->setPosition(sword::TOP); !module->popError(); module->increment()) {
+        if (progress.cancel) return Error{"cancelled"};
+        const auto* key = dynamic_cast<const sword::VerseKey*>(module->getKey());
+        if (!key) return Error{name + " is not ordered by verses"};
+        if (verses.size() > static_cast<std::size_t>(kMaxVersePlaces)) break;
+        verses.push_back({key->getOSISBookName(), key->getChapter(), key->getVerse(), module->stripText()});
+    }
+    const bool anyText = std::any_of(verses.begin(), verses.end(), [](const PlainVerse& v) {
+        return v.text.find_first_not_of(" \t\r\n") != std::string::npos;
+    });
+    if (!anyText) return Error{"the download of " + name + " holds no readable text: it is damaged"};
+    auto bible = fromVerses(verses);
+    if (!bible) return Error{name + ": " + bible.error()};
+    bible->format = "module " + name;
+    bible->title = title.empty() ? name : title;
+    bible->language = language;
+    return bible;
+}
+
+void sortLanguageFirst(std::vector<ModuleInfo>& modules, const std::string& language) {
+    std::stable_sort(modules.begin(), modules.end(), [&](const ModuleInfo& a, const ModuleInfo& b) {
+        const bool ma = !language.empty() && a.language == language, mb = !language.empty() && b.language == language;
+        if (ma != mb) return ma;
+        if (a.language != b.language) return a.language < b.language;
+        return a.name < b.name;
+    });
+}
+
+}  // namespace quorane::bible

@@ -1,0 +1,48 @@
+#pragma once
+// Bibles from module repositories: the catalogue of a repository and the download of one module, through
+// the module library's install manager. A downloaded module is read verse by verse into an ImportedBible,
+// so it is checked and installed like any imported file.
+//
+// Both steps block while they talk to the network: run them off the frame loop. `Progress` is shared with
+// the thread that shows it; `cancel` asks the running transfer to stop.
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "platform/result.h"
+#include "scripture/bible_import.h"
+
+namespace quorane::bible {
+
+struct Progress {
+    std::atomic<double> fraction{0};  // 0..1 of the current transfer, when its size is known
+    std::atomic<bool> cancel{false};
+};
+
+struct ModuleInfo {
+    std::string name;         // the module's name ("porAlmeida1911"): letters, digits and "_" only
+    std::string language;     // two-letter code when the module gives one
+    std::string description;  // one line
+};
+
+// The repository used when none is named: $QUORANE_BIBLE_REPOSITORY, else the module project's main
+// repository.
+std::string defaultRepository();
+
+// Whether a repository address is one this app reaches: "http://" or "https://" (or "ftp://") followed by a
+// host, with an optional folder.
+bool validRepository(const std::string& url);
+// Whether a text is a module name (letters, digits, "_", "-"; at most 64 characters): names from a
+// repository become folder names, so nothing else is accepted.
+bool validModuleName(const std::string& name);
+
+// The Bibles a repository offers, sorted by language then name.
+Result<std::vector<ModuleInfo>> fetchCatalog(const std::string& repository, Progress& progress);
+
+// Downloads module `name` from the repository and reads it. Nothing is left on disk afterwards.
+Result<ImportedBible> downloadBible(const std::string& repository, const std::string& name, Progress& progress);
+
+// Orders a catalogue with the modules in `language` first (then by language and name), for the chooser.
+void sortLanguageFirst(std::vector<ModuleInfo>& modules, const std::string& language);
+
+}  // namespace quorane::bible

@@ -1,0 +1,148 @@
+#include "scripture/bible_sources.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <vector>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+namespace quorane::bible {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool hasUsfmExtension(const std::string& name) {
+    std::string ext = fs::path(name).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext == ".usfm" || ext == ".sfm" || ext == ".ptx";
+}
+
+bool isZip(std::string_view bytes) { return bytes.size() >= 4 && bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4); }
+
+// A name for the title when the source gives none: "almeida.zip" -> "almeida".
+std::string stem(const std::string& path) {
+    std::string s = fs::path(path).filename().string();
+    if (s.empty()) s = fs::path(path).parent_path().filename().string();
+    const auto dot = s.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? s : s.substr(0, dot);
+}
+
+Result<ImportedBible> readUsfmBooks(std::vector<std::pair<std::string, std::string>> books, const std::string& what) {
+    std::sort(books.begin(), books.end());
+    std::vector<std::string> texts;
+    for (auto& [name, text] : books)
+        if (looksLikeUsfm(text)) texts.push_back(std::move(text));
+    if (texts.empty()) return Error{what + " holds no USFM book (no file starts with an \\id line)"};
+    return readUsfm(texts);
+}
+
+Result<ImportedBible> readFolder(const std::string& path) {
+    std::vector<std::pair<std::string, std::string>> books;
+    std::size_t total = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!hasUsfmExtension(name) || !it->is_regular_file(ec)) continue;
+        if (books.size() >= static_cast<std::size_t>(kMaxArchiveEntries))
+            return Error{path + " holds too many files for one Bible"};
+        auto text = readTextFile(it->path().string());
+        if (!text) return Error{text.error()};
+        total += text->size();
+        if (total > kMaxArchiveBytes) return Error{path + " holds more text than any Bible has"};
+        books.emplace_back(name, std::move(*text));
+    }
+    if (ec) return Error{"cannot read the folder " + path + ": " + ec.message()};
+    if (books.empty()) return Error{path + " is a folder without USFM files (.usfm, .sfm)"};
+    return readUsfmBooks(std::move(books), "the folder " + path);
+}
+
+}  // namespace
+
+Result<ImportedBible> readZip(const std::string& bytes, const std::string& name) {
+    struct archive* a = archive_read_new();
+    archive_read_support_format_zip(a);
+    archive_read_support_filter_none(a);
+    std::vector<std::pair<std::string, std::string>> texts;
+    std::string failure;
+    if (archive_read_open_memory(a, bytes.data(), bytes.size()) != ARCHIVE_OK) {
+        failure = name + " is not a readable zip: " + (archive_error_string(a) ? archive_error_string(a) : "unknown error");
+    } else {
+        std::size_t total = 0;
+        struct archive_entry* entry = nullptr;
+        int status = ARCHIVE_OK;
+        while ((status = archive_read_next_header(a, &entry)) == ARCHIVE_OK) {
+            if (archive_entry_filetype(entry) != AE_IFREG) continue;  // folders, links: nothing to read
+            const char* path = archive_entry_pathname(entry);
+            std::string entryName = path ? path : "";
+            if (texts.size() >= static_cast<std::size_t>(kMaxArchiveEntries)) {
+                failure = name + " holds too many files for one Bible";
+                break;
+            }
+            std::string text;
+            char buffer[64 * 1024];
+            la_ssize_t n = 0;
+            while ((n = archive_read_data(a, buffer, sizeof buffer)) > 0) {
+                total += static_cast<std::size_t>(n);
+                if (total > kMaxArchiveBytes) break;
+                text.append(buffer, static_cast<std::size_t>(n));
+            }
+            if (total > kMaxArchiveBytes) {
+                failure = name + " unpacks to more than any Bible holds (over " +
+                          std::to_string(kMaxArchiveBytes / (1024 * 1024)) + " MB)";
+                break;
+            }
+            if (n < 0) {
+                failure = name + " is damaged (" + entryName + "): " +
+                          (archive_error_string(a) ? archive_error_string(a) : "unknown error");
+                break;
+            }
+            texts.emplace_back(std::move(entryName), std::move(text));
+        }
+        if (failure.empty() && status != ARCHIVE_EOF)
+            failure = name + " is damaged: " + (archive_error_string(a) ? archive_error_string(a) : "unknown error");
+    }
+    archive_read_free(a);
+    if (!failure.empty()) return Error{failure};
+
+    // USFM books make one Bible together; otherwise the first XML file that is a Bible.
+    std::vector<std::pair<std::string, std::string>> usfm;
+    for (auto& t : texts)
+        if (hasUsfmExtension(t.first) || looksLikeUsfm(t.second)) usfm.push_back(std::move(t));
+    if (!usfm.empty()) {
+        auto bible = readUsfmBooks(std::move(usfm), name);
+        if (bible && bible->title.empty()) bible->title = stem(name);
+        return bible;
+    }
+    std::string firstError;
+    for (auto& [entryName, text] : texts) {
+        if (text.empty() || isZip(text)) continue;
+        auto bible = read(std::move(text));
+        if (bible) return bible;
+        if (firstError.empty()) firstError = entryName + ": " + bible.error();
+    }
+    if (firstError.empty()) return Error{name + " holds no Bible file"};
+    return Error{name + " holds no Bible this app can read (" + firstError + ")"};
+}
+
+Result<ImportedBible> readPath(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        auto bible = readFolder(path);
+        if (bible && bible->title.empty()) bible->title = stem(fs::path(path).lexically_normal().string());
+        return bible;
+    }
+    if (!fs::exists(path, ec)) return Error{"cannot read " + path + ": no such file or folder"};
+    if (!fs::is_regular_file(path, ec)) return Error{path + " is neither a file nor a folder"};
+    auto text = readTextFile(path);
+    if (!text) return Error{text.error()};
+    if (isZip(*text)) return readZip(*text, fs::path(path).filename().string());
+    const bool usfm = looksLikeUsfm(*text);
+    auto bible = read(std::move(*text));
+    if (!bible) return Error{path + ": " + bible.error()};
+    if (usfm && bible->title.empty()) bible->title = stem(path);
+    return bible;
+}
+
+}  // namespace quorane::bible

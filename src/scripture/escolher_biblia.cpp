@@ -1,0 +1,237 @@
+#include "scripture/escolher_biblia.h"
+
+#include "core/manager.h"
+#include "platform/file_picker.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/services.h"
+#include "scripture/bible_sources.h"
+
+namespace quorane {
+namespace {
+
+bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+// "Almeida 1819 · Português"; the built-in Bible when the resource names nothing.
+std::string label(const std::string& title, const std::string& language) {
+    std::string s = title.empty() ? "Bíblia" : title;
+    if (!language.empty()) s += " · " + bible::languageName(language);
+    return s;
+}
+
+}  // namespace
+
+void EscolherBiblia::describe(Reflect& r) {
+    describeConventions(r, kTransition | kToast);
+    r.field("AtualTxt", AtualTxt);
+    r.field("Catalogo", Catalogo);
+    r.field("ModuloPrefab", ModuloPrefab);
+    r.field("CatalogoEstado", CatalogoEstado);
+    r.field("LinguasTxt", LinguasTxt);
+    r.field("painelProgresso", painelProgresso);
+    r.field("ProgressoBar", ProgressoBar);
+    r.field("ProgressoTxt", ProgressoTxt);
+    r.field("repositorio", repositorio);
+    r.field("todasLinguas", todasLinguas);
+    r.state("modulos", [this] {
+        nlohmann::json out = nlohmann::json::array();
+        for (const auto& m : modules_) out.push_back({{"name", m.name}, {"language", m.language}});
+        return out;
+    });
+    r.state("instalando", [this] { return nlohmann::json(installing_); });
+    r.op("Buscar", [this](const Args&) { Buscar(); });
+    r.op("Linguas", [this](const Args&) { Linguas(); });
+    r.op("Instalar", [this](const Args& a) { Instalar(a.element(0)); });
+    r.op("DeArquivo", [this](const Args&) { DeArquivo(); });
+    r.op("Embutida", [this](const Args&) { Embutida(); });
+    r.op("Cancelar", [this](const Args&) { Cancelar(); });
+    r.op("Voltar", [this](const Args&) { Voltar(); });
+}
+
+void EscolherBiblia::start() {
+    findHub();
+    incomingTransition();
+    if (repositorio.empty()) repositorio = bible::defaultRepository();
+    showCurrent();
+    progressPanel(false);
+    Buscar();
+}
+
+void EscolherBiblia::onDestroy() {
+    catalogTask_.abandon();
+    installTask_.abandon();
+}
+
+void EscolherBiblia::showCurrent() {
+    if (!AtualTxt || !manager) return;
+    const auto& l = manager->bibleLabel();
+    AtualTxt->setText(label(l.title, l.language));
+}
+
+void EscolherBiblia::Buscar() {
+    // One talk with the module library at a time: the list waits for a download to end.
+    if (catalogTask_.running() || installTask_.running()) return;
+    modules_.clear();
+    if (Catalogo) scenes().clearChildren(*Catalogo);
+    if (CatalogoEstado) {
+        CatalogoEstado->setActive(true);
+        CatalogoEstado->setText("Carregando a lista de Bíblias…");
+    }
+    catalogProgress_ = std::make_shared<bible::Progress>();
+    auto progress = catalogProgress_;
+    const std::string repository = repositorio;
+    catalogTask_.start([progress, repository] { return bible::fetchCatalog(repository, *progress); },
+                       [progress] { progress->cancel = true; });
+}
+
+void EscolherBiblia::update(float) {
+    if (catalogTask_.done()) {
+        auto modules = catalogTask_.take();
+        if (!modules) {
+            services().log->line("Biblias: " + modules.error());
+            if (CatalogoEstado)
+                CatalogoEstado->setText(userMessage(modules.error()) + " Toque em \"Tentar de novo\" ou instale de um arquivo.");
+        } else {
+            modules_ = std::move(*modules);
+            bible::sortLanguageFirst(modules_, "pt");
+            showCatalog();
+        }
+    }
+    if (installTask_.running() && ProgressoBar && installProgress_) ProgressoBar->value = float(installProgress_->fraction.load());
+    if (installTask_.done()) {
+        auto done = installTask_.take();
+        progressPanel(false);
+        const std::string what = installing_;
+        installing_.clear();
+        if (!done) {
+            services().log->line("Biblias: " + what + ": " + done.error());
+            Toast("Nada foi instalado", userMessage(done.error()));
+            return;
+        }
+        for (const std::string& line : done->report) services().log->line("Biblias: " + line);
+        if (manager) manager->ReloadBible();
+        showCurrent();
+        Toast("Bíblia instalada", label(done->title, done->language));
+    }
+}
+
+void EscolherBiblia::showCatalog() {
+    if (!Catalogo || !ModuloPrefab) return;
+    scenes().clearChildren(*Catalogo);
+    int shown = 0;
+    for (const auto& m : modules_) {
+        if (!todasLinguas && m.language != "pt") continue;
+        Element& e = scenes().instantiate(*ModuloPrefab, *Catalogo, m.name);
+        e.setActive(true);
+        if (Element* t = e.find("ModuloNome")) t->setText(m.name);
+        if (Element* t = e.find("ModuloLingua")) t->setText(m.language.empty() ? "?" : bible::languageName(m.language));
+        if (Element* t = e.find("ModuloDescricao")) t->setText(m.description);
+        ++shown;
+    }
+    if (LinguasTxt) LinguasTxt->setText(todasLinguas ? "Só português" : "Todas as línguas");
+    if (CatalogoEstado) {
+        CatalogoEstado->setActive(shown == 0);
+        CatalogoEstado->setText(todasLinguas ? "O repositório não oferece nenhuma Bíblia."
+                                             : "Nenhuma Bíblia em português neste repositório: veja todas as línguas.");
+    }
+}
+
+void EscolherBiblia::Linguas() {
+    todasLinguas = !todasLinguas;
+    showCatalog();
+}
+
+void EscolherBiblia::progressPanel(bool open, const std::string& what) {
+    animatorOf(painelProgresso).setBool("Open", open);
+    if (ProgressoBar) ProgressoBar->value = 0;
+    if (ProgressoTxt && open) ProgressoTxt->setText(what);
+}
+
+void EscolherBiblia::install(const std::string& what,
+                             std::function<Result<bible::ImportedBible>(bible::Progress&)> read) {
+    if (installTask_.running()) return;
+    const std::string dir = services().resources->installDir();
+    if (dir.empty()) {
+        Toast("Nada foi instalado", "Este aparelho não tem onde guardar uma Bíblia.");
+        return;
+    }
+    installing_ = what;
+    installProgress_ = std::make_shared<bible::Progress>();
+    auto progress = installProgress_;
+    progressPanel(true, what);
+    installTask_.start([progress, read = std::move(read), dir] { return bible::install(read(*progress), dir); },
+                       [progress] { progress->cancel = true; });
+}
+
+void EscolherBiblia::Instalar(Element* box) {
+    if (!box || !bible::validModuleName(box->name) || catalogTask_.running()) return;
+    const std::string name = box->name, repository = repositorio;
+    install("Baixando " + name + "…", [name, repository](bible::Progress& p) { return bible::downloadBible(repository, name, p); });
+}
+
+void EscolherBiblia::DeArquivo() {
+    if (installTask_.running()) return;
+    std::weak_ptr<int> alive = alive_;
+    services().filePicker->pickFileOfTypes(
+        "Escolha uma Bíblia (XML, zip ou USFM)", {"xml", "zip", "usfm", "sfm", "usfx", "osis"},
+        [this, alive](std::optional<std::string> path) {
+            if (alive.expired() || !path) return;
+            // A USFM book stands for the whole folder it is in: its other books come with it.
+            std::string source = *path;
+            const std::string lower = [&] {
+                std::string s = source;
+                for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+                return s;
+            }();
+            if (lower.ends_with(".usfm") || lower.ends_with(".sfm")) {
+                const auto slash = source.find_last_of('/');
+                if (slash != std::string::npos) source = source.substr(0, slash);
+            }
+            install("Lendo " + platform::Files::fileName(source) + "…",
+                    [source](bible::Progress&) { return bible::readPath(source); });
+        });
+}
+
+void EscolherBiblia::Embutida() {
+    if (installTask_.running()) return;
+    const std::string dir = services().resources->installDir();
+    if (!dir.empty())
+        if (auto done = bible::removeInstalled(dir); !done) {
+            services().log->line("Biblias: " + done.error());
+            Toast("Nada mudou", "A Bíblia instalada não pôde ser removida.");
+            return;
+        }
+    if (manager) manager->ReloadBible();
+    showCurrent();
+    Toast("Bíblia embutida", AtualTxt ? AtualTxt->text : "");
+}
+
+void EscolherBiblia::Cancelar() {
+    if (installProgress_) installProgress_->cancel = true;
+    if (ProgressoTxt) ProgressoTxt->setText("Cancelando…");
+}
+
+void EscolherBiblia::Voltar() {
+    if (installTask_.running()) Cancelar();
+    LoadScene("Home");
+}
+
+std::string EscolherBiblia::userMessage(const std::string& reason) {
+    if (reason == "cancelled") return "Cancelado: a Bíblia em uso continua a mesma.";
+    if (contains(reason, "cannot be reached")) return "Sem conexão com o repositório de Bíblias.";
+    if (contains(reason, "sent no module list") || contains(reason, "offers no Bible"))
+        return "O repositório não respondeu com uma lista de Bíblias.";
+    if (contains(reason, "did not complete")) return "O download foi interrompido. Tente de novo.";
+    if (contains(reason, "No space") || contains(reason, "disk full") || contains(reason, "is the disk full"))
+        return "Não há espaço livre no disco.";
+    if (contains(reason, "not a whole") || contains(reason, "no readable text") || contains(reason, "more verses"))
+        return "Isto não é uma Bíblia completa de 66 livros.";
+    if (contains(reason, "unknown format") || contains(reason, "not a readable") || contains(reason, "holds no") ||
+        contains(reason, "without USFM") || contains(reason, "damaged"))
+        return "Este arquivo não é uma Bíblia que o app saiba ler.";
+    if (contains(reason, "locked")) return "Este módulo é protegido e precisa de uma chave da editora.";
+    return "Não foi possível instalar a Bíblia.";
+}
+
+}  // namespace quorane

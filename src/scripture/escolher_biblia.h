@@ -1,0 +1,62 @@
+#pragma once
+// "EscolherBiblia": the Bible the app reads. Shows the one in use, lists the Bibles of a module repository
+// (Portuguese first, every language one tap away), installs one with a progress bar and a cancel control,
+// installs one from a file (Zefania XML, OSIS, USFX, USFM, a zip of them; a USFM file brings its whole
+// folder), or goes back to the built-in Bible. Downloads and conversions run off the frame loop; the Bible
+// in use stays until the new one is whole and installed.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/background_task.h"
+#include "core/screen.h"
+#include "scripture/bible_import.h"
+#include "scripture/bible_install.h"
+
+namespace quorane {
+
+class EscolherBiblia final : public Screen {
+    QUORANE_BEHAVIOUR(EscolherBiblia)
+public:
+    Element* AtualTxt = nullptr;          // the Bible in use: name and language
+    Element* Catalogo = nullptr;          // the repository's Bibles, one entry each
+    Element* ModuloPrefab = nullptr;      // one entry: ModuloNome, ModuloLingua, ModuloDescricao
+    Element* CatalogoEstado = nullptr;    // what the list is doing ("Carregando...", a failure)
+    Element* LinguasTxt = nullptr;        // the label of the language switch
+    Element* painelProgresso = nullptr;   // animator bool "Open": a download or an import runs
+    Element* ProgressoBar = nullptr;      // its progress, 0..1
+    Element* ProgressoTxt = nullptr;      // what runs
+    std::string repositorio;              // set-up: the repository; empty for the usual one
+    bool todasLinguas = false;            // every language listed, not only Portuguese
+
+    void describe(Reflect& r) override;
+    void start() override;
+    void update(float dt) override;
+    void onDestroy() override;
+
+    void Buscar();                 // fetch the list (again)
+    void Linguas();                // Portuguese only <-> every language
+    void Instalar(Element* box);   // install the entry's module
+    void DeArquivo();              // install from a file
+    void Embutida();               // back to the built-in Bible
+    void Cancelar();               // stop the running download or import
+    void Voltar();
+
+    // A failure's message for the user, from the reason the import or the download gives.
+    static std::string userMessage(const std::string& reason);
+
+private:
+    void showCurrent();
+    void showCatalog();
+    void install(const std::string& what, std::function<Result<bible::ImportedBible>(bible::Progress&)> read);
+    void progressPanel(bool open, const std::string& what = {});
+
+    BackgroundTask<std::vector<bible::ModuleInfo>> catalogTask_;
+    BackgroundTask<bible::Converted> installTask_;
+    std::shared_ptr<bible::Progress> catalogProgress_, installProgress_;
+    std::vector<bible::ModuleInfo> modules_;
+    std::string installing_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // tells a late picker answer the screen is gone
+};
+
+}  // namespace quorane

@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""A module repository on 127.0.0.1 for the tests, serving ROOT (a folder of repositories) on a free port.
+
+Usage: serve_repository.py ROOT PORTFILE
+  ROOT/good/...     served as it is
+  ROOT/vanish/...   the module list as it is; every module file stops halfway and the connection drops
+  ROOT/slow/...     the module list as it is; module files trickle (64 KB every 0.1 s), for a cancel
+  /garbage/...      a module list that is not an archive, and nothing else
+The chosen port is written to PORTFILE. The server stops by itself after five minutes.
+"""
+import functools
+import http.server
+import os
+import sys
+import threading
+import time
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        if self.path.startswith("/garbage/"):
+            if self.path.endswith("mods.d.tar.gz"):
+                body = b"<html>this is not an archive</html>" * 10
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+            else:
+                self.send_error(404)
+            return
+        if self.path.startswith("/vanish/modules/") and not self.path.endswith("/"):
+            path = self.translate_path(self.path)
+            if os.path.isfile(path):
+                with open(path, "rb") as f:
+                    data = f.read()
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self.wfile.write(data[: len(data) // 2])
+                self.wfile.flush()
+                self.close_connection = True
+                return
+        if self.path.startswith("/slow/modules/") and not self.path.endswith("/"):
+            path = self.translate_path(self.path)
+            if os.path.isfile(path):
+                with open(path, "rb") as f:
+                    data = f.read()
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                try:
+                    for at in range(0, len(data), 65536):
+                        self.wfile.write(data[at : at + 65536])
+                        self.wfile.flush()
+                        time.sleep(0.1)
+                except (BrokenPipeError, ConnectionResetError):
+                    pass  # the client stopped the download
+                return
+        super().do_GET()
+
+
+def main():
+    root, portfile = sys.argv[1], sys.argv[2]
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=root))
+    with open(portfile + ".part", "w") as f:
+        f.write(str(server.server_address[1]))
+    os.rename(portfile + ".part", portfile)
+    threading.Timer(300, server.shutdown).start()
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

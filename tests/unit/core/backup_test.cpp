@@ -1,0 +1,280 @@
+// Backup and restore: a round trip of a data folder with every record kind, photos, sounds and settings;
+// archives that are damaged, foreign or hostile are refused and change nothing; a restore killed at any
+// step leaves the old or the new data, never a mix.
+#include <gtest/gtest.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app_script.h"
+#include "backends/common/memory_settings.h"
+#include "core/backup.h"
+#include "core/records/nrbf_serializer.h"
+
+namespace quorane {
+namespace {
+
+namespace fs = std::filesystem;
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// Every file under a folder with its content.
+std::map<std::string, std::string> tree(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    if (!fs::exists(dir)) return out;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        out[fs::relative(e.path(), dir).generic_string()] = e.is_regular_file() ? slurp(e.path()) : "<folder>";
+    return out;
+}
+
+Entries entriesOf(const fs::path& zip) {
+    Entries out;
+    struct archive* a = archive_read_new();
+    archive_read_support_format_zip(a);
+    archive_read_open_filename(a, zip.c_str(), 65536);
+    struct archive_entry* e;
+    while (archive_read_next_header(a, &e) == ARCHIVE_OK) {
+        std::string data;
+        char buf[65536];
+        la_ssize_t n;
+        while ((n = archive_read_data(a, buf, sizeof buf)) > 0) data.append(buf, static_cast<std::size_t>(n));
+        out.emplace_back(archive_entry_pathname(e), data);
+    }
+    archive_read_free(a);
+    return out;
+}
+
+void writeZip(const fs::path& zip, const Entries& entries, const std::string& linkName = "") {
+    struct archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    archive_write_open_filename(a, zip.c_str());
+    for (const auto& [name, data] : entries) {
+        struct archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, name.c_str());
+        if (name == linkName) {
+            archive_entry_set_filetype(e, AE_IFLNK);
+            archive_entry_set_symlink(e, "/etc/passwd");
+        } else {
+            archive_entry_set_filetype(e, name.back() == '/' ? AE_IFDIR : AE_IFREG);
+            archive_entry_set_size(e, static_cast<la_int64_t>(data.size()));
+        }
+        archive_entry_set_perm(e, 0644);
+        archive_write_header(a, e);
+        if (!data.empty()) archive_write_data(a, data.data(), data.size());
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+}
+
+class Backup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A data folder with every record kind, photos, sounds, a kept-aside damaged file, and the app's log.
+        DateTime when = DateTime::local(2024, 3, 5, 10, 30, 0);
+        data_.write("/Jejum.dat", JejumManager{when, when, 24, 3, 72});
+        data_.write("/Oracao.dat", MomentPray{5, TimeSpan::fromSeconds(3600), TimeSpan::fromSeconds(1200), when});
+        data_.write("/Meditation.dat", MomentMed{2, TimeSpan::fromSeconds(600), when, TimeSpan::fromSeconds(300)});
+        data_.write("/Notas.dat", ListaNotas{std::vector<Note>{{"Título", "Texto ç", 2, when}, {"[...]", std::nullopt, 0, when}}});
+        data_.write("/Livro.dat", Lista{std::vector<Nomes>{{"Ana", std::nullopt, "05032024301", 4, when}}});
+        data_.write("/Metas.dat", ListaMetas{std::vector<Goals>{{"Ler", "a Bíblia", std::nullopt, true, 1, when}}});
+        data_.write("/relogio.dat", RelogioList{{3, when, std::vector<OptString>{"a", std::nullopt}, std::vector<bool>{true, false}}});
+        data_.write("/Manager.dat", Geral{when, true});
+        data_.write("/Read.dat.none", Read{});  // not a record file name: kept as any other file
+        data_.write("/Leitura.dat", Read{std::vector<std::int32_t>{1, 5, 9}});
+        writeFile(data() / "Fotos/Livro/05032024301.jpg", std::string("\xFF\xD8\xFF photo", 10));
+        fs::create_directories(data() / "Fotos/Metas");
+        writeFile(data() / "Sons/Explorer/canção.mp3", std::string(300000, 'm'));
+        writeFile(data() / "Notas.dat.damaged-20240101000000", "kept aside");
+        writeFile(data() / "quorane.log", "log lines");
+        settings_.push_back({"countName", platform::SettingType::Int, 3, 0, ""});
+        settings_.push_back({"MinutoOração", platform::SettingType::Float, 0, 12.5f, ""});
+        settings_.push_back({"nome[0]", platform::SettingType::String, 0, 0, "Nota antiga"});
+        archive_ = fs::path(data_.path()).parent_path() / (fs::path(data_.path()).filename().string() + "-backup.zip");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove(archive_, ec);
+        fs::remove_all(data().string() + backup::kAsideSuffix, ec);
+    }
+    fs::path data() const { return data_.path(); }
+    Result<backup::Summary> save() {
+        backup::Progress p;
+        return backup::create(data_.path(), settings_, archive_.string(), "0.1", p);
+    }
+    Result<backup::Summary> restoreFrom(const fs::path& archive) {
+        backup::Progress p;
+        return backup::restore(archive.string(), data_.path(), serializer_, p);
+    }
+
+    testing::DataFolder data_;
+    std::vector<platform::Settings::Entry> settings_;
+    fs::path archive_;
+    NrbfSerializer serializer_;
+};
+
+TEST_F(Backup, RoundTripRestoresEveryFileAndSetting) {
+    auto before = tree(data());
+    before.erase("quorane.log");
+    auto saved = save();
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(saved->files, 13);  // the log is not in it
+
+    // The manifest lists every file with its size and checksum.
+    const auto entries = entriesOf(archive_);
+    const auto manifest = nlohmann::json::parse(entries.back().second);
+    EXPECT_EQ(entries.back().first, "manifest.json");
+    EXPECT_EQ(manifest["app"], "Quorane");
+    EXPECT_EQ(manifest["version"], "0.1");
+    EXPECT_EQ(manifest["files"].size(), 14u);  // the data files and the settings
+
+    // Everything changes or goes; the restore brings it all back.
+    fs::remove_all(data() / "Fotos");
+    writeFile(data() / "Notas.dat", "changed");
+    writeFile(data() / "new.txt", "new");
+    auto restored = restoreFrom(archive_);
+    ASSERT_TRUE(restored) << restored.error();
+    EXPECT_EQ(tree(data()), before);
+    ASSERT_EQ(restored->settings.size(), 3u);
+    backend::MemorySettings store;
+    store.setInt("other", 1);
+    backup::applySettings(store, restored->settings);
+    EXPECT_FALSE(store.hasKey("other"));
+    EXPECT_EQ(store.getInt("countName"), 3);
+    EXPECT_FLOAT_EQ(store.getFloat("MinutoOração"), 12.5f);
+    EXPECT_EQ(store.getString("nome[0]"), "Nota antiga");
+    EXPECT_FALSE(fs::exists(data().string() + backup::kStagingSuffix));
+    EXPECT_FALSE(fs::exists(data().string() + backup::kAsideSuffix));
+}
+
+TEST_F(Backup, DamagedForeignAndHostileArchivesAreRefusedAndChangeNothing) {
+    ASSERT_TRUE(save());
+    const Entries good = entriesOf(archive_);
+    const auto before = tree(data());
+    const fs::path bad = archive_.string() + ".bad.zip";
+    struct Case {
+        std::string what, says;
+        std::function<void()> make;
+    };
+    auto with = [&](std::function<void(Entries&)> change, std::string link = "") {
+        return [&good, &bad, change, link] {
+            Entries e = good;
+            change(e);
+            writeZip(bad, e, link);
+        };
+    };
+    auto entry = [](Entries& e, const std::string& name) -> std::string& {
+        for (auto& [n, d] : e)
+            if (n == name) return d;
+        throw std::runtime_error("no entry " + name);
+    };
+    const std::vector<Case> cases = {
+        {"truncated", "damaged or cut short", [&] {
+             const std::string bytes = slurp(archive_);
+             writeFile(bad, bytes.substr(0, bytes.size() / 2));
+         }},
+        {"checksum mismatch", "does not match its checksum",
+         with([&](Entries& e) { entry(e, "data/Sons/Explorer/canção.mp3")[100] = 'x'; })},
+        {"a name leading outside", "outside the data folder",
+         with([](Entries& e) { e.insert(e.begin(), {"data/../x", "evil"}); })},
+        {"an absolute name", "outside the data folder", with([](Entries& e) { e.insert(e.begin(), {"data//etc/x", "evil"}); })},
+        {"a link", "not a plain file", with([](Entries& e) { e.insert(e.begin(), {"data/link", ""}); }, "data/link")},
+        {"another app's archive", "manifest names another app", with([&](Entries& e) {
+             auto m = nlohmann::json::parse(entry(e, "manifest.json"));
+             m["app"] = "Outro";
+             entry(e, "manifest.json") = m.dump();
+         })},
+        {"no manifest", "no manifest", with([](Entries& e) { e.pop_back(); })},
+        {"a file the manifest does not list", "does not list", with([](Entries& e) { e.insert(e.begin(), {"data/extra", "x"}); })},
+        {"not a zip at all", "cannot read", [&] { writeFile(bad, "hello"); }},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        auto r = restoreFrom(bad);
+        ASSERT_FALSE(r) << c.what;
+        EXPECT_NE(r.error().find(c.says), std::string::npos) << c.what << ": " << r.error();
+        EXPECT_EQ(tree(data()), before) << c.what;
+        EXPECT_FALSE(fs::exists(data().parent_path() / "x")) << c.what;
+        EXPECT_FALSE(fs::exists(data().string() + backup::kStagingSuffix)) << c.what;
+    }
+    fs::remove(bad);
+}
+
+TEST_F(Backup, RecordFileThatDoesNotDecodeIsRefused) {
+    // A backup made of a folder whose record file is broken: sizes and checksums agree, the decoding does not.
+    writeFile(data() / "relogio.dat", "not a record at all");
+    ASSERT_TRUE(save());
+    writeFile(data() / "relogio.dat", "");
+    auto r = restoreFrom(archive_);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find("relogio.dat cannot be read"), std::string::npos) << r.error();
+}
+
+TEST_F(Backup, RestoreKilledAtAnyStepLeavesOldOrNewData) {
+    const auto old = tree(data());
+    ASSERT_TRUE(save());
+    // The data changes after the backup; the backup's data is "new" for the restore.
+    writeFile(data() / "Notas.dat.damaged-20240101000000", "changed after the backup");
+    writeFile(data() / "later.txt", "later");
+    const auto current = tree(data());
+    auto backedUp = old;
+    backedUp.erase("quorane.log");
+
+    struct Case {
+        backup::Step step;
+        bool expectNew;
+    };
+    for (const Case c : {Case{backup::Step::Checked, false}, Case{backup::Step::MovedAside, false},
+                         Case{backup::Step::MovedIn, true}}) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            backup::Progress p;
+            NrbfSerializer serializer;
+            backup::restore(archive_.string(), data_.path(), serializer, p, [&](backup::Step s) {
+                if (s == c.step) ::raise(SIGKILL);
+            });
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the restore was not stopped";
+        // The next start.
+        EXPECT_FALSE(backup::recoverInterruptedRestore(data_.path()).empty());
+        EXPECT_EQ(tree(data()), c.expectNew ? backedUp : current) << static_cast<int>(c.step);
+        EXPECT_FALSE(fs::exists(data().string() + backup::kStagingSuffix));
+        EXPECT_FALSE(fs::exists(data().string() + backup::kAsideSuffix));
+        // Back to the data before this round.
+        if (c.expectNew) {
+            writeFile(data() / "Notas.dat.damaged-20240101000000", "changed after the backup");
+            writeFile(data() / "later.txt", "later");
+            writeFile(data() / "quorane.log", "log lines");
+        }
+    }
+}
+
+TEST_F(Backup, BackupIsNeverSavedInsideTheDataFolder) {
+    backup::Progress p;
+    auto r = backup::create(data_.path(), {}, (data() / "b.zip").string(), "0.1", p);
+    ASSERT_FALSE(r);
+    EXPECT_FALSE(fs::exists(data() / "b.zip"));
+}
+
+}  // namespace
+}  // namespace quorane

@@ -1,0 +1,261 @@
+// Bibles from a module repository, end to end: a repository served over HTTP on 127.0.0.1 by the test,
+// built from the module library's packaged Spanish Bible (once under its own name, once as a Portuguese
+// module), plus a repository that answers garbage, one that vanishes halfway through a download and a
+// module whose data is broken.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "../core/app_script.h"
+#include "scripture/bible_import.h"
+#include "scripture/bible_install.h"
+
+namespace quorane {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kLibrary = "/usr/share/sword";
+const std::string kModule = "spaRV1909eb";
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// A repository folder: mods.d/ with the configurations, mods.d.tar.gz, modules/texts/ztext/NAME/.
+void makeRepository(const fs::path& root, bool brokenData) {
+    const std::string conf = slurp(kLibrary / "mods.d" / (kModule + ".conf"));
+    fs::create_directories(root / "mods.d");
+    const auto data = kLibrary / "modules/texts/ztext" / kModule;
+    auto addModule = [&](const std::string& name, const std::string& lang, const std::string& description) {
+        std::string c = std::regex_replace(conf, std::regex("^\\[" + kModule + "\\]", std::regex::multiline), "[" + name + "]");
+        c = std::regex_replace(c, std::regex("^Lang=.*$", std::regex::multiline), "Lang=" + lang);
+        c = std::regex_replace(c, std::regex("^Description=.*$", std::regex::multiline), "Description=" + description);
+        std::string lower = name;
+        for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        c = std::regex_replace(c, std::regex("^DataPath=.*$", std::regex::multiline),
+                               "DataPath=./modules/texts/ztext/" + lower + "/");
+        writeFile(root / "mods.d" / (lower + ".conf"), c);
+        for (const auto& f : fs::directory_iterator(data)) {
+            const fs::path to = root / "modules/texts/ztext" / lower / f.path().filename();
+            fs::create_directories(to.parent_path());
+            if (brokenData) writeFile(to, std::string(static_cast<std::size_t>(f.file_size()), '\x5a'));
+            else fs::copy_file(f.path(), to);
+        }
+    };
+    addModule(kModule, "es", "Reina Valera 1909");
+    addModule("porTeste", "pt", "Bíblia de teste");
+    const std::string tar = "tar czf " + (root / "mods.d.tar.gz").string() + " -C " + root.string() + " mods.d";
+    ASSERT_EQ(std::system(tar.c_str()), 0);
+}
+
+class ModuleRepository : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = fs::temp_directory_path() / ("quorane-repository-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        makeRepository(dir_ / "www/good", false);
+        makeRepository(dir_ / "www/vanish", false);
+        makeRepository(dir_ / "www/broken", true);
+        makeRepository(dir_ / "www/slow", false);
+        const fs::path portFile = dir_ / "port";
+        server_ = ::fork();
+        if (server_ == 0) {
+            const std::string script = QUORANE_TEST_DATA "/modules/serve_repository.py";
+            ::execlp("python3", "python3", script.c_str(), (dir_ / "www").c_str(), portFile.c_str(), nullptr);
+            ::_exit(127);
+        }
+        for (int i = 0; i < 800 && !fs::exists(portFile); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        base_ = "http://127.0.0.1:" + slurp(portFile);
+    }
+    static void TearDownTestSuite() {
+        if (server_ > 0) {
+            ::kill(server_, SIGTERM);
+            ::waitpid(server_, nullptr, 0);
+        }
+        fs::remove_all(dir_);
+    }
+    void SetUp() override {
+        ASSERT_NE(base_, "http://127.0.0.1:") << "the test repository did not start";
+        user_ = dir_ / ("user-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(user_);
+    }
+
+    static inline fs::path dir_;
+    static inline pid_t server_ = -1;
+    static inline std::string base_;
+    fs::path user_;
+};
+
+TEST_F(ModuleRepository, CatalogueListsTheBiblesWithTheirLanguages) {
+    bible::Progress progress;
+    auto modules = bible::fetchCatalog(base_ + "/good", progress);
+    ASSERT_TRUE(modules) << modules.error();
+    ASSERT_EQ(modules->size(), 2u);
+    bible::sortLanguageFirst(*modules, "pt");
+    EXPECT_EQ(modules->at(0).name, "porTeste");
+    EXPECT_EQ(modules->at(0).language, "pt");
+    EXPECT_EQ(modules->at(0).description, "Bíblia de teste");
+    EXPECT_EQ(modules->at(1).name, kModule);
+    EXPECT_EQ(modules->at(1).language, "es");
+}
+
+TEST_F(ModuleRepository, InstallDownloadsConvertsAndInstalls) {
+    // A temporary folder of this test's own, to see that the download leaves nothing behind.
+    const fs::path tmp = user_ / "tmp";
+    fs::create_directories(tmp);
+    const std::string before = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    bible::Progress progress;
+    auto read = bible::downloadBible(base_ + "/good", "porTeste", progress);
+    if (before.empty()) ::unsetenv("TMPDIR");
+    else ::setenv("TMPDIR", before.c_str(), 1);
+    EXPECT_TRUE(fs::is_empty(tmp));
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->language, "pt");
+    EXPECT_EQ(read->title, "Bíblia de teste");
+    auto done = bible::install(read, user_.string());
+    ASSERT_TRUE(done) << done.error();
+    EXPECT_EQ(done->report.at(1).substr(0, 29), "66 books, 1189 chapters, 3108");
+    const std::string installed = slurp(user_ / "text/bible.xml");
+    EXPECT_NE(installed.find("<bible title=\"Bíblia de teste\" lang=\"pt\">"), std::string::npos);
+    EXPECT_NE(installed.find("<verse>EN el principio crió Dios los cielos y la tierra."), std::string::npos);
+}
+
+TEST_F(ModuleRepository, FailuresSayWhatWentWrongAndKeepTheInstalledBible) {
+    writeFile(user_ / "text/bible.xml", "<bible>old</bible>");
+    struct Case {
+        std::string repository, module, says;
+    };
+    const std::vector<Case> cases = {
+        {base_ + "/garbage", "porTeste", "sent no module list"},
+        {base_ + "/vanish", "porTeste", "porTeste"},
+        {base_ + "/broken", "porTeste", "porTeste"},
+        {base_ + "/good", "porAusente", "offers no module porAusente"},
+        {base_ + "/good", "../x", "not a module name"},
+        {"http://127.0.0.1:1/none", "porTeste", "cannot be reached"},
+        {"file:///etc", "porTeste", "not a repository address"},
+    };
+    for (const Case& c : cases) {
+        bible::Progress progress;
+        auto done = bible::install(bible::downloadBible(c.repository, c.module, progress), user_.string());
+        ASSERT_FALSE(done) << c.repository;
+        EXPECT_NE(done.error().find(c.says), std::string::npos) << c.repository << ": " << done.error();
+        EXPECT_EQ(slurp(user_ / "text/bible.xml"), "<bible>old</bible>") << c.repository;
+    }
+}
+
+TEST_F(ModuleRepository, CancelStopsTheDownload) {
+    bible::Progress progress;
+    progress.cancel = true;
+    auto read = bible::downloadBible(base_ + "/good", "porTeste", progress);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error(), "cancelled");
+}
+
+// The chooser screen against the same repositories: the list with Portuguese first, an install that the
+// screen and the hub show at once, and a download cut halfway that leaves the Bible in use alone.
+TEST_F(ModuleRepository, ChooserScreenInstallsFromTheRepository) {
+    testing::DataFolder data;
+    ::setenv("QUORANE_BIBLE_REPOSITORY", (base_ + "/good").c_str(), 1);
+    const auto run = testing::runApp(R"(start
+wait 4
+call CarregaCena "EscolherBiblia"
+wait 1
+settle
+expect scene /scene "EscolherBiblia"
+expect get AtualTxt /text "Reina Valera 1909 · Español"
+expect get Catalogo /children 1
+expect get Catalogo/0/ModuloDescricao /text "Bíblia de teste"
+expect get Catalogo/0/ModuloLingua /text "Português"
+tap btnLinguas
+expect get Catalogo /children 2
+expect get Catalogo/1/ModuloLingua /text "Español"
+tap porTeste
+expect anim painelProgresso /bools/Open true
+settle
+expect anim painelProgresso /bools/Open false
+expect get ToastTitle /text "Bíblia instalada"
+expect get AtualTxt /text "Bíblia de teste · Português"
+call Voltar
+wait 1
+expect get BibliaTxt /text "Bíblia de teste · Português"
+expect get CardBiblia /active false
+)", data.path());
+    ::unsetenv("QUORANE_BIBLE_REPOSITORY");
+    EXPECT_EQ(run.status, 0) << run.last();
+}
+
+TEST_F(ModuleRepository, ChooserScreenSaysWhatFailedAndKeepsTheBible) {
+    testing::DataFolder data;
+    struct Case {
+        std::string repository, list, toast;
+    };
+    const std::vector<Case> cases = {
+        {base_ + "/vanish", "1", "O download foi interrompido. Tente de novo."},
+        {base_ + "/broken", "1", "Isto não é uma Bíblia completa de 66 livros."},
+    };
+    for (const Case& c : cases) {
+        ::setenv("QUORANE_BIBLE_REPOSITORY", c.repository.c_str(), 1);
+        const auto run = testing::runApp(R"(start
+wait 4
+call CarregaCena "EscolherBiblia"
+wait 1
+settle
+expect get Catalogo /children )" + c.list + R"(
+tap porTeste
+settle
+expect get ToastTitle /text "Nada foi instalado"
+expect get ToastText /text ")" + c.toast + R"("
+expect get AtualTxt /text "Reina Valera 1909 · Español"
+)", data.path());
+        EXPECT_EQ(run.status, 0) << c.repository << ": " << run.last();
+    }
+    // A slow download, cancelled from the progress panel.
+    ::setenv("QUORANE_BIBLE_REPOSITORY", (base_ + "/slow").c_str(), 1);
+    const auto cancelled = testing::runApp(R"(start
+wait 4
+call CarregaCena "EscolherBiblia"
+wait 1
+settle
+tap porTeste
+wait 0.5
+tap btnCancelar
+expect get ProgressoTxt /text "Cancelando…"
+settle
+expect anim painelProgresso /bools/Open false
+expect get ToastText /text "Cancelado: a Bíblia em uso continua a mesma."
+expect get AtualTxt /text "Reina Valera 1909 · Español"
+)", data.path());
+    EXPECT_EQ(cancelled.status, 0) << cancelled.last();
+
+    // No repository at all: the list says so, and a file can still be installed.
+    ::setenv("QUORANE_BIBLE_REPOSITORY", "http://127.0.0.1:1/none", 1);
+    const auto offline = testing::runApp(R"(start
+wait 4
+call CarregaCena "EscolherBiblia"
+wait 1
+settle
+expect get Catalogo /children 0
+expect get CatalogoEstado /text "Sem conexão com o repositório de Bíblias. Toque em \"Tentar de novo\" ou instale de um arquivo."
+)", data.path());
+    ::unsetenv("QUORANE_BIBLE_REPOSITORY");
+    EXPECT_EQ(offline.status, 0) << offline.last();
+}
+
+}  // namespace
+}  // namespace quorane
