@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -83,6 +84,7 @@ private:
     void setPaused();
     void draw();
     void present();
+    void reportFrames();
     bool toCanvas(float wx, float wy, float& cx, float& cy) const;
     SDL_Rect letterbox(int w, int h) const;
     DrawOptions drawOptions() const;
@@ -124,6 +126,11 @@ private:
     std::uint64_t fingerprint_ = 0;
     bool focusedWindow_ = true, minimized_ = false, paused_ = false;
     std::set<std::string> reported_;
+
+    // What --frame-stats reports.
+    long frames_ = 0, draws_ = 0;
+    bool firstShown_ = false;
+    std::chrono::steady_clock::time_point lastReport_{};
 };
 
 DesktopApp::~DesktopApp() {
@@ -207,6 +214,16 @@ int DesktopApp::run() {
     std::vector<std::string> dirs = options_.sceneOverlay;
     dirs.push_back(scenesDir());
     scenes_ = std::make_unique<SceneLibrary>(dirs);
+    if (!options_.openScene.empty()) {
+        // Only a screen of the app's own library: the name never reaches a path unchecked.
+        const std::vector<std::string> names = scenes_->names();
+        if (std::find(names.begin(), names.end(), options_.openScene) == names.end()) {
+            std::cerr << "quorane: there is no screen \"" << options_.openScene << "\"; the screens are:";
+            for (const std::string& n : names) std::cerr << " " << n;
+            std::cerr << "\n";
+            return 2;
+        }
+    }
     player_ = std::make_unique<Player>(services, registry_, *scenes_);
     // Texts with an automatic height are measured with the fonts they are drawn in.
     if (fonts_->usable()) player_->setTextMeasurer(fonts_->measurer());
@@ -214,6 +231,8 @@ int DesktopApp::run() {
         std::cerr << "quorane: the app did not start: " << launched.error() << "\n";
         return 1;
     }
+    // The hub has started with the intro; the screen asked for replaces it before anything is drawn.
+    if (!options_.openScene.empty()) player_->loadScene(options_.openScene);
 
     Uint64 last = SDL_GetPerformanceCounter();
     const double ticks = double(SDL_GetPerformanceFrequency());
@@ -246,6 +265,8 @@ int DesktopApp::run() {
         } else if (represent_) {
             present();
         }
+        ++frames_;
+        if (options_.frameStats) reportFrames();
 
         // Sleep: until the next frame while something moves, else until an event (or a short while, so that
         // the screens' own steps and clocks still run).
@@ -291,7 +312,25 @@ bool DesktopApp::toCanvas(float wx, float wy, float& cx, float& cy) const {
     return cx >= 0 && cy >= 0 && cx < kCanvasWidth && cy < kCanvasHeight;
 }
 
+// One line a second: frames run and drawn so far. The first line also gives the moment the first frame was
+// shown, on the monotonic clock (seconds), so that a benchmark can tell the time to the first frame.
+void DesktopApp::reportFrames() {
+    const auto now = std::chrono::steady_clock::now();
+    const auto seconds = [](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double>(t.time_since_epoch()).count();
+    };
+    if (!firstShown_ && draws_ > 0) {
+        firstShown_ = true;
+        std::cout << "first-frame " << std::fixed << seconds(now) << std::endl;
+        lastReport_ = now;
+    }
+    if (now - lastReport_ < std::chrono::seconds(1)) return;
+    lastReport_ = now;
+    std::cout << "frames " << frames_ << " draws " << draws_ << " at " << std::fixed << seconds(now) << std::endl;
+}
+
 void DesktopApp::draw() {
+    ++draws_;
     redraw_ = false;
     SDL_SetRenderTarget(sdl_, canvas_);
     if (player_->sceneRoot()) renderer_->draw(*player_->sceneRoot(), drawOptions());
