@@ -3,6 +3,7 @@
 // flag, children, and whatever it shows (a panel colour, a sprite or picture, a text, a fill, a bar value,
 // an input field). Behaviours (controllers and other components), an animator and an audio player may be
 // attached to it. A parent owns its children.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -135,6 +136,18 @@ struct Element {
     float animAlpha = 1, animDx = 0, animDy = 0, animScale = 1;  // animator-driven offsets
     std::string templateOf;   // the template it was copied from, if any
     int serial = 0;           // creation order within the scene (for stable document order)
+
+    // Kept by the layout pass. `extent` holds the element's rect and the extents of its active children
+    // (a scroll container's content stays inside its own rect): what lies outside it draws and catches
+    // nothing of this subtree. The cache lets a pass skip what did not change since the last one.
+    Rect extent;
+    struct LayoutCache {
+        std::uint64_t key = 0;           // what the pass last read of this element's own settings
+        bool valid = false;              // laid out with those settings
+        bool dirty = true;               // it, or an active descendant, needs laying out
+        float heightWidth = -1;          // the width its height was last measured at
+        float height = 0;
+    } layoutCache;
 
     Element();
     ~Element();

@@ -1,6 +1,8 @@
 // The layout pass: turns each element's geometry settings into a rectangle of canvas pixels.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "runtime/layout.h"
 #include "runtime/player.h"
@@ -34,11 +36,75 @@ TextMeasurer estimateTextHeight() { return measureText; }
 
 namespace {
 
+// A running digest of the values the layout pass reads.
+struct Key {
+    std::uint64_t h = 1469598103934665603ull;
+    void mix(std::uint64_t v) {
+        h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        h *= 1099511628211ull;
+    }
+    void mix(float f) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        mix(std::uint64_t(bits));
+    }
+};
+
+// Everything of the element's own that decides its rectangle and its children's: geometry, arrangement,
+// scroll offset, animation offsets, which children it has and which of them show, and for a text whose
+// height follows its lines, the text and its font.
+std::uint64_t ownKey(const Element& e) {
+    Key k;
+    for (float f : {e.x, e.y, e.w, e.h, e.marginL, e.marginT, e.marginR, e.marginB, e.anchorX, e.anchorY, e.spacing,
+                    e.padding, e.scrollY, e.animDx, e.animDy})
+        k.mix(f);
+    k.mix(std::uint64_t(e.stretchW) | std::uint64_t(e.stretchH) << 1 | std::uint64_t(e.fitContent) << 2 |
+          std::uint64_t(e.autoHeight) << 3 | std::uint64_t(e.scrollable) << 4 | std::uint64_t(e.active) << 5 |
+          std::uint64_t(e.layout) << 6);
+    k.mix(std::uint64_t(e.children.size()));
+    for (const auto& c : e.children) k.mix(std::uint64_t(reinterpret_cast<std::uintptr_t>(c.get())) ^ c->active);
+    if (e.autoHeight && e.hasText) {
+        k.mix(std::uint64_t(std::hash<std::string>{}(e.isInput && e.text.empty() ? e.placeholder : e.text)));
+        k.mix(e.fontSize);
+        k.mix(std::uint64_t(e.bold) | std::uint64_t(e.italic) << 1 | std::uint64_t(e.wrap) << 2 |
+              std::uint64_t(e.isInput) << 3 | std::uint64_t(e.hAlign) << 4);
+        k.mix(std::uint64_t(std::hash<std::string>{}(e.font)));
+    }
+    return k.h;
+}
+
+// Marks what changed since the last pass: an element whose own settings changed is laid out anew, and
+// so is every ancestor of a changed active element. Inactive subtrees are visited too, so that what
+// changed while hidden is laid out when it shows.
+bool refresh(Element& e) {
+    Element::LayoutCache& lc = e.layoutCache;
+    const std::uint64_t key = ownKey(e);
+    if (key != lc.key) {
+        lc.key = key;
+        lc.valid = false;
+    }
+    bool below = false;
+    for (auto& c : e.children) {
+        const bool d = refresh(*c);
+        below = below || (d && c->active);
+    }
+    lc.dirty = !lc.valid || below;
+    return lc.dirty;
+}
+
+void translate(Element& e, float dx, float dy) {
+    e.rect.x += dx;
+    e.rect.y += dy;
+    e.extent.x += dx;
+    e.extent.y += dy;
+    for (auto& c : e.children) translate(*c, dx, dy);
+}
+
 float widthIn(const Element& e, float parentW) { return e.stretchW ? parentW - e.marginL - e.marginR : e.w; }
 
-float heightOf(const Element& e, float width, const TextMeasurer& m);
+float heightOf(Element& e, float width, const TextMeasurer& m);
 
-float contentHeight(const Element& e, float width, const TextMeasurer& m) {
+float contentHeight(Element& e, float width, const TextMeasurer& m) {
     const float inner = width - 2 * e.padding;
     float total = 0;
     int shown = 0;
@@ -71,10 +137,16 @@ float contentHeight(const Element& e, float width, const TextMeasurer& m) {
     return total + 2 * e.padding;
 }
 
-float heightOf(const Element& e, float width, const TextMeasurer& m) {
-    if (e.autoHeight && e.hasText) return std::max(e.h, m(e, width) + 2 * e.padding);
-    if (e.fitContent) return std::max(e.h, contentHeight(e, width, m));
-    return e.h;
+// Heights that depend on content are kept until the element or an active descendant changes.
+float heightOf(Element& e, float width, const TextMeasurer& m) {
+    const bool text = e.autoHeight && e.hasText;
+    if (!text && !e.fitContent) return e.h;
+    Element::LayoutCache& lc = e.layoutCache;
+    if (!lc.dirty && lc.heightWidth == width) return lc.height;
+    const float h = text ? std::max(e.h, m(e, width) + 2 * e.padding) : std::max(e.h, contentHeight(e, width, m));
+    lc.heightWidth = width;
+    lc.height = h;
+    return h;
 }
 
 void place(Element& e, const Rect& r, const TextMeasurer& m);
@@ -132,25 +204,53 @@ void layoutChildren(Element& e, const TextMeasurer& m) {
         const float maxScroll = std::max(0.f, bottom + e.padding - e.rect.h);
         const float clamped = std::clamp(e.scrollY, 0.f, maxScroll);
         if (std::fabs(clamped - e.scrollY) > 0.01f) {
+            const float dy = e.scrollY - clamped;
             e.scrollY = clamped;
-            layoutChildren(e, m);
+            e.layoutCache.key = ownKey(e);
+            for (auto& c : e.children) translate(*c, 0, dy);
         }
     }
 }
 
+void unite(Rect& a, const Rect& b) {
+    const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const float x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    a = {x0, y0, x1 - x0, y1 - y0};
+}
+
 void place(Element& e, const Rect& r, const TextMeasurer& m) {
+    Element::LayoutCache& lc = e.layoutCache;
+    if (!lc.dirty) {
+        // Nothing of the subtree changed: it stays, or moves as a whole.
+        if (r.x == e.rect.x && r.y == e.rect.y && r.w == e.rect.w && r.h == e.rect.h) return;
+        if (r.w == e.rect.w && r.h == e.rect.h) {
+            translate(e, r.x - e.rect.x, r.y - e.rect.y);
+            return;
+        }
+    }
     e.rect = r;
     layoutChildren(e, m);
+    e.extent = e.rect;
+    if (!e.scrollable)
+        for (auto& c : e.children)
+            if (c->active) unite(e.extent, c->extent);
+    lc.valid = true;
+    lc.dirty = false;
 }
 
 }  // namespace
 
 void layoutTree(Element& root, const TextMeasurer& m) {
+    refresh(root);
     Rect r{0, 0, kCanvasWidth, kCanvasHeight};
     place(root, r, m);
 }
 
-float measuredHeight(const Element& e, float width, const TextMeasurer& m) { return heightOf(e, width, m); }
+void invalidateLayout(Element& root) {
+    root.layoutCache.valid = false;
+    root.layoutCache.heightWidth = -1;
+    for (auto& c : root.children) invalidateLayout(*c);
+}
 
 void Player::layout() {
     if (sceneRoot_) layoutTree(*sceneRoot_, textMeasurer_);
