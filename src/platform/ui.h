@@ -142,9 +142,14 @@ struct Element {
     // nothing of this subtree. The cache lets a pass skip what did not change since the last one.
     Rect extent;
     struct LayoutCache {
-        std::uint64_t key = 0;           // what the pass last read of this element's own settings
+        // What the pass last read of this element's own settings.
+        float geometry[15] = {};
+        std::uint32_t flags = 0, children = 0;
+        std::uint64_t textKey = 0;
         bool valid = false;              // laid out with those settings
         bool dirty = true;               // it, or an active descendant, needs laying out
+        bool unchecked = false;          // out of view: its descendants were not looked at in this pass
+        float lagX = 0, lagY = 0;        // out of view: how far it moved without its descendants
         float heightWidth = -1;          // the width its height was last measured at
         float height = 0;
     } layoutCache;

@@ -36,68 +36,113 @@ TextMeasurer estimateTextHeight() { return measureText; }
 
 namespace {
 
-// A running digest of the values the layout pass reads.
-struct Key {
-    std::uint64_t h = 1469598103934665603ull;
-    void mix(std::uint64_t v) {
-        h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-        h *= 1099511628211ull;
-    }
-    void mix(float f) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &f, sizeof bits);
-        mix(std::uint64_t(bits));
-    }
-};
-
-// Everything of the element's own that decides its rectangle and its children's: geometry, arrangement,
-// scroll offset, animation offsets, which children it has and which of them show, and for a text whose
-// height follows its lines, the text and its font.
-std::uint64_t ownKey(const Element& e) {
-    Key k;
-    for (float f : {e.x, e.y, e.w, e.h, e.marginL, e.marginT, e.marginR, e.marginB, e.anchorX, e.anchorY, e.spacing,
-                    e.padding, e.scrollY, e.animDx, e.animDy})
-        k.mix(f);
-    k.mix(std::uint64_t(e.stretchW) | std::uint64_t(e.stretchH) << 1 | std::uint64_t(e.fitContent) << 2 |
-          std::uint64_t(e.autoHeight) << 3 | std::uint64_t(e.scrollable) << 4 | std::uint64_t(e.active) << 5 |
-          std::uint64_t(e.layout) << 6);
-    k.mix(std::uint64_t(e.children.size()));
-    for (const auto& c : e.children) k.mix(std::uint64_t(reinterpret_cast<std::uintptr_t>(c.get())) ^ c->active);
+// Reads what of the element's own settings decides its rectangle and its children's: geometry,
+// arrangement, scroll offset, animation offsets, how many children it has, whether it shows, and for a
+// text whose height follows its lines, the text and its font. True when any of it changed.
+bool readSettings(const Element& e, Element::LayoutCache& lc) {
+    const float geometry[15] = {e.x,       e.y,       e.w,       e.h,       e.marginL, e.marginT, e.marginR, e.marginB,
+                                e.anchorX, e.anchorY, e.spacing, e.padding, e.scrollY, e.animDx,  e.animDy};
+    const std::uint32_t flags = std::uint32_t(e.stretchW) | std::uint32_t(e.stretchH) << 1 |
+                                std::uint32_t(e.fitContent) << 2 | std::uint32_t(e.autoHeight) << 3 |
+                                std::uint32_t(e.scrollable) << 4 | std::uint32_t(e.active) << 5 |
+                                std::uint32_t(e.layout) << 6;
+    std::uint64_t text = 0;
     if (e.autoHeight && e.hasText) {
-        k.mix(std::uint64_t(std::hash<std::string>{}(e.isInput && e.text.empty() ? e.placeholder : e.text)));
-        k.mix(e.fontSize);
-        k.mix(std::uint64_t(e.bold) | std::uint64_t(e.italic) << 1 | std::uint64_t(e.wrap) << 2 |
-              std::uint64_t(e.isInput) << 3 | std::uint64_t(e.hAlign) << 4);
-        k.mix(std::uint64_t(std::hash<std::string>{}(e.font)));
+        text = std::hash<std::string>{}(e.isInput && e.text.empty() ? e.placeholder : e.text);
+        text ^= std::hash<std::string>{}(e.font) * 31;
+        std::uint32_t size;
+        std::memcpy(&size, &e.fontSize, sizeof size);
+        text ^= (std::uint64_t(size) << 8 | std::uint64_t(e.bold) | std::uint64_t(e.italic) << 1 |
+                 std::uint64_t(e.wrap) << 2 | std::uint64_t(e.isInput) << 3 | std::uint64_t(e.hAlign) << 4) *
+                0x9e3779b97f4a7c15ull;
     }
-    return k.h;
+    const auto children = std::uint32_t(e.children.size());
+    if (std::memcmp(geometry, lc.geometry, sizeof geometry) == 0 && flags == lc.flags && children == lc.children &&
+        text == lc.textKey)
+        return false;
+    std::memcpy(lc.geometry, geometry, sizeof geometry);
+    lc.flags = flags;
+    lc.children = children;
+    lc.textKey = text;
+    return true;
 }
 
-// Marks what changed since the last pass: an element whose own settings changed is laid out anew, and
-// so is every ancestor of a changed active element. Inactive subtrees are visited too, so that what
-// changed while hidden is laid out when it shows.
-bool refresh(Element& e) {
-    Element::LayoutCache& lc = e.layoutCache;
-    const std::uint64_t key = ownKey(e);
-    if (key != lc.key) {
-        lc.key = key;
-        lc.valid = false;
-    }
-    bool below = false;
-    for (auto& c : e.children) {
-        const bool d = refresh(*c);
-        below = below || (d && c->active);
-    }
-    lc.dirty = !lc.valid || below;
-    return lc.dirty;
+// How far around the view the layout keeps subtrees exact (room for shadows and a little scrolling).
+constexpr float kViewMargin = 64;
+
+bool meets(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w + kViewMargin && b.x - kViewMargin < a.x + a.w && a.y < b.y + b.h + kViewMargin &&
+           b.y - kViewMargin < a.y + a.h;
 }
 
-void translate(Element& e, float dx, float dy) {
+Rect intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+// The part of the canvas the children of `e` can show in.
+Rect viewInside(const Element& e, const Rect& view) { return e.scrollable ? intersect(view, e.rect) : view; }
+
+bool fixedHeight(const Element& e) { return !e.fitContent && !(e.autoHeight && e.hasText); }
+
+void moveAlone(Element& e, float dx, float dy) {
     e.rect.x += dx;
     e.rect.y += dy;
     e.extent.x += dx;
     e.extent.y += dy;
-    for (auto& c : e.children) translate(*c, dx, dy);
+    e.layoutCache.lagX += dx;
+    e.layoutCache.lagY += dy;
+}
+
+// Moves a subtree; its parts that end up out of view move alone, their descendants following later.
+void translate(Element& e, float dx, float dy, const Rect& view) {
+    e.rect.x += dx;
+    e.rect.y += dy;
+    e.extent.x += dx;
+    e.extent.y += dy;
+    const Rect inner = viewInside(e, view);
+    for (auto& cp : e.children) {
+        Element& c = *cp;
+        const Rect moved{c.extent.x + dx, c.extent.y + dy, c.extent.w, c.extent.h};
+        if (c.layoutCache.valid && fixedHeight(c) && !meets(moved, inner))
+            moveAlone(c, dx, dy);
+        else
+            translate(c, dx, dy, inner);
+    }
+}
+
+// Brings the descendants of an element that moved alone to where it is now.
+void catchUp(Element& e, const Rect& view) {
+    Element::LayoutCache& lc = e.layoutCache;
+    if (lc.lagX == 0 && lc.lagY == 0) return;
+    const float dx = lc.lagX, dy = lc.lagY;
+    lc.lagX = lc.lagY = 0;
+    const Rect inner = viewInside(e, view);
+    for (auto& c : e.children) translate(*c, dx, dy, inner);
+}
+
+// Marks what changed since the last pass: an element whose own settings changed is laid out anew, and
+// so is every ancestor of a changed element that shows or was just shown or hidden. Inactive subtrees
+// are visited too, so that what changed while hidden is laid out when it shows. An unchanged subtree
+// out of view whose height does not follow its content is looked into only when it comes into view
+// (a long list costs one element a row). True when the parent must lay its children out again.
+bool refresh(Element& e, const Rect& view, bool force = false) {
+    Element::LayoutCache& lc = e.layoutCache;
+    const bool wasActive = (lc.flags >> 5) & 1;
+    if (readSettings(e, lc)) lc.valid = false;
+    if (!force && lc.valid && fixedHeight(e) && !meets(e.extent, view)) {
+        lc.unchecked = true;
+        lc.dirty = false;
+        return false;
+    }
+    lc.unchecked = false;
+    catchUp(e, view);
+    const Rect inner = viewInside(e, view);
+    bool below = false;
+    for (auto& c : e.children) below = refresh(*c, inner) || below;
+    lc.dirty = !lc.valid || below;
+    return lc.dirty && (e.active || wasActive != e.active);
 }
 
 float widthIn(const Element& e, float parentW) { return e.stretchW ? parentW - e.marginL - e.marginR : e.w; }
@@ -149,9 +194,10 @@ float heightOf(Element& e, float width, const TextMeasurer& m) {
     return h;
 }
 
-void place(Element& e, const Rect& r, const TextMeasurer& m);
+void place(Element& e, const Rect& r, const Rect& view, const TextMeasurer& m);
 
-void layoutChildren(Element& e, const TextMeasurer& m) {
+void layoutChildren(Element& e, const Rect& view, const TextMeasurer& m) {
+    const Rect inner = viewInside(e, view);
     const Rect box{e.rect.x + e.padding, e.rect.y + e.padding - (e.scrollable ? e.scrollY : 0),
                    e.rect.w - 2 * e.padding, e.rect.h - 2 * e.padding};
     float cursor = 0, rowH = 0, x = 0;
@@ -194,7 +240,7 @@ void layoutChildren(Element& e, const TextMeasurer& m) {
         }
         r.x += c.animDx;
         r.y += c.animDy;
-        place(c, r, m);
+        place(c, r, inner, m);
     }
     if (e.scrollable) {
         // Keep the scroll offset within the content.
@@ -206,8 +252,8 @@ void layoutChildren(Element& e, const TextMeasurer& m) {
         if (std::fabs(clamped - e.scrollY) > 0.01f) {
             const float dy = e.scrollY - clamped;
             e.scrollY = clamped;
-            e.layoutCache.key = ownKey(e);
-            for (auto& c : e.children) translate(*c, 0, dy);
+            readSettings(e, e.layoutCache);
+            for (auto& c : e.children) translate(*c, 0, dy, viewInside(e, view));
         }
     }
 }
@@ -218,18 +264,27 @@ void unite(Rect& a, const Rect& b) {
     a = {x0, y0, x1 - x0, y1 - y0};
 }
 
-void place(Element& e, const Rect& r, const TextMeasurer& m) {
+void place(Element& e, const Rect& r, const Rect& view, const TextMeasurer& m) {
     Element::LayoutCache& lc = e.layoutCache;
+    if (lc.unchecked) {
+        const Rect moved{e.extent.x + r.x - e.rect.x, e.extent.y + r.y - e.rect.y, e.extent.w, e.extent.h};
+        if (r.w == e.rect.w && r.h == e.rect.h && !meets(moved, view)) {
+            // Still out of view: it moves alone, and its descendants follow when it comes into view.
+            moveAlone(e, r.x - e.rect.x, r.y - e.rect.y);
+            return;
+        }
+        refresh(e, view, true);
+    }
     if (!lc.dirty) {
         // Nothing of the subtree changed: it stays, or moves as a whole.
         if (r.x == e.rect.x && r.y == e.rect.y && r.w == e.rect.w && r.h == e.rect.h) return;
         if (r.w == e.rect.w && r.h == e.rect.h) {
-            translate(e, r.x - e.rect.x, r.y - e.rect.y);
+            translate(e, r.x - e.rect.x, r.y - e.rect.y, view);
             return;
         }
     }
     e.rect = r;
-    layoutChildren(e, m);
+    layoutChildren(e, view, m);
     e.extent = e.rect;
     if (!e.scrollable)
         for (auto& c : e.children)
@@ -241,9 +296,9 @@ void place(Element& e, const Rect& r, const TextMeasurer& m) {
 }  // namespace
 
 void layoutTree(Element& root, const TextMeasurer& m) {
-    refresh(root);
-    Rect r{0, 0, kCanvasWidth, kCanvasHeight};
-    place(root, r, m);
+    const Rect canvas{0, 0, kCanvasWidth, kCanvasHeight};
+    refresh(root, canvas, true);
+    place(root, canvas, canvas, m);
 }
 
 void invalidateLayout(Element& root) {

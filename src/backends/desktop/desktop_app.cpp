@@ -56,7 +56,8 @@ Element* scrollerAt(Element& e, float x, float y) {
     if (e.scrollable && !e.rect.contains(x, y)) return nullptr;  // its content is clipped away there
     Element* found = e.scrollable ? &e : nullptr;
     for (auto& c : e.children)
-        if (Element* inner = scrollerAt(*c, x, y)) found = inner;
+        if (c->extent.contains(x, y) || !c->layoutCache.valid)  // nothing of a laid-out subtree lies elsewhere
+            if (Element* inner = scrollerAt(*c, x, y)) found = inner;
     return found;
 }
 
@@ -82,6 +83,8 @@ private:
     bool focusAlive();
     void edit(const TextEdit& result);
     void setPaused();
+    void readDisplayRate();
+    bool fitCanvas();
     void draw();
     void present();
     void reportFrames();
@@ -122,6 +125,8 @@ private:
     std::optional<SDL_FingerID> pickerFinger_;
 
     bool quit_ = false;
+    int displayRate_ = 60;  // frames a second the window's display shows
+    int canvasW_ = 0, canvasH_ = 0;  // the canvas texture: the window's picture, in output pixels
     bool redraw_ = true, represent_ = false;
     std::uint64_t fingerprint_ = 0;
     bool focusedWindow_ = true, minimized_ = false, paused_ = false;
@@ -157,6 +162,7 @@ bool DesktopApp::openWindow() {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 180, 320);
+    readDisplayRate();
     sdl_ = SDL_CreateRenderer(window_, -1,
                               SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
@@ -164,14 +170,6 @@ bool DesktopApp::openWindow() {
         std::cerr << "quorane: cannot draw in the window: " << SDL_GetError() << "\n";
         return false;
     }
-    canvas_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, int(kCanvasWidth),
-                                int(kCanvasHeight));
-    if (!canvas_) {
-        std::cerr << "quorane: cannot make the canvas: " << SDL_GetError() << "\n";
-        return false;
-    }
-    SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeLinear);
-    SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
     // Typed text arrives only while a field is being edited.
     SDL_StopTextInput();
     return true;
@@ -236,6 +234,8 @@ int DesktopApp::run() {
 
     Uint64 last = SDL_GetPerformanceCounter();
     const double ticks = double(SDL_GetPerformanceFrequency());
+    Uint64 due = last;  // when the next frame may start
+    bool wasActive = false;
     while (!quit_) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
         for (SDL_Event ev; SDL_PollEvent(&ev);) handle(ev);
@@ -270,18 +270,36 @@ int DesktopApp::run() {
 
         // Sleep: until the next frame while something moves, else until an event (or a short while, so that
         // the screens' own steps and clocks still run).
+        // Frames never come faster than the display shows them, whatever rate the app asks for.
         const bool active = player_->busy() || changed || hadInput || !pending_.empty() || !down_.empty();
-        Uint32 wait = kIdleWaitMs;
+        const int asked = player_->targetFrameRate() > 0 ? player_->targetFrameRate() : displayRate_;
+        const Uint64 period = Uint64(ticks / std::clamp(asked, 1, displayRate_));
+        const Uint64 now = SDL_GetPerformanceCounter();
         if (active) {
-            const int fps = std::clamp(player_->targetFrameRate() > 0 ? player_->targetFrameRate() : 60, 1, 300);
-            const double spent = double(SDL_GetPerformanceCounter() - frameStart) / ticks;
-            wait = Uint32(std::max(0.0, (1.0 / fps - spent) * 1000.0));
-        } else if (focused_) {
-            const Uint32 phase = (SDL_GetTicks() - blinkStart_) % kCaretBlinkMs;
-            wait = std::min(wait, kCaretBlinkMs - phase + 1);
+            if (!wasActive) due = frameStart;
+            due += period;
+            if (due + period < now) due = now;  // fell behind: carry on from here, without a burst
+        } else {
+            due = frameStart + period;
+            Uint32 wait = kIdleWaitMs;
+            if (focused_) {
+                const Uint32 phase = (SDL_GetTicks() - blinkStart_) % kCaretBlinkMs;
+                wait = std::min(wait, kCaretBlinkMs - phase + 1);
+            }
+            SDL_Event ev;
+            if (SDL_WaitEventTimeout(&ev, int(wait))) handle(ev);
         }
-        SDL_Event ev;
-        if (wait > 0 ? SDL_WaitEventTimeout(&ev, int(wait)) : SDL_PollEvent(&ev)) handle(ev);
+        wasActive = active;
+        // Until the next frame is due, events are handled as they come.
+        for (Uint64 t = SDL_GetPerformanceCounter(); t < due && !quit_; t = SDL_GetPerformanceCounter()) {
+            const int ms = int((due - t) * 1000 / Uint64(ticks));
+            SDL_Event ev;
+            if (ms <= 0 ? SDL_PollEvent(&ev) : SDL_WaitEventTimeout(&ev, ms)) {
+                handle(ev);
+            } else if (ms <= 0) {
+                break;
+            }
+        }
     }
     return 0;
 }
@@ -332,6 +350,7 @@ void DesktopApp::reportFrames() {
 void DesktopApp::draw() {
     ++draws_;
     redraw_ = false;
+    if (!fitCanvas()) return;
     SDL_SetRenderTarget(sdl_, canvas_);
     if (player_->sceneRoot()) renderer_->draw(*player_->sceneRoot(), drawOptions());
     if (picker_ && picker_->isOpen()) renderer_->drawOver(picker_->tree());
@@ -343,6 +362,36 @@ void DesktopApp::draw() {
             if (reported_.insert(name).second) log->line("no picture for the sprite \"" + name + "\"");
 }
 
+void DesktopApp::readDisplayRate() {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    const int hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+    displayRate_ = std::clamp(hz > 0 ? hz : 60, 24, 240);
+}
+
+// The canvas is drawn at the size it shows in the window (the renderer scales the 1080 x 1920 reference
+// canvas to it), so no pixel is drawn that the window does not show. Made again when the window's size
+// changes.
+bool DesktopApp::fitCanvas() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl_, &w, &h);
+    const SDL_Rect box = letterbox(w, h);
+    if (canvas_ && box.w == canvasW_ && box.h == canvasH_) return true;
+    if (canvas_) SDL_DestroyTexture(canvas_);
+    canvas_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, box.w, box.h);
+    if (!canvas_) {
+        canvasW_ = canvasH_ = 0;
+        std::cerr << "quorane: cannot make the canvas: " << SDL_GetError() << "\n";
+        return false;
+    }
+    canvasW_ = box.w;
+    canvasH_ = box.h;
+    SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+    renderer_->setScale(float(box.w) / kCanvasWidth);
+    return true;
+}
+
 void DesktopApp::present() {
     represent_ = false;
     int w = 0, h = 0;
@@ -350,7 +399,12 @@ void DesktopApp::present() {
     SDL_SetRenderDrawColor(sdl_, 16, 16, 20, 255);
     SDL_RenderClear(sdl_);
     const SDL_Rect box = letterbox(w, h);
-    SDL_RenderCopy(sdl_, canvas_, nullptr, &box);
+    if (canvas_) {
+        // A canvas made for another size shows scaled until the next drawing remakes it.
+        SDL_SetTextureScaleMode(canvas_, box.w == canvasW_ && box.h == canvasH_ ? SDL_ScaleModeNearest
+                                                                                : SDL_ScaleModeLinear);
+        SDL_RenderCopy(sdl_, canvas_, nullptr, &box);
+    }
     SDL_RenderPresent(sdl_);
 }
 
@@ -529,11 +583,18 @@ void DesktopApp::watchPicker() {
 
 void DesktopApp::windowEvent(const SDL_WindowEvent& ev) {
     switch (ev.event) {
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
+            redraw_ = true;  // at the new size
+            represent_ = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
             represent_ = true;
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            readDisplayRate();
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             focusedWindow_ = true;

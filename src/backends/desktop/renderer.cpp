@@ -21,8 +21,16 @@ constexpr float kShadowDrop = 7;
 constexpr float kShadowAlpha = 0.30f;
 // Pictures larger than this are shrunk when loaded.
 constexpr int kMaxTexture = 2048;
-// Text blocks taller than this are split into several textures.
-constexpr int kMaxChunk = 4096;
+// Text blocks taller than this are split into several textures, made when they first show.
+constexpr int kMaxChunk = 1024;
+// Shapes larger than this are cut from a few sizes (eight a doubling) and scaled, so that a growing
+// circle or shadow reuses a handful of textures instead of making one per radius.
+constexpr int kExactShapes = 32;
+// What the textures made from shapes, icons and texts may hold before the least recently used go.
+constexpr std::size_t kTextureBudget = std::size_t(48) << 20;
+// How far beyond its extent an element may draw (soft shadows, a text a little over its box), in
+// canvas pixels; subtrees farther than this from the area drawn are skipped.
+constexpr float kInkMargin = 2 * kShadowBlur + kShadowDrop + 8;
 constexpr float kPi = std::numbers::pi_v<float>;
 
 Uint8 byte(float v) {
@@ -122,6 +130,17 @@ SDL_Surface* shrink(SDL_Surface* s, int maxW, int maxH) {
     return s;
 }
 
+// The size a shape of this radius is made at.
+int shapeSize(int r) {
+    if (r <= kExactShapes) return r;
+    const double steps = std::ceil(std::log2(double(r)) * 8 - 1e-9);
+    return int(std::ceil(std::exp2(steps / 8) - 1e-6));
+}
+
+std::size_t bytesOf(int w, int h) {
+    return std::size_t(std::max(0, w)) * std::size_t(std::max(0, h)) * 4;
+}
+
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += char(cp);
@@ -163,6 +182,12 @@ struct Renderer::Xf {
 
 Renderer::Renderer(SDL_Renderer* sdl, Fonts& fonts, float scale) : sdl_(sdl), fonts_(fonts), scale_(scale) {}
 
+void Renderer::setScale(float scale) {
+    if (scale == scale_) return;
+    scale_ = scale;
+    dropLayers();
+}
+
 Renderer::~Renderer() {
     dropTextures();
 }
@@ -196,6 +221,7 @@ void Renderer::dropTextures() {
     dropLayers();
     if (scratch_.texture) SDL_DestroyTexture(scratch_.texture);
     scratch_ = {};
+    cachedBytes_ = 0;
 }
 
 Renderer::Tex Renderer::fromSurface(SDL_Surface* s, bool linear) {
@@ -209,23 +235,44 @@ Renderer::Tex Renderer::fromSurface(SDL_Surface* s, bool linear) {
         t.h = s->h;
     }
     SDL_FreeSurface(s);
+    t.used = frame_;
     return t;
+}
+
+void Renderer::release(Tex& t) {
+    if (!t.texture) return;
+    SDL_DestroyTexture(t.texture);
+    t.texture = nullptr;
+    cachedBytes_ -= std::min(cachedBytes_, bytesOf(t.w, t.h));
+}
+
+const Renderer::Tex* Renderer::keep(Tex& t) {
+    if (t.texture) cachedBytes_ += bytesOf(t.w, t.h);
+    return &t;
 }
 
 // ---- Shapes ------------------------------------------------------------------------------------------
 
+// A disc of `radius` pixels (made at shapeSize(radius): draw its quarters scaled to the radius wanted).
 const Renderer::Tex* Renderer::circle(int radius) {
+    radius = shapeSize(radius);
     const auto key = std::make_tuple(0, radius, 0);
-    if (auto it = shapes_.find(key); it != shapes_.end()) return &it->second;
+    if (auto it = shapes_.find(key); it != shapes_.end()) {
+        it->second.used = frame_;
+        return &it->second;
+    }
     const float r = float(radius);
-    Tex t = fromSurface(
-        coverage(2 * radius, 2 * radius, [r](float x, float y) { return r - std::hypot(x - r, y - r) + 0.5f; }), false);
-    return &(shapes_[key] = t);
+    return keep(shapes_[key] = fromSurface(
+                    coverage(2 * radius, 2 * radius, [r](float x, float y) { return r - std::hypot(x - r, y - r) + 0.5f; }),
+                    true));
 }
 
 const Renderer::Tex* Renderer::ring(int radius, int width) {
     const auto key = std::make_tuple(1, radius, width);
-    if (auto it = shapes_.find(key); it != shapes_.end()) return &it->second;
+    if (auto it = shapes_.find(key); it != shapes_.end()) {
+        it->second.used = frame_;
+        return &it->second;
+    }
     const float r = float(radius), inner = float(radius - width);
     Tex t = fromSurface(coverage(2 * radius, 2 * radius,
                                  [r, inner](float x, float y) {
@@ -233,13 +280,18 @@ const Renderer::Tex* Renderer::ring(int radius, int width) {
                                      return std::clamp(r - d + 0.5f, 0.f, 1.f) - std::clamp(inner - d + 0.5f, 0.f, 1.f);
                                  }),
                         false);
-    return &(shapes_[key] = t);
+    return keep(shapes_[key] = t);
 }
 
-// A blurred rounded box: corners of (radius + 2 blur) pixels around a 2-pixel middle that stretches.
+// A blurred rounded box: corners of (radius + 2 blur) pixels around a 2-pixel middle that stretches. The
+// radius is made at shapeSize(radius); the corners are scaled to the radius wanted.
 const Renderer::Tex* Renderer::shadow(int radius, int blur) {
+    radius = shapeSize(radius);
     const auto key = std::make_tuple(2, radius, blur);
-    if (auto it = shapes_.find(key); it != shapes_.end()) return &it->second;
+    if (auto it = shapes_.find(key); it != shapes_.end()) {
+        it->second.used = frame_;
+        return &it->second;
+    }
     const int corner = radius + 2 * blur;
     const int size = 2 * corner + 2;
     const float c = float(size) / 2, half = float(radius) + 1, r = float(radius);
@@ -251,17 +303,20 @@ const Renderer::Tex* Renderer::shadow(int radius, int blur) {
                                 return kShadowAlpha * 0.5f * std::erfc(d / (sigma * 1.41421356f));
                             },
                             true),
-                        false);
-    return &(shapes_[key] = t);
+                        true);
+    return keep(shapes_[key] = t);
 }
 
 const Renderer::Tex* Renderer::roundRect(int w, int h, int radius) {
     const auto key = std::make_tuple(w, h, radius);
-    if (auto it = roundRects_.find(key); it != roundRects_.end()) return &it->second;
+    if (auto it = roundRects_.find(key); it != roundRects_.end()) {
+        it->second.used = frame_;
+        return &it->second;
+    }
     const float cx = float(w) / 2, cy = float(h) / 2, r = float(radius);
     Tex t = fromSurface(
         coverage(w, h, [=](float x, float y) { return 0.5f - roundedBoxDistance(x, y, cx, cy, cx, cy, r); }), true);
-    return &(roundRects_[key] = t);
+    return keep(roundRects_[key] = t);
 }
 
 void Renderer::fillRounded(const SDL_Rect& r, int radius, const Color& c, float alpha) {
@@ -279,7 +334,8 @@ void Renderer::fillRounded(const SDL_Rect& r, int radius, const Color& c, float 
     if (!t->texture) return;
     SDL_SetTextureColorMod(t->texture, byte(c.r), byte(c.g), byte(c.b));
     SDL_SetTextureAlphaMod(t->texture, a);
-    const SDL_Rect src[4] = {{0, 0, R, R}, {R, 0, R, R}, {0, R, R, R}, {R, R, R, R}};
+    const int S = t->w / 2;  // the radius the disc was made at
+    const SDL_Rect src[4] = {{0, 0, S, S}, {S, 0, S, S}, {0, S, S, S}, {S, S, S, S}};
     const SDL_Rect dst[4] = {
         {r.x, r.y, R, R}, {r.x + r.w - R, r.y, R, R}, {r.x, r.y + r.h - R, R, R}, {r.x + r.w - R, r.y + r.h - R, R, R}};
     for (int i = 0; i < 4; ++i) SDL_RenderCopy(sdl_, t->texture, &src[i], &dst[i]);
@@ -339,10 +395,11 @@ void Renderer::drawShadow(const SDL_Rect& r, int radius, float alpha, bool cover
     SDL_SetTextureColorMod(t->texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(t->texture, byte(alpha));
     const int M = 2 * blur, C = R + M;
+    const int S = (t->w - 2) / 2;  // the corner the texture was made with
     const SDL_Rect o{r.x - M, r.y - M + drop, r.w + 2 * M, r.h + 2 * M};
     const int midW = o.w - 2 * C, midH = o.h - 2 * C;
-    const SDL_Rect src[9] = {{0, 0, C, C},     {C + 2, 0, C, C}, {0, C + 2, C, C}, {C + 2, C + 2, C, C}, {C, 0, 2, C},
-                             {C, C + 2, 2, C}, {0, C, C, 2},     {C + 2, C, C, 2}, {C, C, 2, 2}};
+    const SDL_Rect src[9] = {{0, 0, S, S},     {S + 2, 0, S, S}, {0, S + 2, S, S}, {S + 2, S + 2, S, S}, {S, 0, 2, S},
+                             {S, S + 2, 2, S}, {0, S, S, 2},     {S + 2, S, S, 2}, {S, S, 2, 2}};
     const SDL_Rect dst[9] = {{o.x, o.y, C, C},
                              {o.x + o.w - C, o.y, C, C},
                              {o.x, o.y + o.h - C, C, C},
@@ -376,7 +433,10 @@ void Renderer::setClip(const SDL_Rect* clip) {
 const Renderer::Tex* Renderer::icon(const std::string& name, int px) {
     px = std::clamp(px, 1, kMaxTexture);
     const auto key = std::make_pair(name, px);
-    if (auto it = icons_.find(key); it != icons_.end()) return it->second.texture ? &it->second : nullptr;
+    if (auto it = icons_.find(key); it != icons_.end()) {
+        it->second.used = frame_;
+        return it->second.texture ? &it->second : nullptr;
+    }
     Tex t;
     const auto cp = fonts_.iconCodepoint(name);
     TTF_Font* f = cp ? fonts_.font(FontFamily::Icons, false, false, px) : nullptr;
@@ -390,7 +450,7 @@ const Renderer::Tex* Renderer::icon(const std::string& name, int px) {
         t = fromSurface(s, true);
     }
     if (!t.texture) missing_.insert("icon:" + name);
-    icons_[key] = t;
+    keep(icons_[key] = t);
     return t.texture ? &icons_[key] : nullptr;
 }
 
@@ -567,9 +627,10 @@ Renderer::TextTex* Renderer::text(const std::string& shown, const TextStyle& st,
     TextTex tt;
     tt.style = st;
     tt.lastUsed = frame_;
+    tt.color = color;
     tt.layout = fonts_.layout(shown, st);
+    // Lines in chunks of at most kMaxChunk pixels; a chunk's texture is made when it first shows.
     const auto& lines = tt.layout.lines;
-    const SDL_Color base{byte(color.r), byte(color.g), byte(color.b), 255};
     for (std::size_t i = 0; i < lines.size();) {
         const float top = lines[i].y;
         std::size_t j = i + 1;
@@ -577,33 +638,51 @@ Renderer::TextTex* Renderer::text(const std::string& shown, const TextStyle& st,
         bool any = false;
         for (std::size_t k = i; k < j; ++k) any = any || !lines[k].segments.empty();
         if (any) {
-            const int w = std::min(8192, int(std::ceil(tt.layout.width)) + 4);
-            const int h = int(std::ceil(lines[j - 1].y + lines[j - 1].height - top)) + 2;
-            SDL_Surface* surface = newSurface(w, h);
-            for (std::size_t k = i; surface && k < j; ++k) {
-                for (const TextSegment& seg : lines[k].segments) {
-                    if (!seg.font || seg.text.empty()) continue;
-                    SDL_Color fg = base;
-                    if (seg.hasColor) fg = {byte(seg.color.r), byte(seg.color.g), byte(seg.color.b), 255};
-                    SDL_Surface* glyphs = TTF_RenderUTF8_Blended(seg.font, seg.text.c_str(), fg);
-                    if (!glyphs) continue;
-                    if (glyphs->format->format != SDL_PIXELFORMAT_ARGB8888) {
-                        SDL_Surface* c = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
-                        SDL_FreeSurface(glyphs);
-                        glyphs = c;
-                        if (!glyphs) continue;
-                    }
-                    blendOnto(surface, glyphs, int(std::lround(seg.x)),
-                              int(std::lround(lines[k].baseline - seg.ascent - top)));
-                    SDL_FreeSurface(glyphs);
-                }
-            }
-            Tex t = fromSurface(surface, true);
-            if (t.texture) tt.chunks.push_back({t.texture, int(std::lround(top)), t.w, t.h});
+            TextChunk c;
+            c.first = i;
+            c.last = j;
+            c.y = int(std::lround(top));
+            c.w = std::min(8192, int(std::ceil(tt.layout.width)) + 4);
+            c.h = int(std::ceil(lines[j - 1].y + lines[j - 1].height - top)) + 2;
+            tt.chunks.push_back(c);
         }
         i = j;
     }
     return &(texts_[key] = std::move(tt));
+}
+
+SDL_Texture* Renderer::chunkTexture(TextTex& tt, TextChunk& c) {
+    if (c.made) return c.texture;
+    c.made = true;
+    const auto& lines = tt.layout.lines;
+    const float top = lines[c.first].y;
+    const SDL_Color base{byte(tt.color.r), byte(tt.color.g), byte(tt.color.b), 255};
+    SDL_Surface* surface = newSurface(c.w, c.h);
+    for (std::size_t k = c.first; surface && k < c.last; ++k) {
+        for (const TextSegment& seg : lines[k].segments) {
+            if (!seg.font || seg.text.empty()) continue;
+            SDL_Color fg = base;
+            if (seg.hasColor) fg = {byte(seg.color.r), byte(seg.color.g), byte(seg.color.b), 255};
+            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(seg.font, seg.text.c_str(), fg);
+            if (!glyphs) continue;
+            if (glyphs->format->format != SDL_PIXELFORMAT_ARGB8888) {
+                SDL_Surface* conv = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+                SDL_FreeSurface(glyphs);
+                glyphs = conv;
+                if (!glyphs) continue;
+            }
+            blendOnto(surface, glyphs, int(std::lround(seg.x)), int(std::lround(lines[k].baseline - seg.ascent - top)));
+            SDL_FreeSurface(glyphs);
+        }
+    }
+    Tex t = fromSurface(surface, true);
+    c.texture = t.texture;
+    if (c.texture) {
+        c.w = t.w;
+        c.h = t.h;
+        cachedBytes_ += bytesOf(t.w, t.h);
+    }
+    return c.texture;
 }
 
 namespace {
@@ -697,12 +776,14 @@ void Renderer::drawText(const Element& e, const Xf& xf, float alpha, const SDL_R
         setClip(useClip);
     }
     if (tt) {
-        for (const TextChunk& c : tt->chunks) {
+        for (TextChunk& c : tt->chunks) {
             const SDL_FRect dst{bx, by + float(c.y) * ky, float(c.w) * kx, float(c.h) * ky};
             const SDL_Rect test{int(dst.x), int(dst.y), int(dst.w) + 1, int(dst.h) + 1};
             if (!intersects(test, useClip)) continue;
-            SDL_SetTextureAlphaMod(c.texture, byte(color.a * alpha));
-            SDL_RenderCopyF(sdl_, c.texture, nullptr, &dst);
+            SDL_Texture* texture = chunkTexture(*tt, c);
+            if (!texture) continue;
+            SDL_SetTextureAlphaMod(texture, byte(color.a * alpha));
+            SDL_RenderCopyF(sdl_, texture, nullptr, &dst);
         }
     }
     if (focused && options_.caretVisible) {
@@ -764,6 +845,12 @@ void Renderer::drawElement(const Element& e, const Xf& parent, float alpha, cons
     if (a <= 0.002f) return;
     const Xf xf = parent.scaledFor(e);  // its children scale with it
     if (xf.sx <= 0.001f || xf.sy <= 0.001f) return;
+    // A laid-out subtree away from the area drawn draws nothing there.
+    if (clip && e.layoutCache.valid) {
+        const Rect& x = e.extent;
+        const SDL_Rect ink = xf.pixels({x.x - kInkMargin, x.y - kInkMargin, x.w + 2 * kInkMargin, x.h + 2 * kInkMargin});
+        if (!SDL_HasIntersection(&ink, clip)) return;
+    }
     if (own < 0.995f && !e.children.empty() && drawGroup(e, xf, alpha, own, clip)) return;
     drawSubtree(e, xf, a, clip);
 }
@@ -889,18 +976,9 @@ void Renderer::dropLayers() {
     layers_.clear();
 }
 
+// Textures not used for a while go when there are many texts, or when the cached textures pass their
+// budget: the least recently used first, never one drawn in this frame.
 void Renderer::evict() {
-    if (texts_.size() > 400) {
-        for (auto it = texts_.begin(); it != texts_.end();) {
-            if (it->second.lastUsed < frame_ - 60) {
-                for (auto& c : it->second.chunks)
-                    if (c.texture) SDL_DestroyTexture(c.texture);
-                it = texts_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
     for (auto it = pictures_.begin(); it != pictures_.end();) {
         if (it->second.picture.expired()) {
             if (it->second.tex.texture) SDL_DestroyTexture(it->second.tex.texture);
@@ -909,10 +987,67 @@ void Renderer::evict() {
             ++it;
         }
     }
-    if (roundRects_.size() > 64) {
-        for (auto& [k, t] : roundRects_)
-            if (t.texture) SDL_DestroyTexture(t.texture);
-        roundRects_.clear();
+    auto dropText = [this](TextTex& t) {
+        for (auto& c : t.chunks)
+            if (c.texture) {
+                SDL_DestroyTexture(c.texture);
+                cachedBytes_ -= std::min(cachedBytes_, bytesOf(c.w, c.h));
+            }
+    };
+    if (texts_.size() > 400) {
+        for (auto it = texts_.begin(); it != texts_.end();) {
+            if (it->second.lastUsed < frame_ - 60) {
+                dropText(it->second);
+                it = texts_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (cachedBytes_ <= kTextureBudget) return;
+    // The frame up to which entries go: the oldest first, until three quarters of the budget remain.
+    std::vector<std::pair<long, std::size_t>> ages;
+    auto note = [&](long used, std::size_t bytes) {
+        if (used < frame_) ages.emplace_back(used, bytes);
+    };
+    for (auto* map : {&shapes_, &roundRects_})
+        for (auto& [k, t] : *map) note(t.used, bytesOf(t.w, t.h));
+    for (auto& [k, t] : icons_) note(t.used, bytesOf(t.w, t.h));
+    for (auto& [k, t] : texts_) {
+        std::size_t bytes = 0;
+        for (auto& c : t.chunks)
+            if (c.texture) bytes += bytesOf(c.w, c.h);
+        note(t.lastUsed, bytes);
+    }
+    std::sort(ages.begin(), ages.end());
+    std::size_t left = cachedBytes_;
+    long cutoff = -1;
+    for (auto& [used, bytes] : ages) {
+        if (left <= kTextureBudget / 4 * 3) break;
+        left -= std::min(left, bytes);
+        cutoff = used;
+    }
+    if (cutoff < 0) return;
+    auto sweep = [&](auto& map) {
+        for (auto it = map.begin(); it != map.end();) {
+            if (it->second.used <= cutoff) {
+                release(it->second);
+                it = map.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    };
+    sweep(shapes_);
+    sweep(roundRects_);
+    sweep(icons_);
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (it->second.lastUsed <= cutoff) {
+            dropText(it->second);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 
@@ -940,10 +1075,48 @@ struct Digest {
     void mix(const std::string& s) { mix(std::uint64_t(std::hash<std::string>{}(s))); }
 };
 
-void digest(Digest& d, const Element& e) {
+// The canvas area a subtree shows in (the canvas, narrowed by the scroll containers around it), and the
+// scale transforms of its ancestors.
+struct View {
+    float sx = 1, sy = 1, tx = 0, ty = 0;
+    Rect clip{0, 0, kCanvasWidth, kCanvasHeight};
+    View scaledFor(const Element& e) const {
+        View v = *this;
+        const float kx = e.scaleX * e.animScale, ky = e.scaleY * e.animScale;
+        if (kx == 1 && ky == 1) return v;
+        const float cx = e.rect.x + e.rect.w / 2, cy = e.rect.y + e.rect.h / 2;
+        v.sx = sx * kx;
+        v.sy = sy * ky;
+        v.tx = sx * (cx - cx * kx) + tx;
+        v.ty = sy * (cy - cy * ky) + ty;
+        return v;
+    }
+    Rect map(const Rect& r, float margin) const {
+        const float x0 = sx * (r.x - margin) + tx, y0 = sy * (r.y - margin) + ty;
+        return {x0, y0, sx * (r.w + 2 * margin), sy * (r.h + 2 * margin)};
+    }
+    static bool meets(const Rect& a, const Rect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    }
+};
+
+void digest(Digest& d, const Element& e, const View& parent) {
     if (!e.active || e.destroyed) {
         d.mix(std::uint64_t(0xDEAD));
         return;
+    }
+    const View view = parent.scaledFor(e);
+    if (e.layoutCache.valid) {
+        // Out of view, only where it lies counts: whatever changes inside it stays unseen until it moves in.
+        const Rect ink = view.map(e.extent, kInkMargin);
+        if (!View::meets(ink, view.clip)) {
+            d.mix(std::uint64_t(0x0FF));
+            d.mix(e.extent.x);
+            d.mix(e.extent.y);
+            d.mix(e.extent.w);
+            d.mix(e.extent.h);
+            return;
+        }
     }
     d.mix(e.rect.x);
     d.mix(e.rect.y);
@@ -980,14 +1153,22 @@ void digest(Digest& d, const Element& e) {
     d.mix(e.padding);
     if (!e.font.empty()) d.mix(e.font);
     d.mix(std::uint64_t(e.children.size()));
-    for (const auto& c : e.children) digest(d, *c);
+    if (e.children.empty()) return;
+    View inner = view;
+    if (e.scrollable) {
+        const Rect r = view.map(e.rect, 0);
+        const float x0 = std::max(r.x, view.clip.x), y0 = std::max(r.y, view.clip.y);
+        const float x1 = std::min(r.x + r.w, view.clip.x + view.clip.w), y1 = std::min(r.y + r.h, view.clip.y + view.clip.h);
+        inner.clip = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+    }
+    for (const auto& c : e.children) digest(d, *c, inner);
 }
 
 }  // namespace
 
 std::uint64_t drawFingerprint(const Element& root, const DrawOptions& options) {
     Digest d;
-    digest(d, root);
+    digest(d, root, View{});
     d.mix(std::uint64_t(reinterpret_cast<std::uintptr_t>(options.focused)));
     d.mix(std::uint64_t(options.caret));
     d.mix(std::uint64_t(options.caretVisible));

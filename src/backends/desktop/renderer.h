@@ -52,6 +52,11 @@ public:
     // Draws the tree over what the target already shows (an overlay), without clearing it first.
     void drawOver(const Element& root);
 
+    // Output pixels per canvas pixel from now on (the window's canvas follows the window's size).
+    void setScale(float scale);
+    float scale() const { return scale_; }
+    std::size_t cachedTextureBytes() const { return cachedBytes_; }
+
     // Forgets every texture (the device lost them, or the renderer is about to go).
     void dropTextures();
 
@@ -64,15 +69,19 @@ private:
     struct Tex {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
+        long used = 0;  // the frame that last drew it
     };
     struct TextChunk {
         SDL_Texture* texture = nullptr;
+        bool made = false;
+        std::size_t first = 0, last = 0;  // its lines
         int y = 0, w = 0, h = 0;
     };
     struct TextTex {
         std::vector<TextChunk> chunks;
         TextLayout layout;
         TextStyle style;
+        Color color;
         long lastUsed = 0;
     };
     struct PictureTex {
@@ -106,7 +115,10 @@ private:
     const Tex* icon(const std::string& name, int px);
     const Tex* picture(const platform::PictureHandle& p);
     TextTex* text(const std::string& shown, const TextStyle& style, const Color& color);
+    SDL_Texture* chunkTexture(TextTex& text, TextChunk& chunk);
     Tex fromSurface(SDL_Surface* s, bool linear);
+    const Tex* keep(Tex& t);  // counts a cached texture against the budget
+    void release(Tex& t);
     void evict();
 
     SDL_Renderer* sdl_;
@@ -122,6 +134,7 @@ private:
     std::map<const platform::Picture*, PictureTex> pictures_;
     std::unordered_map<std::string, TextTex> texts_;
     std::set<std::string> missing_;
+    std::size_t cachedBytes_ = 0;  // shapes, icons and texts
     SDL_Texture* target_ = nullptr;     // what is being drawn on: the canvas texture or a layer
     std::vector<SDL_Texture*> layers_;  // one per nesting depth of groups
     std::size_t depth_ = 0;
