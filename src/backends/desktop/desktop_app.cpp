@@ -163,6 +163,14 @@ bool DesktopApp::openWindow() {
     }
     SDL_SetWindowMinimumSize(window_, 180, 320);
     readDisplayRate();
+    // SDL's software renderer unless SDL_RENDER_DRIVER names another: drawing only what changed at the
+    // window's size, it costs a fraction of what OpenGL costs where no GPU does the work (Mesa then
+    // rasterises on the CPU with several threads). Its picture goes to the window as it is, without an
+    // OpenGL context behind it (which would load the whole GL stack for nothing).
+    if (!envSet("SDL_RENDER_DRIVER")) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (driver && std::string(driver) == "software" && !envSet("SDL_FRAMEBUFFER_ACCELERATION"))
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     sdl_ = SDL_CreateRenderer(window_, -1,
                               SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
