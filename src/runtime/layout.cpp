@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/layout.h"
 #include "runtime/player.h"
@@ -86,6 +88,14 @@ Rect viewInside(const Element& e, const Rect& view) { return e.scrollable ? inte
 
 bool fixedHeight(const Element& e) { return !e.fitContent && !(e.autoHeight && e.hasText); }
 
+void shift(Element& e, float dx, float dy) {
+    e.rect.x += dx;
+    e.rect.y += dy;
+    e.extent.x += dx;
+    e.extent.y += dy;
+    for (auto& c : e.children) shift(*c, dx, dy);
+}
+
 void moveAlone(Element& e, float dx, float dy) {
     e.rect.x += dx;
     e.rect.y += dy;
@@ -95,8 +105,12 @@ void moveAlone(Element& e, float dx, float dy) {
     e.layoutCache.lagY += dy;
 }
 
-// Moves a subtree; its parts that end up out of view move alone, their descendants following later.
-void translate(Element& e, float dx, float dy, const Rect& view) {
+void place(Element& e, const Rect& r, const Rect& view, const TextMeasurer& m);
+bool refresh(Element& e, const Rect& view, bool force);
+
+// Moves a subtree; its parts that end up out of view move alone, their descendants following later, and
+// those that come into view are brought up to date.
+void translate(Element& e, float dx, float dy, const Rect& view, const TextMeasurer& m) {
     e.rect.x += dx;
     e.rect.y += dy;
     e.extent.x += dx;
@@ -105,21 +119,25 @@ void translate(Element& e, float dx, float dy, const Rect& view) {
     for (auto& cp : e.children) {
         Element& c = *cp;
         const Rect moved{c.extent.x + dx, c.extent.y + dy, c.extent.w, c.extent.h};
-        if (c.layoutCache.valid && fixedHeight(c) && !meets(moved, inner))
+        if (c.layoutCache.valid && fixedHeight(c) && !meets(moved, inner)) {
             moveAlone(c, dx, dy);
-        else
-            translate(c, dx, dy, inner);
+        } else if (c.layoutCache.unchecked) {
+            moveAlone(c, dx, dy);
+            refresh(c, inner, true);
+            place(c, c.rect, inner, m);
+        } else {
+            translate(c, dx, dy, inner, m);
+        }
     }
 }
 
 // Brings the descendants of an element that moved alone to where it is now.
-void catchUp(Element& e, const Rect& view) {
+void catchUp(Element& e) {
     Element::LayoutCache& lc = e.layoutCache;
     if (lc.lagX == 0 && lc.lagY == 0) return;
     const float dx = lc.lagX, dy = lc.lagY;
     lc.lagX = lc.lagY = 0;
-    const Rect inner = viewInside(e, view);
-    for (auto& c : e.children) translate(*c, dx, dy, inner);
+    for (auto& c : e.children) shift(*c, dx, dy);
 }
 
 // Marks what changed since the last pass: an element whose own settings changed is laid out anew, and
@@ -127,7 +145,7 @@ void catchUp(Element& e, const Rect& view) {
 // are visited too, so that what changed while hidden is laid out when it shows. An unchanged subtree
 // out of view whose height does not follow its content is looked into only when it comes into view
 // (a long list costs one element a row). True when the parent must lay its children out again.
-bool refresh(Element& e, const Rect& view, bool force = false) {
+bool refresh(Element& e, const Rect& view, bool force) {
     Element::LayoutCache& lc = e.layoutCache;
     const bool wasActive = (lc.flags >> 5) & 1;
     if (readSettings(e, lc)) lc.valid = false;
@@ -137,10 +155,10 @@ bool refresh(Element& e, const Rect& view, bool force = false) {
         return false;
     }
     lc.unchecked = false;
-    catchUp(e, view);
+    catchUp(e);
     const Rect inner = viewInside(e, view);
     bool below = false;
-    for (auto& c : e.children) below = refresh(*c, inner) || below;
+    for (auto& c : e.children) below = refresh(*c, inner, false) || below;
     lc.dirty = !lc.valid || below;
     return lc.dirty && (e.active || wasActive != e.active);
 }
@@ -198,8 +216,11 @@ void place(Element& e, const Rect& r, const Rect& view, const TextMeasurer& m);
 
 void layoutChildren(Element& e, const Rect& view, const TextMeasurer& m) {
     const Rect inner = viewInside(e, view);
-    const Rect box{e.rect.x + e.padding, e.rect.y + e.padding - (e.scrollable ? e.scrollY : 0),
-                   e.rect.w - 2 * e.padding, e.rect.h - 2 * e.padding};
+    // A scroll container's content is first placed from its top, so that the offset is kept within the
+    // content before anything lands far away (where float positions lose their precision).
+    const Rect box{e.rect.x + e.padding, e.rect.y + e.padding, e.rect.w - 2 * e.padding, e.rect.h - 2 * e.padding};
+    std::vector<std::pair<Element*, Rect>> placed;
+    placed.reserve(e.children.size());
     float cursor = 0, rowH = 0, x = 0;
     for (auto& cp : e.children) {
         Element& c = *cp;
@@ -240,21 +261,25 @@ void layoutChildren(Element& e, const Rect& view, const TextMeasurer& m) {
         }
         r.x += c.animDx;
         r.y += c.animDy;
-        place(c, r, inner, m);
+        placed.emplace_back(&c, r);
     }
+    float offset = 0;
     if (e.scrollable) {
         // Keep the scroll offset within the content.
         float bottom = 0;
-        for (auto& c : e.children)
-            if (c->active) bottom = std::max(bottom, c->rect.y + c->rect.h + e.scrollY - e.rect.y);
+        for (auto& [c, r] : placed)
+            if (c->active) bottom = std::max(bottom, r.y + r.h - e.rect.y);
         const float maxScroll = std::max(0.f, bottom + e.padding - e.rect.h);
         const float clamped = std::clamp(e.scrollY, 0.f, maxScroll);
-        if (std::fabs(clamped - e.scrollY) > 0.01f) {
-            const float dy = e.scrollY - clamped;
+        if (clamped != e.scrollY) {
             e.scrollY = clamped;
             readSettings(e, e.layoutCache);
-            for (auto& c : e.children) translate(*c, 0, dy, viewInside(e, view));
         }
+        offset = e.scrollY;
+    }
+    for (auto& [c, r] : placed) {
+        r.y -= offset;
+        place(*c, r, inner, m);
     }
 }
 
@@ -279,7 +304,7 @@ void place(Element& e, const Rect& r, const Rect& view, const TextMeasurer& m) {
         // Nothing of the subtree changed: it stays, or moves as a whole.
         if (r.x == e.rect.x && r.y == e.rect.y && r.w == e.rect.w && r.h == e.rect.h) return;
         if (r.w == e.rect.w && r.h == e.rect.h) {
-            translate(e, r.x - e.rect.x, r.y - e.rect.y, view);
+            translate(e, r.x - e.rect.x, r.y - e.rect.y, view, m);
             return;
         }
     }
