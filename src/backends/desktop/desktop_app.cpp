@@ -269,7 +269,7 @@ int DesktopApp::run() {
         if (changed || redraw_) {
             fingerprint_ = fp;
             draw();
-            present();
+            if (represent_) present();
         } else if (represent_) {
             present();
         }
@@ -355,12 +355,30 @@ void DesktopApp::reportFrames() {
     std::cout << "frames " << frames_ << " draws " << draws_ << " at " << std::fixed << seconds(now) << std::endl;
 }
 
+// Only the areas whose picture changed are drawn again, over what the canvas kept; everything when the
+// canvas is new or lost, and while the file chooser lies over the app.
 void DesktopApp::draw() {
     ++draws_;
-    redraw_ = false;
+    const int w = canvasW_, h = canvasH_;
     if (!fitCanvas()) return;
+    const bool whole = redraw_ || w != canvasW_ || h != canvasH_ || (picker_ && picker_->isOpen());
+    redraw_ = false;
     SDL_SetRenderTarget(sdl_, canvas_);
-    if (player_->sceneRoot()) renderer_->draw(*player_->sceneRoot(), drawOptions());
+    if (Element* root = player_->sceneRoot()) {
+        const DrawOptions options = drawOptions();
+        if (whole) {
+            renderer_->draw(*root, options);
+            renderer_->forgetDrawn();
+            renderer_->changedAreas(*root, options);
+        } else if (const std::vector<SDL_Rect> areas = renderer_->changedAreas(*root, options); !areas.empty()) {
+            renderer_->drawAreas(*root, areas, options);
+        } else {
+            SDL_SetRenderTarget(sdl_, nullptr);
+            return;  // nothing that shows changed
+        }
+    } else if (whole) {
+        renderer_->draw(Element{}, {});
+    }
     if (picker_ && picker_->isOpen()) renderer_->drawOver(picker_->tree());
     SDL_SetRenderTarget(sdl_, nullptr);
     represent_ = true;

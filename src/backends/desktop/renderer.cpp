@@ -1100,6 +1100,8 @@ struct View {
     }
 };
 
+void digestOwn(Digest& d, const Element& e);
+
 void digest(Digest& d, const Element& e, const View& parent) {
     if (!e.active || e.destroyed) {
         d.mix(std::uint64_t(0xDEAD));
@@ -1118,6 +1120,21 @@ void digest(Digest& d, const Element& e, const View& parent) {
             return;
         }
     }
+    digestOwn(d, e);
+    d.mix(std::uint64_t(e.children.size()));
+    if (e.children.empty()) return;
+    View inner = view;
+    if (e.scrollable) {
+        const Rect r = view.map(e.rect, 0);
+        const float x0 = std::max(r.x, view.clip.x), y0 = std::max(r.y, view.clip.y);
+        const float x1 = std::min(r.x + r.w, view.clip.x + view.clip.w), y1 = std::min(r.y + r.h, view.clip.y + view.clip.h);
+        inner.clip = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+    }
+    for (const auto& c : e.children) digest(d, *c, inner);
+}
+
+// What of the element itself decides its pixels (its place, looks and text; not its children).
+void digestOwn(Digest& d, const Element& e) {
     d.mix(e.rect.x);
     d.mix(e.rect.y);
     d.mix(e.rect.w);
@@ -1152,16 +1169,7 @@ void digest(Digest& d, const Element& e, const View& parent) {
           std::uint64_t(e.preserveAspect) << 8);
     d.mix(e.padding);
     if (!e.font.empty()) d.mix(e.font);
-    d.mix(std::uint64_t(e.children.size()));
-    if (e.children.empty()) return;
-    View inner = view;
-    if (e.scrollable) {
-        const Rect r = view.map(e.rect, 0);
-        const float x0 = std::max(r.x, view.clip.x), y0 = std::max(r.y, view.clip.y);
-        const float x1 = std::min(r.x + r.w, view.clip.x + view.clip.w), y1 = std::min(r.y + r.h, view.clip.y + view.clip.h);
-        inner.clip = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
-    }
-    for (const auto& c : e.children) digest(d, *c, inner);
+    d.mix(std::uint64_t(e.isInput) | std::uint64_t(e.multiline) << 1);
 }
 
 }  // namespace
@@ -1173,6 +1181,170 @@ std::uint64_t drawFingerprint(const Element& root, const DrawOptions& options) {
     d.mix(std::uint64_t(options.caret));
     d.mix(std::uint64_t(options.caretVisible));
     return d.h;
+}
+
+// ---- What changed since the last drawing --------------------------------------------------------------
+
+namespace {
+
+std::uint64_t areaOf(const SDL_Rect& r) { return std::uint64_t(std::max(0, r.w)) * std::uint64_t(std::max(0, r.h)); }
+
+void addArea(std::vector<SDL_Rect>& out, const SDL_Rect& r) {
+    if (r.w > 0 && r.h > 0) out.push_back(r);
+}
+
+}  // namespace
+
+// The pixels an element's own drawing may touch: its rectangle, its shadow, a text running over its box.
+SDL_Rect Renderer::ownBounds(const Element& e, const Xf& xf) {
+    SDL_Rect r = xf.pixels(e.rect);
+    if (e.shadow) {
+        const int m = int(std::ceil((2 * kShadowBlur + kShadowDrop) * scale_ * std::max(xf.sx, xf.sy) / scale_)) + 2;
+        const SDL_Rect s{r.x - m, r.y - m, r.w + 2 * m, r.h + 2 * m};
+        SDL_UnionRect(&r, &s, &r);
+    }
+    if (e.hasText && !e.isInput && !e.text.empty() && fonts_.usable()) {
+        // A text block may run over its box: its laid-out size, placed as drawText places it.
+        TextStyle st;
+        st.family = familyOf(e.font);
+        st.bold = e.bold;
+        st.italic = e.italic;
+        st.size = e.fontSize * scale_;
+        st.wrap = e.wrap;
+        st.width = std::max(1.f, (e.rect.w - 2 * e.padding) * scale_);
+        st.align = e.hAlign;
+        st.rich = true;
+        st.scale = scale_;
+        const std::string shown = st.family == FontFamily::Icons ? iconText(fonts_, e.text) : e.text;
+        if (TextTex* tt = text(shown, st, e.textColor)) {
+            const float kx = xf.sx / scale_, ky = xf.sy / scale_;
+            const float ix = xf.x(e.rect.x + e.padding), iy = xf.y(e.rect.y + e.padding);
+            const float iw = std::max(0.f, e.rect.w - 2 * e.padding) * xf.sx,
+                        ih = std::max(0.f, e.rect.h - 2 * e.padding) * xf.sy;
+            const float bw = tt->layout.width * kx, bh = tt->layout.height * ky;
+            const float hf = e.hAlign == HAlign::Center ? 0.5f : e.hAlign == HAlign::Right ? 1.f : 0.f;
+            const float vf = e.vAlign == VAlign::Middle ? 0.5f : e.vAlign == VAlign::Bottom ? 1.f : 0.f;
+            const SDL_Rect block{int(std::floor(ix + (iw - bw) * hf)) - 2, int(std::floor(iy + (ih - bh) * vf)) - 2,
+                                 int(std::ceil(bw)) + 8, int(std::ceil(bh)) + 6};
+            SDL_UnionRect(&r, &block, &r);
+        }
+    }
+    return r;
+}
+
+void Renderer::noteElement(const Element& e, const Xf& parent, float alpha, const SDL_Rect& clip,
+                           std::vector<SDL_Rect>& changed) {
+    if (!e.active || e.destroyed) return;
+    const float a = alpha * e.alpha * e.animAlpha;
+    if (a <= 0.002f) return;
+    const Xf xf = parent.scaledFor(e);
+    if (xf.sx <= 0.001f || xf.sy <= 0.001f) return;
+    if (e.layoutCache.valid) {
+        const Rect& x = e.extent;
+        const SDL_Rect ink = xf.pixels({x.x - kInkMargin, x.y - kInkMargin, x.w + 2 * kInkMargin, x.h + 2 * kInkMargin});
+        if (!SDL_HasIntersection(&ink, &clip)) return;
+    }
+    Digest d;
+    digestOwn(d, e);
+    d.mix(a);
+    d.mix(xf.sx);
+    d.mix(xf.sy);
+    d.mix(xf.tx);
+    d.mix(xf.ty);
+    d.mix(std::uint64_t(std::uint32_t(clip.x)) << 32 | std::uint32_t(clip.y));
+    d.mix(std::uint64_t(std::uint32_t(clip.w)) << 32 | std::uint32_t(clip.h));
+    if (&e == options_.focused) {
+        d.mix(std::uint64_t(options_.caret));
+        d.mix(std::uint64_t(options_.caretVisible));
+    }
+    SDL_Rect bounds = ownBounds(e, xf);
+    if (!SDL_IntersectRect(&bounds, &clip, &bounds)) bounds = {0, 0, 0, 0};
+    Drawn& was = drawn_[&e];
+    if (was.pass == 0 || was.serial != e.serial || was.digest != d.h) {
+        if (was.pass != 0) addArea(changed, was.bounds);
+        addArea(changed, bounds);
+    }
+    was = {e.serial, d.h, bounds, pass_};
+    if (e.children.empty()) return;
+    SDL_Rect inner = clip;
+    if (e.scrollable) {
+        const SDL_Rect r = xf.pixels(e.rect);
+        if (!SDL_IntersectRect(&r, &clip, &inner)) return;
+    }
+    for (const auto& c : e.children) noteElement(*c, xf, a, inner, changed);
+}
+
+std::vector<SDL_Rect> Renderer::changedAreas(const Element& root, const DrawOptions& options) {
+    ++pass_;
+    options_ = options;
+    std::vector<SDL_Rect> changed;
+    const SDL_Rect canvas{0, 0, int(std::lround(kCanvasWidth * scale_)), int(std::lround(kCanvasHeight * scale_))};
+    noteElement(root, Xf{scale_, scale_, 0, 0}, 1, canvas, changed);
+    options_ = {};
+    // What was drawn before and is gone.
+    for (auto it = drawn_.begin(); it != drawn_.end();) {
+        if (it->second.pass != pass_) {
+            addArea(changed, it->second.bounds);
+            it = drawn_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Overlapping or nearby areas become one; then the pair that wastes the least is merged until few
+    // are left. Past half the canvas, the whole of it.
+    for (auto& r : changed) SDL_IntersectRect(&r, &canvas, &r);
+    std::erase_if(changed, [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; });
+    constexpr std::size_t kMaxAreas = 24;
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < changed.size() && !merged; ++i)
+            for (std::size_t j = i + 1; j < changed.size() && !merged; ++j) {
+                SDL_Rect u;
+                SDL_UnionRect(&changed[i], &changed[j], &u);
+                if (areaOf(u) <= areaOf(changed[i]) + areaOf(changed[j]) + 256) {
+                    changed[i] = u;
+                    changed.erase(changed.begin() + std::ptrdiff_t(j));
+                    merged = true;
+                }
+            }
+    }
+    while (changed.size() > kMaxAreas) {
+        std::size_t bi = 0, bj = 1;
+        std::uint64_t best = ~0ull;
+        for (std::size_t i = 0; i < changed.size(); ++i)
+            for (std::size_t j = i + 1; j < changed.size(); ++j) {
+                SDL_Rect u;
+                SDL_UnionRect(&changed[i], &changed[j], &u);
+                const std::uint64_t waste = areaOf(u) - std::min(areaOf(u), areaOf(changed[i]) + areaOf(changed[j]));
+                if (waste < best) best = waste, bi = i, bj = j;
+            }
+        SDL_UnionRect(&changed[bi], &changed[bj], &changed[bi]);
+        changed.erase(changed.begin() + std::ptrdiff_t(bj));
+    }
+    std::uint64_t total = 0;
+    for (auto& r : changed) total += areaOf(r);
+    if (total * 2 > areaOf(canvas)) return {canvas};
+    return changed;
+}
+
+void Renderer::forgetDrawn() { drawn_.clear(); }
+
+void Renderer::drawAreas(const Element& root, const std::vector<SDL_Rect>& areas, const DrawOptions& options) {
+    ++frame_;
+    options_ = options;
+    target_ = SDL_GetRenderTarget(sdl_);
+    depth_ = 0;
+    Xf xf{scale_, scale_, 0, 0};
+    for (const SDL_Rect& area : areas) {
+        setClip(&area);
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl_, 255, 255, 255, 255);
+        SDL_RenderFillRect(sdl_, &area);
+        drawElement(root, xf, 1, &area);
+    }
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    options_ = {};
+    evict();
 }
 
 // ---- SDL and the offscreen canvas --------------------------------------------------------------------

@@ -52,6 +52,13 @@ public:
     // Draws the tree over what the target already shows (an overlay), without clearing it first.
     void drawOver(const Element& root);
 
+    // Drawing only what changed: the areas of the target (output pixels) whose picture changed since the
+    // last call (everything the first time, or after forgetDrawn()), few and merged; then the tree drawn
+    // within those areas only, over what the target kept from before.
+    std::vector<SDL_Rect> changedAreas(const Element& root, const DrawOptions& options = {});
+    void drawAreas(const Element& root, const std::vector<SDL_Rect>& areas, const DrawOptions& options = {});
+    void forgetDrawn();
+
     // Output pixels per canvas pixel from now on (the window's canvas follows the window's size).
     void setScale(float scale);
     float scale() const { return scale_; }
@@ -84,6 +91,12 @@ private:
         Color color;
         long lastUsed = 0;
     };
+    struct Drawn {
+        int serial = 0;
+        std::uint64_t digest = 0;
+        SDL_Rect bounds{};
+        long pass = 0;
+    };
     struct PictureTex {
         std::weak_ptr<const platform::Picture> picture;
         Tex tex;
@@ -98,6 +111,9 @@ private:
     SDL_Texture* scratchTexture(int w, int h);
     void dropLayers();
     void drawOwn(const Element& e, const Xf& xf, float alpha, const SDL_Rect* clip);
+    SDL_Rect ownBounds(const Element& e, const Xf& xf);
+    void noteElement(const Element& e, const Xf& parent, float alpha, const SDL_Rect& clip,
+                     std::vector<SDL_Rect>& changed);
     void drawText(const Element& e, const Xf& xf, float alpha, const SDL_Rect* clip);
     void drawShadow(const SDL_Rect& r, int radius, float alpha, bool covered);
     void fillRounded(const SDL_Rect& r, int radius, const Color& c, float alpha);
@@ -135,6 +151,8 @@ private:
     std::unordered_map<std::string, TextTex> texts_;
     std::set<std::string> missing_;
     std::size_t cachedBytes_ = 0;  // shapes, icons and texts
+    std::unordered_map<const Element*, Drawn> drawn_;  // what each element drew at the last changedAreas()
+    long pass_ = 0;
     SDL_Texture* target_ = nullptr;     // what is being drawn on: the canvas texture or a layer
     std::vector<SDL_Texture*> layers_;  // one per nesting depth of groups
     std::size_t depth_ = 0;
