@@ -1390,6 +1390,15 @@ OffscreenCanvas::~OffscreenCanvas() {
 void OffscreenCanvas::draw(const Element& root, const DrawOptions& options) {
     SDL_SetRenderTarget(sdl_, canvas_);
     renderer_->draw(root, options);
+    renderer_->forgetDrawn();
+    renderer_->changedAreas(root, options);
+    SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, image_->pixels, image_->pitch);
+    SDL_SetRenderTarget(sdl_, nullptr);
+}
+
+void OffscreenCanvas::drawChanged(const Element& root, const DrawOptions& options) {
+    SDL_SetRenderTarget(sdl_, canvas_);
+    if (auto areas = renderer_->changedAreas(root, options); !areas.empty()) renderer_->drawAreas(root, areas, options);
     SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, image_->pixels, image_->pitch);
     SDL_SetRenderTarget(sdl_, nullptr);
 }

@@ -179,6 +179,8 @@ public:
     Fonts& fonts() { return *fonts_; }
     // Draws the tree and reads the canvas back into surface().
     void draw(const Element& root, const DrawOptions& options = {});
+    // Draws again only what changed since the last drawing (as the window does), and reads it back.
+    void drawChanged(const Element& root, const DrawOptions& options = {});
     SDL_Surface* surface() const { return image_; }
     Result<void> savePng(const std::string& path) const;
 
