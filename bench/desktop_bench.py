@@ -4,7 +4,9 @@
 For each renderer path (SDL's software renderer and its OpenGL one; without a GPU, OpenGL runs on the
 CPU too) the app is started straight on a screen (`--open SCENE`), left to settle, then watched for a
 while: CPU percent of one core (all threads), frames drawn per second, CPU milliseconds per drawn frame,
-resident memory at the start and the end of the watch and at its peak. Input the screen needs (the start
+resident memory at the start and the end of the watch and at its peak, the time from the start to the
+first frame shown and the slowest frame of the run (for the diary: the frame that builds the list after
+the reload's pause). Input the screen needs (the start
 button of the breathing exercise, wheel notches over the diary) is sent through the X test extension.
 The record figures (`bench_records`, `quorane records dump` of a large file) follow when asked.
 
@@ -115,6 +117,7 @@ class App:
         self.proc = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.first = None
         self.frames = self.draws = 0
+        self.slowest = 0.0
         self.lock = threading.Lock()
         threading.Thread(target=self.read, daemon=True).start()
 
@@ -126,6 +129,8 @@ class App:
                     self.first = float(parts[1])
                 elif parts[:1] == ["frames"]:
                     self.frames, self.draws = int(parts[1]), int(parts[3])
+                    if len(parts) >= 8:
+                        self.slowest = max(self.slowest, float(parts[7]))
 
     def counts(self):
         with self.lock:
@@ -224,6 +229,7 @@ def run_case(args, display, inp, renderer, case):
             "cpu_ms_per_frame": 1000 * cpu / drawn if drawn else None,
             "rss_start": m0.get("VmRSS"), "rss_end": m1.get("VmRSS"), "rss_peak": m1.get("VmHWM"),
             "first_frame_ms": 1000 * (app.first - app.started) if app.first else None,
+            "slowest_frame_ms": app.slowest,
         }
     finally:
         shutil.rmtree(data, ignore_errors=True)
@@ -281,8 +287,8 @@ def main():
         results = []
         if not args.json:
             print("| screen | renderer | CPU % of a core | frames/s | CPU ms/frame | RSS start → end, peak (MiB) "
-                  "| first frame (ms) |")
-            print("|---|---|---|---|---|---|---|")
+                  "| first frame (ms) | slowest frame (ms) |")
+            print("|---|---|---|---|---|---|---|---|")
         for case in CASES:
             if only and case[0] not in only:
                 continue
@@ -297,7 +303,7 @@ def main():
                     print(f"| {r['case']} | {renderer} | {fmt(r['cpu_pct'], '.1f')} | {fmt(r['fps'], '.1f')} | "
                           f"{fmt(r['cpu_ms_per_frame'], '.2f')} | {fmt(r['rss_start'], '.0f')} → "
                           f"{fmt(r['rss_end'], '.0f')}, {fmt(r['rss_peak'], '.0f')} | "
-                          f"{fmt(r['first_frame_ms'], '.0f')} |", flush=True)
+                          f"{fmt(r['first_frame_ms'], '.0f')} | {fmt(r['slowest_frame_ms'], '.0f')} |", flush=True)
         if args.records:
             records_figures(args)
     finally:

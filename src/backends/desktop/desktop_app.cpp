@@ -134,6 +134,7 @@ private:
 
     // What --frame-stats reports.
     long frames_ = 0, draws_ = 0;
+    double slowest_ = 0;  // seconds: the longest frame since the last report
     bool firstShown_ = false;
     std::chrono::steady_clock::time_point lastReport_{};
 };
@@ -274,6 +275,7 @@ int DesktopApp::run() {
             present();
         }
         ++frames_;
+        slowest_ = std::max(slowest_, double(SDL_GetPerformanceCounter() - frameStart) / ticks);
         if (options_.frameStats) reportFrames();
 
         // Sleep: until the next frame while something moves, else until an event (or a short while, so that
@@ -338,7 +340,8 @@ bool DesktopApp::toCanvas(float wx, float wy, float& cx, float& cy) const {
     return cx >= 0 && cy >= 0 && cx < kCanvasWidth && cy < kCanvasHeight;
 }
 
-// One line a second: frames run and drawn so far. The first line also gives the moment the first frame was
+// One line a second: frames run and drawn so far, and the longest frame (ms) since the last line. The
+// first line also gives the moment the first frame was
 // shown, on the monotonic clock (seconds), so that a benchmark can tell the time to the first frame.
 void DesktopApp::reportFrames() {
     const auto now = std::chrono::steady_clock::now();
@@ -352,7 +355,9 @@ void DesktopApp::reportFrames() {
     }
     if (now - lastReport_ < std::chrono::seconds(1)) return;
     lastReport_ = now;
-    std::cout << "frames " << frames_ << " draws " << draws_ << " at " << std::fixed << seconds(now) << std::endl;
+    std::cout << "frames " << frames_ << " draws " << draws_ << " at " << std::fixed << seconds(now) << " slowest "
+              << slowest_ * 1000 << std::endl;
+    slowest_ = 0;
 }
 
 // Only the areas whose picture changed are drawn again, over what the canvas kept; everything when the
