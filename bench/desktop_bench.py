@@ -255,8 +255,8 @@ def records_figures(args):
         shutil.rmtree(data, ignore_errors=True)
 
 
-def fmt(v, spec):
-    return "—" if v is None else format(v, spec)
+def fmt(v, pattern):
+    return "—" if v is None else format(v, pattern)
 
 
 def main():

@@ -431,7 +431,8 @@ namespace {
 // The last catcher in drawing order under the point. A subtree whose extent does not hold the point has
 // nothing there (a scroll container's extent is its own rect, which clips its content).
 void hitVisit(Element& e, float x, float y, Element*& found) {
-    if (!e.active || e.destroyed || e.animAlpha * e.alpha <= 0.01f || !e.extent.contains(x, y)) return;
+    if (!e.active || e.destroyed || e.animAlpha * e.alpha <= 0.01f) return;
+    if (e.layoutCache.valid && !e.extent.contains(x, y)) return;
     if (e.blocksTouches && e.rect.contains(x, y)) found = &e;
     for (auto& c : e.children) hitVisit(*c, x, y, found);
 }
@@ -440,7 +441,7 @@ void scrollVisit(Element& e, float x, float y, Element*& found) {
     if (!e.active || e.destroyed || !e.rect.contains(x, y)) return;
     if (e.scrollable) found = &e;
     for (auto& c : e.children)
-        if (c->extent.contains(x, y)) scrollVisit(*c, x, y, found);
+        if (!c->layoutCache.valid || c->extent.contains(x, y)) scrollVisit(*c, x, y, found);
 }
 
 }  // namespace

@@ -979,14 +979,11 @@ void Renderer::dropLayers() {
 // Textures not used for a while go when there are many texts, or when the cached textures pass their
 // budget: the least recently used first, never one drawn in this frame.
 void Renderer::evict() {
-    for (auto it = pictures_.begin(); it != pictures_.end();) {
-        if (it->second.picture.expired()) {
-            if (it->second.tex.texture) SDL_DestroyTexture(it->second.tex.texture);
-            it = pictures_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::erase_if(pictures_, [](auto& entry) {
+        if (!entry.second.picture.expired()) return false;
+        if (entry.second.tex.texture) SDL_DestroyTexture(entry.second.tex.texture);
+        return true;
+    });
     auto dropText = [this](TextTex& t) {
         for (auto& c : t.chunks)
             if (c.texture) {
@@ -994,16 +991,12 @@ void Renderer::evict() {
                 cachedBytes_ -= std::min(cachedBytes_, bytesOf(c.w, c.h));
             }
     };
-    if (texts_.size() > 400) {
-        for (auto it = texts_.begin(); it != texts_.end();) {
-            if (it->second.lastUsed < frame_ - 60) {
-                dropText(it->second);
-                it = texts_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
+    if (texts_.size() > 400)
+        std::erase_if(texts_, [&](auto& entry) {
+            if (entry.second.lastUsed >= frame_ - 60) return false;
+            dropText(entry.second);
+            return true;
+        });
     if (cachedBytes_ <= kTextureBudget) return;
     // The frame up to which entries go: the oldest first, until three quarters of the budget remain.
     std::vector<std::pair<long, std::size_t>> ages;
@@ -1028,27 +1021,19 @@ void Renderer::evict() {
         cutoff = used;
     }
     if (cutoff < 0) return;
-    auto sweep = [&](auto& map) {
-        for (auto it = map.begin(); it != map.end();) {
-            if (it->second.used <= cutoff) {
-                release(it->second);
-                it = map.erase(it);
-            } else {
-                ++it;
-            }
-        }
+    auto old = [&](auto& entry) {
+        if (entry.second.used > cutoff) return false;
+        release(entry.second);
+        return true;
     };
-    sweep(shapes_);
-    sweep(roundRects_);
-    sweep(icons_);
-    for (auto it = texts_.begin(); it != texts_.end();) {
-        if (it->second.lastUsed <= cutoff) {
-            dropText(it->second);
-            it = texts_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::erase_if(shapes_, old);
+    std::erase_if(roundRects_, old);
+    std::erase_if(icons_, old);
+    std::erase_if(texts_, [&](auto& entry) {
+        if (entry.second.lastUsed > cutoff) return false;
+        dropText(entry.second);
+        return true;
+    });
 }
 
 // ---- Fingerprint -------------------------------------------------------------------------------------
