@@ -239,10 +239,9 @@ Renderer::Tex Renderer::fromSurface(SDL_Surface* s, bool linear) {
     return t;
 }
 
-void Renderer::release(Tex& t) {
+void Renderer::release(const Tex& t) {
     if (!t.texture) return;
     SDL_DestroyTexture(t.texture);
-    t.texture = nullptr;
     cachedBytes_ -= std::min(cachedBytes_, bytesOf(t.w, t.h));
 }
 
@@ -984,7 +983,7 @@ void Renderer::evict() {
         if (entry.second.tex.texture) SDL_DestroyTexture(entry.second.tex.texture);
         return true;
     });
-    auto dropText = [this](TextTex& t) {
+    auto dropText = [this](const TextTex& t) {
         for (auto& c : t.chunks)
             if (c.texture) {
                 SDL_DestroyTexture(c.texture);

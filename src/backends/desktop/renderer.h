@@ -134,7 +134,7 @@ private:
     SDL_Texture* chunkTexture(TextTex& text, TextChunk& chunk);
     Tex fromSurface(SDL_Surface* s, bool linear);
     const Tex* keep(Tex& t);  // counts a cached texture against the budget
-    void release(Tex& t);
+    void release(const Tex& t);  // destroys it, uncounted (the entry then goes)
     void evict();
 
     SDL_Renderer* sdl_;
