@@ -1275,7 +1275,7 @@ std::vector<SDL_Rect> Renderer::changedAreas(const Element& root, const DrawOpti
         }
     }
     // Overlapping or nearby areas become one; then the pair that wastes the least is merged until few
-    // are left. Past half the canvas, the whole of it.
+    // are left. Past three quarters of the canvas, the whole of it.
     for (auto& r : changed) SDL_IntersectRect(&r, &canvas, &r);
     std::erase_if(changed, [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; });
     constexpr std::size_t kMaxAreas = 24;
@@ -1307,7 +1307,7 @@ std::vector<SDL_Rect> Renderer::changedAreas(const Element& root, const DrawOpti
     }
     std::uint64_t total = 0;
     for (auto& r : changed) total += areaOf(r);
-    if (total * 2 > areaOf(canvas)) return {canvas};
+    if (total * 4 > areaOf(canvas) * 3) return {canvas};
     return changed;
 }
 
