@@ -341,8 +341,8 @@ bool DesktopApp::toCanvas(float wx, float wy, float& cx, float& cy) const {
 }
 
 // One line a second: frames run and drawn so far, and the longest frame (ms) since the last line. The
-// first line also gives the moment the first frame was
-// shown, on the monotonic clock (seconds), so that a benchmark can tell the time to the first frame.
+// first line gives the moment the first frame was shown, on the monotonic clock (seconds), so that a
+// benchmark can tell the time to the first frame.
 void DesktopApp::reportFrames() {
     const auto now = std::chrono::steady_clock::now();
     const auto seconds = [](std::chrono::steady_clock::time_point t) {
