@@ -36,6 +36,7 @@ constexpr float kWheelStep = 120;    // canvas pixels scrolled by one wheel notc
 constexpr Uint32 kIdleWaitMs = 100;  // how long an idle window sleeps between frames
 constexpr Uint32 kCaretBlinkMs = 530;
 constexpr float kMaxFrameTime = 0.1f;
+constexpr std::size_t kGpuAreas = 4;  // areas drawn again at most per frame through OpenGL
 
 bool envSet(const char* name) {
     const char* v = std::getenv(name);
@@ -170,8 +171,11 @@ bool DesktopApp::openWindow() {
     // OpenGL context behind it (which would load the whole GL stack for nothing).
     if (!envSet("SDL_RENDER_DRIVER")) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (driver && std::string(driver) == "software" && !envSet("SDL_FRAMEBUFFER_ACCELERATION"))
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const bool software = driver && std::string(driver) == "software";
+    if (software && !envSet("SDL_FRAMEBUFFER_ACCELERATION")) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Through OpenGL on a CPU rasteriser (Mesa's llvmpipe), one rasterising thread: the few small areas
+    // a frame draws cost far less than waking a thread on every core for each of them. A GPU ignores it.
+    if (!software && !envSet("LP_NUM_THREADS")) setenv("LP_NUM_THREADS", "1", 0);
     sdl_ = SDL_CreateRenderer(window_, -1,
                               SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
@@ -217,6 +221,9 @@ int DesktopApp::run() {
     if (!fonts_->usable()) std::cerr << "quorane: " << fonts_->problem() << "\n";
     renderer_ = std::make_unique<Renderer>(sdl_, *fonts_, 1.f);
     renderer_->setResources(services.resources);
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(sdl_, &info) == 0 && info.name && std::string(info.name) != "software")
+        renderer_->setAreaLimit(kGpuAreas);
 
     std::vector<std::string> dirs = options_.sceneOverlay;
     dirs.push_back(scenesDir());

@@ -1278,7 +1278,6 @@ std::vector<SDL_Rect> Renderer::changedAreas(const Element& root, const DrawOpti
     // are left. Past three quarters of the canvas, the whole of it.
     for (auto& r : changed) SDL_IntersectRect(&r, &canvas, &r);
     std::erase_if(changed, [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; });
-    constexpr std::size_t kMaxAreas = 24;
     for (bool merged = true; merged;) {
         merged = false;
         for (std::size_t i = 0; i < changed.size() && !merged; ++i)
@@ -1292,7 +1291,7 @@ std::vector<SDL_Rect> Renderer::changedAreas(const Element& root, const DrawOpti
                 }
             }
     }
-    while (changed.size() > kMaxAreas) {
+    while (changed.size() > std::max<std::size_t>(1, areaLimit_)) {
         std::size_t bi = 0, bj = 1;
         std::uint64_t best = ~0ull;
         for (std::size_t i = 0; i < changed.size(); ++i)

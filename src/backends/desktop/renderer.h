@@ -58,6 +58,9 @@ public:
     std::vector<SDL_Rect> changedAreas(const Element& root, const DrawOptions& options = {});
     void drawAreas(const Element& root, const std::vector<SDL_Rect>& areas, const DrawOptions& options = {});
     void forgetDrawn();
+    // How many areas changedAreas() gives at most (each costs a pass over the tree and, on a GPU path,
+    // a round of draw calls).
+    void setAreaLimit(std::size_t n) { areaLimit_ = n; }
 
     // Output pixels per canvas pixel from now on (the window's canvas follows the window's size).
     void setScale(float scale);
@@ -153,6 +156,7 @@ private:
     std::size_t cachedBytes_ = 0;  // shapes, icons and texts
     std::unordered_map<const Element*, Drawn> drawn_;  // what each element drew at the last changedAreas()
     long pass_ = 0;
+    std::size_t areaLimit_ = 24;
     SDL_Texture* target_ = nullptr;     // what is being drawn on: the canvas texture or a layer
     std::vector<SDL_Texture*> layers_;  // one per nesting depth of groups
     std::size_t depth_ = 0;
