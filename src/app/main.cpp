@@ -1,5 +1,6 @@
 // quorane: the app, and the tools that come with it.
-//   quorane [--data DIR] [--resources DIR]      the app in a window
+//   quorane [--data DIR] [--resources DIR] [--open SCENE] [--frame-stats]
+//                                               the app in a window
 //   quorane script FILE|- [options]             the app on the simulated platform, driven by a script
 //   quorane records dump FILE | encode FILE     inspect or write a record file
 //   quorane bible import|convert|catalog|install  install a Bible for this user (file, zip, USFM folder or
@@ -35,7 +36,8 @@ namespace {
 
 int usage() {
     std::cerr << "usage:\n"
-                 "  quorane [--data DIR] [--resources DIR]          start the app in a window\n"
+                 "  quorane [--data DIR] [--resources DIR] [--open SCENE] [--frame-stats]\n"
+                 "                                                  start the app in a window\n"
                  "  quorane script FILE|- [--data DIR] [--resources DIR] [--scenes DIR]\n"
                  "  quorane records dump FILE | quorane records encode FILE < JSON\n"
                  "  quorane bible import PATH | convert IN OUT | catalog [URL] | install [URL] MODULE\n"
@@ -145,7 +147,17 @@ int app(const std::vector<std::string>& args) {
 #ifdef QUORANE_HAS_DESKTOP
     quorane::backend::DesktopOptions o;
     std::vector<std::string> rest;
-    if (!options(args, o.dataDir, o.resourceOverlay, o.sceneOverlay, rest) || !rest.empty()) return usage();
+    if (!options(args, o.dataDir, o.resourceOverlay, o.sceneOverlay, rest)) return usage();
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == "--open" && i + 1 < rest.size()) {
+            o.openScene = rest[++i];
+        } else if (rest[i] == "--frame-stats") {
+            o.frameStats = true;
+        } else {
+            if (rest[i] == "--open") std::cerr << "quorane: --open needs a scene name\n";
+            return usage();
+        }
+    }
     recover(o.dataDir.empty() ? quorane::backend::defaultDataDir() : o.dataDir);
     quorane::BehaviourRegistry registry;
     quorane::registerAppBehaviours(registry);

@@ -1,5 +1,6 @@
 #include "core/notices.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "core/app_config.h"
@@ -12,9 +13,11 @@
 namespace quorane {
 namespace {
 
-// The body as UTF-8: as it is, unless the answer names another character set (Latin-1 is the usual one).
+// The start of the body as UTF-8: as it is, unless the answer names another character set (Latin-1 is
+// the usual one). Only what can be shown is read: a character takes at most two bytes here.
 std::string bodyText(const platform::HttpRequest& r) {
-    std::string body(r.body().begin(), r.body().end());
+    const std::size_t take = std::min(r.body().size(), 2 * Recados::kShownBytes + 4);
+    std::string body(r.body().begin(), r.body().begin() + std::ptrdiff_t(take));
     std::string type = r.contentType();
     for (char& c : type) c = char(std::tolower(static_cast<unsigned char>(c)));
     const auto at = type.find("charset=");
@@ -50,7 +53,23 @@ Sequence Recados::LoadText() {
         services().log->line("Recados: " + request->error());
         co_return;
     }
-    if (Recado) Recado->setText(bodyText(*request));
+    if (Recado) Recado->setText(Shown(bodyText(*request), request->body().size() > 2 * kShownBytes + 4));
+}
+
+std::string Recados::Shown(const std::string& text, bool cut) {
+    std::size_t end = std::min(text.size(), kShownBytes);
+    // At most kShownLines lines.
+    std::size_t lines = 1;
+    for (std::size_t i = 0; i < end; ++i)
+        if (text[i] == '\n' && ++lines > kShownLines) {
+            end = i;
+            break;
+        }
+    if (end == text.size() && !cut) return text;
+    // Back to the start of a character, then past the spaces before it.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    return text.substr(0, end) + "\u2026";
 }
 
 void Credits::describe(Reflect& r) { describeConventions(r, kTransition); r.op("Voltar", [this](const Args&) { LoadScene(); }); }

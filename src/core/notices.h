@@ -12,6 +12,13 @@ public:
     void describe(Reflect& r) override;
     void start() override;
 
+    // What of a notices text is shown: a notices card holds a few kilobytes, so a longer text (or one of
+    // many lines) is cut at a character boundary and ends with an ellipsis; `cut` says the text was
+    // already cut short.
+    static constexpr std::size_t kShownBytes = 4096;
+    static constexpr std::size_t kShownLines = 60;
+    static std::string Shown(const std::string& text, bool cut = false);
+
 private:
     Sequence LoadText();
 };

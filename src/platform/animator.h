@@ -39,7 +39,9 @@ struct ParamLooks {
 
 class Animator {
 public:
-    explicit Animator(Element& owner) : owner_(owner) {}
+    explicit Animator(Element& owner) : owner_(owner) { ++made_; }
+    // How many animators were ever made: the player looks for new ones when it changes.
+    static long made() { return made_; }
 
     void setBool(const std::string& name, bool value);
     bool getBool(const std::string& name) const;
@@ -64,6 +66,7 @@ public:
     void copyDeclarationsFrom(const Animator& other);
 
 private:
+    static inline long made_ = 0;
     struct Running {
         Element* target = nullptr;
         float fromAlpha = 1, toAlpha = 1, fromDx = 0, toDx = 0, fromDy = 0, toDy = 0, fromScale = 1, toScale = 1;

@@ -3,6 +3,7 @@
 // flag, children, and whatever it shows (a panel colour, a sprite or picture, a text, a fill, a bar value,
 // an input field). Behaviours (controllers and other components), an animator and an audio player may be
 // attached to it. A parent owns its children.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -137,6 +138,23 @@ struct Element {
     float animAlpha = 1, animDx = 0, animDy = 0, animScale = 1;  // animator-driven offsets
     std::string templateOf;   // the template it was copied from, if any
     int serial = 0;           // creation order within the scene (for stable document order)
+
+    // Kept by the layout pass. `extent` holds the element's rect and the extents of its active children
+    // (a scroll container's content stays inside its own rect): what lies outside it draws and catches
+    // nothing of this subtree. The cache lets a pass skip what did not change since the last one.
+    Rect extent;
+    struct LayoutCache {
+        // What the pass last read of this element's own settings.
+        float geometry[15] = {};
+        std::uint32_t flags = 0, children = 0;
+        std::uint64_t textKey = 0;
+        bool valid = false;              // laid out with those settings
+        bool dirty = true;               // it, or an active descendant, needs laying out
+        bool unchecked = false;          // out of view: its descendants were not looked at in this pass
+        float lagX = 0, lagY = 0;        // out of view: how far it moved without its descendants
+        float heightWidth = -1;          // the width its height was last measured at
+        float height = 0;
+    } layoutCache;
 
     Element();
     ~Element();

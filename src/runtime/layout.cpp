@@ -1,6 +1,10 @@
 // The layout pass: turns each element's geometry settings into a rectangle of canvas pixels.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/layout.h"
 #include "runtime/player.h"
@@ -34,11 +38,136 @@ TextMeasurer estimateTextHeight() { return measureText; }
 
 namespace {
 
+// Reads what of the element's own settings decides its rectangle and its children's: geometry,
+// arrangement, scroll offset, animation offsets, how many children it has, whether it shows, and for a
+// text whose height follows its lines, the text and its font. True when any of it changed.
+bool readSettings(const Element& e, Element::LayoutCache& lc) {
+    const float geometry[15] = {e.x,       e.y,       e.w,       e.h,       e.marginL, e.marginT, e.marginR, e.marginB,
+                                e.anchorX, e.anchorY, e.spacing, e.padding, e.scrollY, e.animDx,  e.animDy};
+    const std::uint32_t flags = std::uint32_t(e.stretchW) | std::uint32_t(e.stretchH) << 1 |
+                                std::uint32_t(e.fitContent) << 2 | std::uint32_t(e.autoHeight) << 3 |
+                                std::uint32_t(e.scrollable) << 4 | std::uint32_t(e.active) << 5 |
+                                std::uint32_t(e.layout) << 6;
+    std::uint64_t text = 0;
+    if (e.autoHeight && e.hasText) {
+        text = std::hash<std::string>{}(e.isInput && e.text.empty() ? e.placeholder : e.text);
+        text ^= std::hash<std::string>{}(e.font) * 31;
+        std::uint32_t size;
+        std::memcpy(&size, &e.fontSize, sizeof size);
+        text ^= (std::uint64_t(size) << 8 | std::uint64_t(e.bold) | std::uint64_t(e.italic) << 1 |
+                 std::uint64_t(e.wrap) << 2 | std::uint64_t(e.isInput) << 3 | std::uint64_t(e.hAlign) << 4) *
+                0x9e3779b97f4a7c15ull;
+    }
+    const auto children = std::uint32_t(e.children.size());
+    if (std::memcmp(geometry, lc.geometry, sizeof geometry) == 0 && flags == lc.flags && children == lc.children &&
+        text == lc.textKey)
+        return false;
+    std::memcpy(lc.geometry, geometry, sizeof geometry);
+    lc.flags = flags;
+    lc.children = children;
+    lc.textKey = text;
+    return true;
+}
+
+// How far around the view the layout keeps subtrees exact (room for shadows and a little scrolling).
+constexpr float kViewMargin = 64;
+
+bool meets(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w + kViewMargin && b.x - kViewMargin < a.x + a.w && a.y < b.y + b.h + kViewMargin &&
+           b.y - kViewMargin < a.y + a.h;
+}
+
+Rect intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+// The part of the canvas the children of `e` can show in.
+Rect viewInside(const Element& e, const Rect& view) { return e.scrollable ? intersect(view, e.rect) : view; }
+
+bool fixedHeight(const Element& e) { return !e.fitContent && !(e.autoHeight && e.hasText); }
+
+void shift(Element& e, float dx, float dy) {
+    e.rect.x += dx;
+    e.rect.y += dy;
+    e.extent.x += dx;
+    e.extent.y += dy;
+    for (auto& c : e.children) shift(*c, dx, dy);
+}
+
+void moveAlone(Element& e, float dx, float dy) {
+    e.rect.x += dx;
+    e.rect.y += dy;
+    e.extent.x += dx;
+    e.extent.y += dy;
+    e.layoutCache.lagX += dx;
+    e.layoutCache.lagY += dy;
+}
+
+void place(Element& e, const Rect& r, const Rect& view, const TextMeasurer& m);
+bool refresh(Element& e, const Rect& view, bool force);
+
+// Moves a subtree; its parts that end up out of view move alone, their descendants following later, and
+// those that come into view are brought up to date.
+void translate(Element& e, float dx, float dy, const Rect& view, const TextMeasurer& m) {
+    e.rect.x += dx;
+    e.rect.y += dy;
+    e.extent.x += dx;
+    e.extent.y += dy;
+    const Rect inner = viewInside(e, view);
+    for (auto& cp : e.children) {
+        Element& c = *cp;
+        const Rect moved{c.extent.x + dx, c.extent.y + dy, c.extent.w, c.extent.h};
+        if (c.layoutCache.valid && fixedHeight(c) && !meets(moved, inner)) {
+            moveAlone(c, dx, dy);
+        } else if (c.layoutCache.unchecked) {
+            moveAlone(c, dx, dy);
+            refresh(c, inner, true);
+            place(c, c.rect, inner, m);
+        } else {
+            translate(c, dx, dy, inner, m);
+        }
+    }
+}
+
+// Brings the descendants of an element that moved alone to where it is now.
+void catchUp(Element& e) {
+    Element::LayoutCache& lc = e.layoutCache;
+    if (lc.lagX == 0 && lc.lagY == 0) return;
+    const float dx = lc.lagX, dy = lc.lagY;
+    lc.lagX = lc.lagY = 0;
+    for (auto& c : e.children) shift(*c, dx, dy);
+}
+
+// Marks what changed since the last pass: an element whose own settings changed is laid out anew, and
+// so is every ancestor of a changed element that shows or was just shown or hidden. Inactive subtrees
+// are visited too, so that what changed while hidden is laid out when it shows. An unchanged subtree
+// out of view whose height does not follow its content is looked into only when it comes into view
+// (a long list costs one element a row). True when the parent must lay its children out again.
+bool refresh(Element& e, const Rect& view, bool force) {
+    Element::LayoutCache& lc = e.layoutCache;
+    const bool wasActive = (lc.flags >> 5) & 1;
+    if (readSettings(e, lc)) lc.valid = false;
+    if (!force && lc.valid && fixedHeight(e) && !meets(e.extent, view)) {
+        lc.unchecked = true;
+        lc.dirty = false;
+        return false;
+    }
+    lc.unchecked = false;
+    catchUp(e);
+    const Rect inner = viewInside(e, view);
+    bool below = false;
+    for (auto& c : e.children) below = refresh(*c, inner, false) || below;
+    lc.dirty = !lc.valid || below;
+    return lc.dirty && (e.active || wasActive != e.active);
+}
+
 float widthIn(const Element& e, float parentW) { return e.stretchW ? parentW - e.marginL - e.marginR : e.w; }
 
-float heightOf(const Element& e, float width, const TextMeasurer& m);
+float heightOf(Element& e, float width, const TextMeasurer& m);
 
-float contentHeight(const Element& e, float width, const TextMeasurer& m) {
+float contentHeight(Element& e, float width, const TextMeasurer& m) {
     const float inner = width - 2 * e.padding;
     float total = 0;
     int shown = 0;
@@ -71,17 +200,27 @@ float contentHeight(const Element& e, float width, const TextMeasurer& m) {
     return total + 2 * e.padding;
 }
 
-float heightOf(const Element& e, float width, const TextMeasurer& m) {
-    if (e.autoHeight && e.hasText) return std::max(e.h, m(e, width) + 2 * e.padding);
-    if (e.fitContent) return std::max(e.h, contentHeight(e, width, m));
-    return e.h;
+// Heights that depend on content are kept until the element or an active descendant changes.
+float heightOf(Element& e, float width, const TextMeasurer& m) {
+    const bool text = e.autoHeight && e.hasText;
+    if (!text && !e.fitContent) return e.h;
+    Element::LayoutCache& lc = e.layoutCache;
+    if (!lc.dirty && lc.heightWidth == width) return lc.height;
+    const float h = text ? std::max(e.h, m(e, width) + 2 * e.padding) : std::max(e.h, contentHeight(e, width, m));
+    lc.heightWidth = width;
+    lc.height = h;
+    return h;
 }
 
-void place(Element& e, const Rect& r, const TextMeasurer& m);
+void place(Element& e, const Rect& r, const Rect& view, const TextMeasurer& m);
 
-void layoutChildren(Element& e, const TextMeasurer& m) {
-    const Rect box{e.rect.x + e.padding, e.rect.y + e.padding - (e.scrollable ? e.scrollY : 0),
-                   e.rect.w - 2 * e.padding, e.rect.h - 2 * e.padding};
+void layoutChildren(Element& e, const Rect& view, const TextMeasurer& m) {
+    const Rect inner = viewInside(e, view);
+    // A scroll container's content is first placed from its top, so that the offset is kept within the
+    // content before anything lands far away (where float positions lose their precision).
+    const Rect box{e.rect.x + e.padding, e.rect.y + e.padding, e.rect.w - 2 * e.padding, e.rect.h - 2 * e.padding};
+    std::vector<std::pair<Element*, Rect>> placed;
+    placed.reserve(e.children.size());
     float cursor = 0, rowH = 0, x = 0;
     for (auto& cp : e.children) {
         Element& c = *cp;
@@ -122,35 +261,76 @@ void layoutChildren(Element& e, const TextMeasurer& m) {
         }
         r.x += c.animDx;
         r.y += c.animDy;
-        place(c, r, m);
+        placed.emplace_back(&c, r);
     }
+    float offset = 0;
     if (e.scrollable) {
         // Keep the scroll offset within the content.
         float bottom = 0;
-        for (auto& c : e.children)
-            if (c->active) bottom = std::max(bottom, c->rect.y + c->rect.h + e.scrollY - e.rect.y);
+        for (auto& [c, r] : placed)
+            if (c->active) bottom = std::max(bottom, r.y + r.h - e.rect.y);
         const float maxScroll = std::max(0.f, bottom + e.padding - e.rect.h);
         const float clamped = std::clamp(e.scrollY, 0.f, maxScroll);
-        if (std::fabs(clamped - e.scrollY) > 0.01f) {
+        if (clamped != e.scrollY) {
             e.scrollY = clamped;
-            layoutChildren(e, m);
+            readSettings(e, e.layoutCache);
         }
+        offset = e.scrollY;
+    }
+    for (auto& [c, r] : placed) {
+        r.y -= offset;
+        place(*c, r, inner, m);
     }
 }
 
-void place(Element& e, const Rect& r, const TextMeasurer& m) {
+void unite(Rect& a, const Rect& b) {
+    const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const float x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    a = {x0, y0, x1 - x0, y1 - y0};
+}
+
+void place(Element& e, const Rect& r, const Rect& view, const TextMeasurer& m) {
+    Element::LayoutCache& lc = e.layoutCache;
+    if (lc.unchecked) {
+        const Rect moved{e.extent.x + r.x - e.rect.x, e.extent.y + r.y - e.rect.y, e.extent.w, e.extent.h};
+        if (r.w == e.rect.w && r.h == e.rect.h && !meets(moved, view)) {
+            // Still out of view: it moves alone, and its descendants follow when it comes into view.
+            moveAlone(e, r.x - e.rect.x, r.y - e.rect.y);
+            return;
+        }
+        refresh(e, view, true);
+    }
+    if (!lc.dirty) {
+        // Nothing of the subtree changed: it stays, or moves as a whole.
+        if (r.x == e.rect.x && r.y == e.rect.y && r.w == e.rect.w && r.h == e.rect.h) return;
+        if (r.w == e.rect.w && r.h == e.rect.h) {
+            translate(e, r.x - e.rect.x, r.y - e.rect.y, view, m);
+            return;
+        }
+    }
     e.rect = r;
-    layoutChildren(e, m);
+    layoutChildren(e, view, m);
+    e.extent = e.rect;
+    if (!e.scrollable)
+        for (auto& c : e.children)
+            if (c->active) unite(e.extent, c->extent);
+    lc.valid = true;
+    lc.dirty = false;
 }
 
 }  // namespace
 
 void layoutTree(Element& root, const TextMeasurer& m) {
-    Rect r{0, 0, kCanvasWidth, kCanvasHeight};
-    place(root, r, m);
+    const Rect canvas{0, 0, kCanvasWidth, kCanvasHeight};
+    refresh(root, canvas, true);
+    place(root, canvas, canvas, m);
 }
 
-float measuredHeight(const Element& e, float width, const TextMeasurer& m) { return heightOf(e, width, m); }
+void invalidateLayout(Element& root) {
+    root.layoutCache.valid = false;
+    root.layoutCache.heightWidth = -1;
+    for (auto& c : root.children) invalidateLayout(*c);
+}
 
 void Player::layout() {
     if (sceneRoot_) layoutTree(*sceneRoot_, textMeasurer_);

@@ -10,7 +10,11 @@ namespace quorane {
 using TextMeasurer = std::function<float(const Element&, float width)>;
 TextMeasurer estimateTextHeight();
 
+// Lays the tree out into canvas rectangles. Only what changed since the last pass (an element's own
+// geometry settings, its children, a shown or hidden child, an automatic text height) is measured and
+// placed again; a subtree that merely moves is shifted whole.
 void layoutTree(Element& root, const TextMeasurer& measurer);
-float measuredHeight(const Element& e, float width, const TextMeasurer& measurer);
+// Makes the next pass lay out every element anew (the text measurer changed).
+void invalidateLayout(Element& root);
 
 }  // namespace quorane

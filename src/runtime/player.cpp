@@ -72,12 +72,17 @@ void Player::applyPendingLoad() {
             for (Behaviour* b : old) b->onDestroy();
             sweepDestroyed();
             sceneRoot_.reset();
+            sceneBehaviours_.clear();
+            animated_.clear();
+            animatorsMade_ = -1;
         }
         controller_ = nullptr;
         sceneName_ = name;
         sceneRoot_ = std::move(instance->root);
         for (auto& p : instance->problems) problems_.push_back("scene \"" + name + "\": " + p);
         forEach(*sceneRoot_, [this](Element& e) { e.serial = ++serial_; });
+        for (auto& p : instance->behaviours) sceneBehaviours_.push_back(p.behaviour);
+        animatorsMade_ = -1;
         for (auto& p : instance->behaviours) {
             p.behaviour->element_ = p.element;
             p.behaviour->scenes_ = this;
@@ -102,6 +107,7 @@ void Player::applyPendingLoad() {
             p.behaviour->start();
         }
         sweepDestroyed();
+        findAnimators();
         layout();
     }
     inFrame_ = wasInFrame;
@@ -151,8 +157,11 @@ void Player::collectBehaviours(Element& e, std::vector<Behaviour*>& out) const {
 
 std::vector<Behaviour*> Player::behaviours() const {
     std::vector<Behaviour*> out;
-    for (auto& p : persistent_) collectBehaviours(*p, out);
-    if (sceneRoot_) collectBehaviours(*sceneRoot_, out);
+    out.reserve(persistentBehaviours_.size() + sceneBehaviours_.size());
+    for (Behaviour* b : persistentBehaviours_)
+        if (!b->element().destroyed) out.push_back(b);
+    for (Behaviour* b : sceneBehaviours_)
+        if (!b->element().destroyed) out.push_back(b);
     return out;
 }
 
@@ -194,6 +203,7 @@ void Player::destroy(Element& element) {
     });
     if (pressed_ && pressed_->destroyed) pressed_ = nullptr;
     if (dragging_ && dragging_->destroyed) dragging_ = nullptr;
+    doomed_.push_back(&element);
     if (!inFrame_) sweepDestroyed();
 }
 
@@ -209,17 +219,31 @@ void Player::sweepDestroyed() {
     }
     delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](const Delayed& d) { return d.cancelled; }),
                    delayed_.end());
-    std::function<void(Element&)> prune = [&](Element& e) {
-        e.children.erase(std::remove_if(e.children.begin(), e.children.end(),
-                                        [](const std::unique_ptr<Element>& c) { return c->destroyed; }),
-                         e.children.end());
-        for (auto& c : e.children) prune(*c);
-    };
-    if (sceneRoot_) prune(*sceneRoot_);
-    persistent_.erase(std::remove_if(persistent_.begin(), persistent_.end(),
-                                     [](const std::unique_ptr<Element>& e) { return e->destroyed; }),
-                      persistent_.end());
-    for (auto& p : persistent_) prune(*p);
+    if (doomed_.empty()) return;
+    // Only the subtrees destroyed since the last sweep go; each parent is pruned once, however many of
+    // its children go.
+    auto gone = [](Behaviour* b) { return b->element().destroyed; };
+    std::erase_if(sceneBehaviours_, gone);
+    std::erase_if(persistentBehaviours_, gone);
+    std::erase_if(animated_, [](Element* e) { return e->destroyed; });
+    std::vector<Element*> parents;
+    bool roots = false;
+    for (Element* d : doomed_) {
+        bool inside = false;  // it goes with a destroyed ancestor
+        for (Element* a = d->parent; a && !inside; a = a->parent) inside = a->destroyed;
+        if (inside) continue;
+        if (d->parent) {
+            if (!d->parent->destroyed && std::find(parents.begin(), parents.end(), d->parent) == parents.end())
+                parents.push_back(d->parent);
+        } else {
+            roots = true;
+        }
+    }
+    doomed_.clear();
+    for (Element* p : parents)
+        std::erase_if(p->children, [](const std::unique_ptr<Element>& c) { return c->destroyed; });
+    if (roots)
+        std::erase_if(persistent_, [](const std::unique_ptr<Element>& e) { return e->destroyed; });
 }
 
 void Player::dontDestroyOnLoad(Element& element) {
@@ -227,15 +251,25 @@ void Player::dontDestroyOnLoad(Element& element) {
         if (p.get() == &element) return;
     if (!element.parent) return;
     persistent_.push_back(element.parent->remove(&element));
+    // Its behaviours now belong to the surviving objects.
+    std::vector<Behaviour*> moved;
+    collectBehaviours(element, moved);
+    std::erase_if(sceneBehaviours_,
+                  [&](Behaviour* b) { return std::find(moved.begin(), moved.end(), b) != moved.end(); });
+    persistentBehaviours_.clear();
+    for (auto& p : persistent_) collectBehaviours(*p, persistentBehaviours_);
 }
 
 Element& Player::instantiate(const Element& templ, Element& parent, const std::string& name) {
+    const long madeBefore = Animator::made();
     std::unique_ptr<Element> copy = templ.cloneTree();
     if (!name.empty()) copy->name = name;
     forEach(*copy, [this](Element& e) {
         e.serial = ++serial_;
         if (e.animator) e.animator->snap();
+        if (e.animator || e.particles) animated_.push_back(&e);
     });
+    if (animatorsMade_ == madeBefore) animatorsMade_ = Animator::made();  // nothing else to look for
     Element& added = parent.add(std::move(copy));
     return added;
 }
@@ -304,9 +338,12 @@ void Player::frame(float dt, std::vector<Touch> touches) {
         fn();
     }
 
-    auto stepAll = [&](Element& root) { stepAnimators(root, dt); };
-    if (sceneRoot_) stepAll(*sceneRoot_);
-    for (auto& p : persistent_) stepAll(*p);
+    findAnimators();
+    for (std::size_t i = 0; i < animated_.size(); ++i) {
+        Element& e = *animated_[i];
+        if (e.animator) e.animator->step(dt);
+        if (e.particles && !e.destroyed) e.particles->step(dt, e.rect.w, e.rect.h);
+    }
 
     sweepDestroyed();
     inFrame_ = false;
@@ -316,22 +353,24 @@ void Player::frame(float dt, std::vector<Touch> touches) {
     previousTouches_ = touches_;
 }
 
-void Player::stepAnimators(Element& e, float dt) {
-    if (e.animator) e.animator->step(dt);
-    if (e.particles && !e.destroyed) e.particles->step(dt, e.rect.w, e.rect.h);
-    for (auto& c : e.children) stepAnimators(*c, dt);
+// The elements with animators or particle effects, found again only when an animator was made outside a scene
+// load or a copy
+// (a screen may give an element one of its own).
+void Player::findAnimators() {
+    if (animatorsMade_ == Animator::made()) return;
+    animatorsMade_ = Animator::made();
+    animated_.clear();
+    auto visit = [this](Element& root) {
+        forEach(root, [this](Element& e) {
+            if ((e.animator || e.particles) && !e.destroyed) animated_.push_back(&e);
+        });
+    };
+    if (sceneRoot_) visit(*sceneRoot_);
+    for (auto& p : persistent_) visit(*p);
 }
 
 void Player::setApplicationPaused(bool paused) {
     for (Behaviour* b : behaviours()) b->onApplicationPause(paused);
-}
-
-bool Player::anyAnimating(const Element& e) const {
-    if (e.animator && e.animator->animating()) return true;
-    if (e.particles && e.particles->isPlaying()) return true;
-    for (auto& c : e.children)
-        if (anyAnimating(*c)) return true;
-    return false;
 }
 
 bool Player::busy() const {
@@ -340,7 +379,9 @@ bool Player::busy() const {
         if (!d.cancelled) return true;
     for (auto& r : running_)
         if (!r->done) return true;
-    if (sceneRoot_ && anyAnimating(*sceneRoot_)) return true;
+    for (Element* e : animated_)
+        if (!e->destroyed && ((e->animator && e->animator->animating()) || (e->particles && e->particles->isPlaying())))
+            return true;
     return false;
 }
 
@@ -432,26 +473,35 @@ void Player::endEditInput(Element& element) {
     if (!element.onEndEdit.empty()) callBinding(element.onEndEdit, element, {Arg::str(element.text)});
 }
 
+namespace {
+
+// The last catcher in drawing order under the point. A subtree whose extent does not hold the point has
+// nothing there (a scroll container's extent is its own rect, which clips its content).
+void hitVisit(Element& e, float x, float y, Element*& found) {
+    if (!e.active || e.destroyed || e.animAlpha * e.alpha <= 0.01f) return;
+    if (e.layoutCache.valid && !e.extent.contains(x, y)) return;
+    if (e.blocksTouches && e.rect.contains(x, y)) found = &e;
+    for (auto& c : e.children) hitVisit(*c, x, y, found);
+}
+
+void scrollVisit(Element& e, float x, float y, Element*& found) {
+    if (!e.active || e.destroyed || !e.rect.contains(x, y)) return;
+    if (e.scrollable) found = &e;
+    for (auto& c : e.children)
+        if (!c->layoutCache.valid || c->extent.contains(x, y)) scrollVisit(*c, x, y, found);
+}
+
+}  // namespace
+
 Element* Player::hitTest(float x, float y) const {
     Element* found = nullptr;
-    std::function<void(Element&, bool)> visit = [&](Element& e, bool clipped) {
-        if (!e.active || e.destroyed || e.animAlpha * e.alpha <= 0.01f) return;
-        if (clipped) return;
-        if (e.blocksTouches && e.rect.contains(x, y)) found = &e;
-        for (auto& c : e.children) visit(*c, e.scrollable && !e.rect.contains(x, y));
-    };
-    if (sceneRoot_) visit(*sceneRoot_, false);
+    if (sceneRoot_) hitVisit(*sceneRoot_, x, y, found);
     return found;
 }
 
 Element* Player::scrollContainerAt(float x, float y) const {
     Element* found = nullptr;
-    std::function<void(Element&)> visit = [&](Element& e) {
-        if (!e.active || e.destroyed || !e.rect.contains(x, y)) return;
-        if (e.scrollable) found = &e;
-        for (auto& c : e.children) visit(*c);
-    };
-    if (sceneRoot_) visit(*sceneRoot_);
+    if (sceneRoot_) scrollVisit(*sceneRoot_, x, y, found);
     // A catcher above the container (a panel, the veil) keeps the drag from it.
     if (found) {
         Element* top = hitTest(x, y);

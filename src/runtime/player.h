@@ -58,8 +58,12 @@ public:
     Behaviour* controller() const { return controller_; }
     // Errors met while loading or binding scenes, and by controls bound to missing operations.
     const std::vector<std::string>& problems() const { return problems_; }
-    void setTextMeasurer(TextMeasurer m) { textMeasurer_ = std::move(m); }
-    // Lays out the element tree into canvas rectangles (done every frame; call after changes to read rects).
+    void setTextMeasurer(TextMeasurer m) {
+        textMeasurer_ = std::move(m);
+        if (sceneRoot_) invalidateLayout(*sceneRoot_);
+    }
+    // Lays out the element tree into canvas rectangles (done every frame, for what changed; call after
+    // changes to read rects).
     void layout();
     // The topmost visible element that catches touches at a canvas point (null when none).
     Element* hitTest(float x, float y) const;
@@ -101,9 +105,8 @@ private:
     void wake(Element& root);
     void checkBindings(const std::string& scene);
     void collectBehaviours(Element& e, std::vector<Behaviour*>& out) const;
-    void stepAnimators(Element& e, float dt);
+    void findAnimators();
     void dispatchTouches();
-    bool anyAnimating(const Element& e) const;
 
     platform::Services& services_;
     const BehaviourRegistry& registry_;
@@ -131,6 +134,13 @@ private:
     bool inFrame_ = false;
     std::vector<std::string> problems_;
     int serial_ = 0;
+    // What the frame visits, kept as the tree changes rather than found by walking it: the behaviours of
+    // the scene and of the surviving objects (creation order), the elements with animators, and the
+    // elements destroyed since the last sweep.
+    std::vector<Behaviour*> sceneBehaviours_, persistentBehaviours_;
+    std::vector<Element*> animated_;
+    long animatorsMade_ = -1;
+    std::vector<Element*> doomed_;
     TextMeasurer textMeasurer_ = estimateTextHeight();
 };
 

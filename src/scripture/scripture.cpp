@@ -58,29 +58,37 @@ Result<std::vector<std::string>> queryEntries(const XmlDocument& doc, const std:
 // ---- BibleText ----
 
 BibleText::BibleText(XmlDocument doc) : doc_(std::move(doc)) {
-    // The index answers exactly like the query when the document holds a single "bible" element; with
-    // several, the union the query selects is left to the query itself.
-    auto bibles = doc_.select("//bible");
+    // The table answers exactly like the query when the document holds a single "bible" element; with
+    // several, the union the query selects is left to the query itself, over the document kept.
+    auto bibles = doc_->select("//bible");
     if (!bibles || bibles->size() != 1) return;
     const XmlNode bible = bibles->front();
     bookChapters_.push_back(0);
     chapterVerses_.push_back(0);
+    verseStart_.push_back(0);
     for (XmlNode book = bible.firstChild(); book; book = book.nextSibling()) {
         if (!book.is("book")) continue;
         for (XmlNode chapter = book.firstChild(); chapter; chapter = chapter.nextSibling()) {
             if (!chapter.is("chapter")) continue;
-            for (XmlNode v = chapter.firstChild(); v; v = v.nextSibling())
-                if (v.is("verse")) verses_.push_back(v);
-            chapterVerses_.push_back(static_cast<std::uint32_t>(verses_.size()));
+            for (XmlNode v = chapter.firstChild(); v; v = v.nextSibling()) {
+                if (!v.is("verse")) continue;
+                v.appendInnerText(text_);
+                if (text_.size() > std::numeric_limits<std::uint32_t>::max()) return;  // the query stays
+                verseStart_.push_back(static_cast<std::uint32_t>(text_.size()));
+            }
+            chapterVerses_.push_back(static_cast<std::uint32_t>(verseStart_.size() - 1));
         }
         bookChapters_.push_back(static_cast<std::uint32_t>(chapterVerses_.size() - 1));
     }
+    text_.shrink_to_fit();
+    verseStart_.shrink_to_fit();
     indexed_ = true;
+    doc_.reset();
 }
 
 int BibleText::bookCount() const {
     if (indexed_) return static_cast<int>(bookChapters_.size()) - 1;
-    auto n = doc_.evaluateString("count(//bible/book)");
+    auto n = doc_->evaluateString("count(//bible/book)");
     return n ? parseDecimal(*n).value_or(0) : 0;
 }
 
@@ -90,7 +98,7 @@ int BibleText::chapterCount(int book) const {
         return static_cast<int>(bookChapters_[book] - bookChapters_[book - 1]);
     }
     if (book < 1) return 0;
-    auto n = doc_.evaluateString("count((//bible/book[" + std::to_string(book) + "])[1]/chapter)");
+    auto n = doc_->evaluateString("count((//bible/book[" + std::to_string(book) + "])[1]/chapter)");
     return n ? parseDecimal(*n).value_or(0) : 0;
 }
 
@@ -102,7 +110,7 @@ int BibleText::verseCount(int book, int chapter) const {
         return static_cast<int>(chapterVerses_[c + 1] - chapterVerses_[c]);
     }
     if (book < 1 || chapter < 1) return 0;
-    auto n = doc_.evaluateString("count((//bible/book[" + std::to_string(book) + "]/chapter[" +
+    auto n = doc_->evaluateString("count((//bible/book[" + std::to_string(book) + "]/chapter[" +
                                  std::to_string(chapter) + "])[1]/verse)");
     return n ? parseDecimal(*n).value_or(0) : 0;
 }
@@ -112,9 +120,10 @@ std::optional<std::string> BibleText::verse(int book, int chapter, int verse) co
         const int verses = verseCount(book, chapter);
         if (verse < 1 || verse > verses) return std::nullopt;
         const std::uint32_t c = bookChapters_[book - 1] + static_cast<std::uint32_t>(chapter - 1);
-        return verses_[chapterVerses_[c] + static_cast<std::uint32_t>(verse - 1)].innerText();
+        const std::uint32_t i = chapterVerses_[c] + static_cast<std::uint32_t>(verse - 1);
+        return text_.substr(verseStart_[i], verseStart_[i + 1] - verseStart_[i]);
     }
-    auto nodes = doc_.select("//bible/book[" + std::to_string(book) + "]/chapter[" + std::to_string(chapter) +
+    auto nodes = doc_->select("//bible/book[" + std::to_string(book) + "]/chapter[" + std::to_string(chapter) +
                              "]/verse[" + std::to_string(verse) + "]");
     if (!nodes || nodes->empty()) return std::nullopt;
     return nodes->front().innerText();

@@ -74,8 +74,10 @@ struct VerseOfTheDay {
     std::string VersiculoDia;
 };
 
-// A parsed Bible resource with an index by position, so a lookup costs no search through the document.
-// A lookup (b, c, v) gives the inner text of the first node "//bible/book[b]/chapter[c]/verse[v]" selects.
+// A Bible resource held as a compact verse table: the text of every verse in Bible order, one after the
+// other, with where each verse, chapter and book starts, so that a lookup costs no search and the parsed
+// document need not be kept. A lookup (b, c, v) gives the inner text of the first node
+// "//bible/book[b]/chapter[c]/verse[v]" selects.
 class BibleText {
 public:
     explicit BibleText(platform::XmlDocument doc);
@@ -86,11 +88,12 @@ public:
     int verseCount(int book, int chapter) const; // 0 for a chapter that does not exist
 
 private:
-    platform::XmlDocument doc_;
-    bool indexed_ = false;                        // false when the document needs the query itself
+    std::optional<platform::XmlDocument> doc_;    // kept only when the document needs the query itself
+    bool indexed_ = false;
     std::vector<std::uint32_t> bookChapters_;     // first chapter of each book, plus an end marker
     std::vector<std::uint32_t> chapterVerses_;    // first verse of each chapter, plus an end marker
-    std::vector<platform::XmlNode> verses_;       // every verse in Bible order
+    std::string text_;                            // every verse's text in Bible order
+    std::vector<std::uint32_t> verseStart_;       // where each verse's text starts, plus an end marker
 };
 
 // Where each resource is read from; a screen set-up may name other paths.

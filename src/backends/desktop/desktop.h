@@ -19,6 +19,10 @@ struct DesktopOptions {
     std::vector<std::string> resourceOverlay;  // --resources
     std::vector<std::string> sceneOverlay;     // --scenes
     int width = 450, height = 800;
+    // --open: the screen shown once the hub has started, instead of the intro.
+    std::string openScene;
+    // --frame-stats: once a second, a line on standard output with the frames run and drawn so far.
+    bool frameStats = false;
 };
 
 // Opens the window and runs the app until it quits. Returns the process exit status.

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -37,6 +38,7 @@ constexpr Uint32 kIdleWaitMs = 100;  // how long an idle window sleeps between f
 constexpr Uint32 kCaretBlinkMs = 530;
 constexpr Uint32 kDoubleClickMs = 450;  // a second click within this on the same spot selects a word
 constexpr float kMaxFrameTime = 0.1f;
+constexpr std::size_t kGpuAreas = 4;  // areas drawn again at most per frame through OpenGL
 
 bool envSet(const char* name) {
     const char* v = std::getenv(name);
@@ -76,8 +78,11 @@ private:
     bool hasSelection() const { return anchor_ != caret_; }
     std::string selectedText() const;
     void setPaused();
+    void readDisplayRate();
+    bool fitCanvas();
     void draw();
     void present();
+    void reportFrames();
     bool toCanvas(float wx, float wy, float& cx, float& cy) const;
     SDL_Rect letterbox(int w, int h) const;
     DrawOptions drawOptions() const;
@@ -118,10 +123,18 @@ private:
     std::optional<SDL_FingerID> pickerFinger_;
 
     bool quit_ = false;
+    int displayRate_ = 60;  // frames a second the window's display shows
+    int canvasW_ = 0, canvasH_ = 0;  // the canvas texture: the window's picture, in output pixels
     bool redraw_ = true, represent_ = false;
     std::uint64_t fingerprint_ = 0;
     bool focusedWindow_ = true, minimized_ = false, paused_ = false;
     std::set<std::string> reported_;
+
+    // What --frame-stats reports.
+    long frames_ = 0, draws_ = 0;
+    double slowest_ = 0;  // seconds: the longest frame since the last report
+    bool firstShown_ = false;
+    std::chrono::steady_clock::time_point lastReport_{};
 };
 
 DesktopApp::~DesktopApp() {
@@ -148,6 +161,18 @@ bool DesktopApp::openWindow() {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 180, 320);
+    readDisplayRate();
+    // SDL's software renderer unless SDL_RENDER_DRIVER names another: drawing only what changed at the
+    // window's size, it costs a fraction of what OpenGL costs where no GPU does the work (Mesa then
+    // rasterises on the CPU with several threads). Its picture goes to the window as it is, without an
+    // OpenGL context behind it (which would load the whole GL stack for nothing).
+    if (!envSet("SDL_RENDER_DRIVER")) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool software = driver && std::string(driver) == "software";
+    if (software && !envSet("SDL_FRAMEBUFFER_ACCELERATION")) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Through OpenGL on a CPU rasteriser (Mesa's llvmpipe), one rasterising thread: the few small areas
+    // a frame draws cost far less than waking a thread on every core for each of them. A GPU ignores it.
+    if (!software && !envSet("LP_NUM_THREADS")) setenv("LP_NUM_THREADS", "1", 0);
     sdl_ = SDL_CreateRenderer(window_, -1,
                               SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
@@ -155,14 +180,6 @@ bool DesktopApp::openWindow() {
         std::cerr << "quorane: cannot draw in the window: " << SDL_GetError() << "\n";
         return false;
     }
-    canvas_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, int(kCanvasWidth),
-                                int(kCanvasHeight));
-    if (!canvas_) {
-        std::cerr << "quorane: cannot make the canvas: " << SDL_GetError() << "\n";
-        return false;
-    }
-    SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeLinear);
-    SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
     // Typed text arrives only while a field is being edited.
     SDL_StopTextInput();
     return true;
@@ -201,10 +218,23 @@ int DesktopApp::run() {
     if (!fonts_->usable()) std::cerr << "quorane: " << fonts_->problem() << "\n";
     renderer_ = std::make_unique<Renderer>(sdl_, *fonts_, 1.f);
     renderer_->setResources(services.resources);
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(sdl_, &info) == 0 && info.name && std::string(info.name) != "software")
+        renderer_->setAreaLimit(kGpuAreas);
 
     std::vector<std::string> dirs = options_.sceneOverlay;
     dirs.push_back(scenesDir());
     scenes_ = std::make_unique<SceneLibrary>(dirs);
+    if (!options_.openScene.empty()) {
+        // Only a screen of the app's own library: the name never reaches a path unchecked.
+        const std::vector<std::string> names = scenes_->names();
+        if (std::find(names.begin(), names.end(), options_.openScene) == names.end()) {
+            std::cerr << "quorane: there is no screen \"" << options_.openScene << "\"; the screens are:";
+            for (const std::string& n : names) std::cerr << " " << n;
+            std::cerr << "\n";
+            return 2;
+        }
+    }
     player_ = std::make_unique<Player>(services, registry_, *scenes_);
     // Texts with an automatic height are measured with the fonts they are drawn in.
     if (fonts_->usable()) player_->setTextMeasurer(fonts_->measurer());
@@ -212,9 +242,13 @@ int DesktopApp::run() {
         std::cerr << "quorane: the app did not start: " << launched.error() << "\n";
         return 1;
     }
+    // The hub has started with the intro; the screen asked for replaces it before anything is drawn.
+    if (!options_.openScene.empty()) player_->loadScene(options_.openScene);
 
     Uint64 last = SDL_GetPerformanceCounter();
     const double ticks = double(SDL_GetPerformanceFrequency());
+    Uint64 due = last;  // when the next frame may start
+    bool wasActive = false;
     while (!quit_) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
         for (SDL_Event ev; SDL_PollEvent(&ev);) handle(ev);
@@ -244,25 +278,46 @@ int DesktopApp::run() {
         if (changed || redraw_) {
             fingerprint_ = fp;
             draw();
-            present();
+            if (represent_) present();
         } else if (represent_) {
             present();
         }
+        ++frames_;
+        slowest_ = std::max(slowest_, double(SDL_GetPerformanceCounter() - frameStart) / ticks);
+        if (options_.frameStats) reportFrames();
 
         // Sleep: until the next frame while something moves, else until an event (or a short while, so that
         // the screens' own steps and clocks still run).
+        // Frames never come faster than the display shows them, whatever rate the app asks for.
         const bool active = player_->busy() || changed || hadInput || !pending_.empty() || !down_.empty();
-        Uint32 wait = kIdleWaitMs;
+        const int asked = player_->targetFrameRate() > 0 ? player_->targetFrameRate() : displayRate_;
+        const Uint64 period = Uint64(ticks / std::clamp(asked, 1, displayRate_));
+        const Uint64 now = SDL_GetPerformanceCounter();
         if (active) {
-            const int fps = std::clamp(player_->targetFrameRate() > 0 ? player_->targetFrameRate() : 60, 1, 300);
-            const double spent = double(SDL_GetPerformanceCounter() - frameStart) / ticks;
-            wait = Uint32(std::max(0.0, (1.0 / fps - spent) * 1000.0));
-        } else if (focused_) {
-            const Uint32 phase = (SDL_GetTicks() - blinkStart_) % kCaretBlinkMs;
-            wait = std::min(wait, kCaretBlinkMs - phase + 1);
+            if (!wasActive) due = frameStart;
+            due += period;
+            if (due + period < now) due = now;  // fell behind: carry on from here, without a burst
+        } else {
+            due = frameStart + period;
+            Uint32 wait = kIdleWaitMs;
+            if (focused_) {
+                const Uint32 phase = (SDL_GetTicks() - blinkStart_) % kCaretBlinkMs;
+                wait = std::min(wait, kCaretBlinkMs - phase + 1);
+            }
+            SDL_Event ev;
+            if (SDL_WaitEventTimeout(&ev, int(wait))) handle(ev);
         }
-        SDL_Event ev;
-        if (wait > 0 ? SDL_WaitEventTimeout(&ev, int(wait)) : SDL_PollEvent(&ev)) handle(ev);
+        wasActive = active;
+        // Until the next frame is due, events are handled as they come.
+        for (Uint64 t = SDL_GetPerformanceCounter(); t < due && !quit_; t = SDL_GetPerformanceCounter()) {
+            const int ms = int((due - t) * 1000 / Uint64(ticks));
+            SDL_Event ev;
+            if (ms <= 0 ? SDL_PollEvent(&ev) : SDL_WaitEventTimeout(&ev, ms)) {
+                handle(ev);
+            } else if (ms <= 0) {
+                break;
+            }
+        }
     }
     return 0;
 }
@@ -295,10 +350,50 @@ bool DesktopApp::toCanvas(float wx, float wy, float& cx, float& cy) const {
     return cx >= 0 && cy >= 0 && cx < kCanvasWidth && cy < kCanvasHeight;
 }
 
+// One line a second: frames run and drawn so far, and the longest frame (ms) since the last line. The
+// first line gives the moment the first frame was shown, on the monotonic clock (seconds), so that a
+// benchmark can tell the time to the first frame.
+void DesktopApp::reportFrames() {
+    const auto now = std::chrono::steady_clock::now();
+    const auto seconds = [](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double>(t.time_since_epoch()).count();
+    };
+    if (!firstShown_ && draws_ > 0) {
+        firstShown_ = true;
+        std::cout << "first-frame " << std::fixed << seconds(now) << std::endl;
+        lastReport_ = now;
+    }
+    if (now - lastReport_ < std::chrono::seconds(1)) return;
+    lastReport_ = now;
+    std::cout << "frames " << frames_ << " draws " << draws_ << " at " << std::fixed << seconds(now) << " slowest "
+              << slowest_ * 1000 << std::endl;
+    slowest_ = 0;
+}
+
+// Only the areas whose picture changed are drawn again, over what the canvas kept; everything when the
+// canvas is new or lost, and while the file chooser lies over the app.
 void DesktopApp::draw() {
+    ++draws_;
+    const int w = canvasW_, h = canvasH_;
+    if (!fitCanvas()) return;
+    const bool whole = redraw_ || w != canvasW_ || h != canvasH_ || (picker_ && picker_->isOpen());
     redraw_ = false;
     SDL_SetRenderTarget(sdl_, canvas_);
-    if (player_->sceneRoot()) renderer_->draw(*player_->sceneRoot(), drawOptions());
+    if (Element* root = player_->sceneRoot()) {
+        const DrawOptions options = drawOptions();
+        if (whole) {
+            renderer_->draw(*root, options);
+            renderer_->forgetDrawn();
+            renderer_->changedAreas(*root, options);
+        } else if (const std::vector<SDL_Rect> areas = renderer_->changedAreas(*root, options); !areas.empty()) {
+            renderer_->drawAreas(*root, areas, options);
+        } else {
+            SDL_SetRenderTarget(sdl_, nullptr);
+            return;  // nothing that shows changed
+        }
+    } else if (whole) {
+        renderer_->draw(Element{}, {});
+    }
     if (picker_ && picker_->isOpen()) renderer_->drawOver(picker_->tree());
     SDL_SetRenderTarget(sdl_, nullptr);
     represent_ = true;
@@ -308,6 +403,36 @@ void DesktopApp::draw() {
             if (reported_.insert(name).second) log->line("no picture for the sprite \"" + name + "\"");
 }
 
+void DesktopApp::readDisplayRate() {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    const int hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+    displayRate_ = std::clamp(hz > 0 ? hz : 60, 24, 240);
+}
+
+// The canvas is drawn at the size it shows in the window (the renderer scales the 1080 x 1920 reference
+// canvas to it), so no pixel is drawn that the window does not show. Made again when the window's size
+// changes.
+bool DesktopApp::fitCanvas() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl_, &w, &h);
+    const SDL_Rect box = letterbox(w, h);
+    if (canvas_ && box.w == canvasW_ && box.h == canvasH_) return true;
+    if (canvas_) SDL_DestroyTexture(canvas_);
+    canvas_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, box.w, box.h);
+    if (!canvas_) {
+        canvasW_ = canvasH_ = 0;
+        std::cerr << "quorane: cannot make the canvas: " << SDL_GetError() << "\n";
+        return false;
+    }
+    canvasW_ = box.w;
+    canvasH_ = box.h;
+    SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+    renderer_->setScale(float(box.w) / kCanvasWidth);
+    return true;
+}
+
 void DesktopApp::present() {
     represent_ = false;
     int w = 0, h = 0;
@@ -315,7 +440,12 @@ void DesktopApp::present() {
     SDL_SetRenderDrawColor(sdl_, 16, 16, 20, 255);
     SDL_RenderClear(sdl_);
     const SDL_Rect box = letterbox(w, h);
-    SDL_RenderCopy(sdl_, canvas_, nullptr, &box);
+    if (canvas_) {
+        // A canvas made for another size shows scaled until the next drawing remakes it.
+        SDL_SetTextureScaleMode(canvas_, box.w == canvasW_ && box.h == canvasH_ ? SDL_ScaleModeNearest
+                                                                                : SDL_ScaleModeLinear);
+        SDL_RenderCopy(sdl_, canvas_, nullptr, &box);
+    }
     SDL_RenderPresent(sdl_);
 }
 
@@ -490,11 +620,18 @@ void DesktopApp::watchPicker() {
 
 void DesktopApp::windowEvent(const SDL_WindowEvent& ev) {
     switch (ev.event) {
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
+            redraw_ = true;  // at the new size
+            represent_ = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
             represent_ = true;
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            readDisplayRate();
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             focusedWindow_ = true;

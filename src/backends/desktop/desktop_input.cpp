@@ -53,7 +53,9 @@ bool wheelScroll(Player& player, float x, float y, float dy) {
             if (!e.rect.contains(x, y)) return;
             chain.push_back(&e);
         }
-        for (auto& c : e.children) walk(*c);
+        for (auto& c : e.children)
+            if (c->extent.contains(x, y) || !c->layoutCache.valid)  // nothing of a laid-out subtree lies elsewhere
+                walk(*c);
     };
     walk(*root);
     if (chain.empty()) return false;

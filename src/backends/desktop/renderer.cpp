@@ -22,8 +22,16 @@ constexpr float kShadowDrop = 7;
 constexpr float kShadowAlpha = 0.30f;
 // Pictures larger than this are shrunk when loaded.
 constexpr int kMaxTexture = 2048;
-// Text blocks taller than this are split into several textures.
-constexpr int kMaxChunk = 4096;
+// Text blocks taller than this are split into several textures, made when they first show.
+constexpr int kMaxChunk = 1024;
+// Shapes larger than this are cut from a few sizes (eight a doubling) and scaled, so that a growing
+// circle or shadow reuses a handful of textures instead of making one per radius.
+constexpr int kExactShapes = 32;
+// What the textures made from shapes, icons and texts may hold before the least recently used go.
+constexpr std::size_t kTextureBudget = std::size_t(48) << 20;
+// How far beyond its extent an element may draw (soft shadows, a text a little over its box), in
+// canvas pixels; subtrees farther than this from the area drawn are skipped.
+constexpr float kInkMargin = 2 * kShadowBlur + kShadowDrop + 8;
 constexpr float kPi = std::numbers::pi_v<float>;
 
 Uint8 byte(float v) {
@@ -123,6 +131,17 @@ SDL_Surface* shrink(SDL_Surface* s, int maxW, int maxH) {
     return s;
 }
 
+// The size a shape of this radius is made at.
+int shapeSize(int r) {
+    if (r <= kExactShapes) return r;
+    const double steps = std::ceil(std::log2(double(r)) * 8 - 1e-9);
+    return int(std::ceil(std::exp2(steps / 8) - 1e-6));
+}
+
+std::size_t bytesOf(int w, int h) {
+    return std::size_t(std::max(0, w)) * std::size_t(std::max(0, h)) * 4;
+}
+
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += char(cp);
@@ -164,6 +183,12 @@ struct Renderer::Xf {
 
 Renderer::Renderer(SDL_Renderer* sdl, Fonts& fonts, float scale) : sdl_(sdl), fonts_(fonts), scale_(scale) {}
 
+void Renderer::setScale(float scale) {
+    if (scale == scale_) return;
+    scale_ = scale;
+    dropLayers();
+}
+
 Renderer::~Renderer() {
     dropTextures();
 }
@@ -197,6 +222,7 @@ void Renderer::dropTextures() {
     dropLayers();
     if (scratch_.texture) SDL_DestroyTexture(scratch_.texture);
     scratch_ = {};
+    cachedBytes_ = 0;
 }
 
 Renderer::Tex Renderer::fromSurface(SDL_Surface* s, bool linear) {
@@ -210,23 +236,43 @@ Renderer::Tex Renderer::fromSurface(SDL_Surface* s, bool linear) {
         t.h = s->h;
     }
     SDL_FreeSurface(s);
+    t.used = frame_;
     return t;
+}
+
+void Renderer::release(const Tex& t) {
+    if (!t.texture) return;
+    SDL_DestroyTexture(t.texture);
+    cachedBytes_ -= std::min(cachedBytes_, bytesOf(t.w, t.h));
+}
+
+const Renderer::Tex* Renderer::keep(Tex& t) {
+    if (t.texture) cachedBytes_ += bytesOf(t.w, t.h);
+    return &t;
 }
 
 // ---- Shapes ------------------------------------------------------------------------------------------
 
+// A disc of `radius` pixels (made at shapeSize(radius): draw its quarters scaled to the radius wanted).
 const Renderer::Tex* Renderer::circle(int radius) {
+    radius = shapeSize(radius);
     const auto key = std::make_tuple(0, radius, 0);
-    if (auto it = shapes_.find(key); it != shapes_.end()) return &it->second;
+    if (auto it = shapes_.find(key); it != shapes_.end()) {
+        it->second.used = frame_;
+        return &it->second;
+    }
     const float r = float(radius);
-    Tex t = fromSurface(
-        coverage(2 * radius, 2 * radius, [r](float x, float y) { return r - std::hypot(x - r, y - r) + 0.5f; }), false);
-    return &(shapes_[key] = t);
+    return keep(shapes_[key] = fromSurface(
+                    coverage(2 * radius, 2 * radius, [r](float x, float y) { return r - std::hypot(x - r, y - r) + 0.5f; }),
+                    true));
 }
 
 const Renderer::Tex* Renderer::ring(int radius, int width) {
     const auto key = std::make_tuple(1, radius, width);
-    if (auto it = shapes_.find(key); it != shapes_.end()) return &it->second;
+    if (auto it = shapes_.find(key); it != shapes_.end()) {
+        it->second.used = frame_;
+        return &it->second;
+    }
     const float r = float(radius), inner = float(radius - width);
     Tex t = fromSurface(coverage(2 * radius, 2 * radius,
                                  [r, inner](float x, float y) {
@@ -234,13 +280,18 @@ const Renderer::Tex* Renderer::ring(int radius, int width) {
                                      return std::clamp(r - d + 0.5f, 0.f, 1.f) - std::clamp(inner - d + 0.5f, 0.f, 1.f);
                                  }),
                         false);
-    return &(shapes_[key] = t);
+    return keep(shapes_[key] = t);
 }
 
-// A blurred rounded box: corners of (radius + 2 blur) pixels around a 2-pixel middle that stretches.
+// A blurred rounded box: corners of (radius + 2 blur) pixels around a 2-pixel middle that stretches. The
+// radius is made at shapeSize(radius); the corners are scaled to the radius wanted.
 const Renderer::Tex* Renderer::shadow(int radius, int blur) {
+    radius = shapeSize(radius);
     const auto key = std::make_tuple(2, radius, blur);
-    if (auto it = shapes_.find(key); it != shapes_.end()) return &it->second;
+    if (auto it = shapes_.find(key); it != shapes_.end()) {
+        it->second.used = frame_;
+        return &it->second;
+    }
     const int corner = radius + 2 * blur;
     const int size = 2 * corner + 2;
     const float c = float(size) / 2, half = float(radius) + 1, r = float(radius);
@@ -252,17 +303,20 @@ const Renderer::Tex* Renderer::shadow(int radius, int blur) {
                                 return kShadowAlpha * 0.5f * std::erfc(d / (sigma * 1.41421356f));
                             },
                             true),
-                        false);
-    return &(shapes_[key] = t);
+                        true);
+    return keep(shapes_[key] = t);
 }
 
 const Renderer::Tex* Renderer::roundRect(int w, int h, int radius) {
     const auto key = std::make_tuple(w, h, radius);
-    if (auto it = roundRects_.find(key); it != roundRects_.end()) return &it->second;
+    if (auto it = roundRects_.find(key); it != roundRects_.end()) {
+        it->second.used = frame_;
+        return &it->second;
+    }
     const float cx = float(w) / 2, cy = float(h) / 2, r = float(radius);
     Tex t = fromSurface(
         coverage(w, h, [=](float x, float y) { return 0.5f - roundedBoxDistance(x, y, cx, cy, cx, cy, r); }), true);
-    return &(roundRects_[key] = t);
+    return keep(roundRects_[key] = t);
 }
 
 void Renderer::fillRounded(const SDL_Rect& r, int radius, const Color& c, float alpha) {
@@ -280,7 +334,8 @@ void Renderer::fillRounded(const SDL_Rect& r, int radius, const Color& c, float 
     if (!t->texture) return;
     SDL_SetTextureColorMod(t->texture, byte(c.r), byte(c.g), byte(c.b));
     SDL_SetTextureAlphaMod(t->texture, a);
-    const SDL_Rect src[4] = {{0, 0, R, R}, {R, 0, R, R}, {0, R, R, R}, {R, R, R, R}};
+    const int S = t->w / 2;  // the radius the disc was made at
+    const SDL_Rect src[4] = {{0, 0, S, S}, {S, 0, S, S}, {0, S, S, S}, {S, S, S, S}};
     const SDL_Rect dst[4] = {
         {r.x, r.y, R, R}, {r.x + r.w - R, r.y, R, R}, {r.x, r.y + r.h - R, R, R}, {r.x + r.w - R, r.y + r.h - R, R, R}};
     for (int i = 0; i < 4; ++i) SDL_RenderCopy(sdl_, t->texture, &src[i], &dst[i]);
@@ -340,10 +395,11 @@ void Renderer::drawShadow(const SDL_Rect& r, int radius, float alpha, bool cover
     SDL_SetTextureColorMod(t->texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(t->texture, byte(alpha));
     const int M = 2 * blur, C = R + M;
+    const int S = (t->w - 2) / 2;  // the corner the texture was made with
     const SDL_Rect o{r.x - M, r.y - M + drop, r.w + 2 * M, r.h + 2 * M};
     const int midW = o.w - 2 * C, midH = o.h - 2 * C;
-    const SDL_Rect src[9] = {{0, 0, C, C},     {C + 2, 0, C, C}, {0, C + 2, C, C}, {C + 2, C + 2, C, C}, {C, 0, 2, C},
-                             {C, C + 2, 2, C}, {0, C, C, 2},     {C + 2, C, C, 2}, {C, C, 2, 2}};
+    const SDL_Rect src[9] = {{0, 0, S, S},     {S + 2, 0, S, S}, {0, S + 2, S, S}, {S + 2, S + 2, S, S}, {S, 0, 2, S},
+                             {S, S + 2, 2, S}, {0, S, S, 2},     {S + 2, S, S, 2}, {S, S, 2, 2}};
     const SDL_Rect dst[9] = {{o.x, o.y, C, C},
                              {o.x + o.w - C, o.y, C, C},
                              {o.x, o.y + o.h - C, C, C},
@@ -377,7 +433,10 @@ void Renderer::setClip(const SDL_Rect* clip) {
 const Renderer::Tex* Renderer::icon(const std::string& name, int px) {
     px = std::clamp(px, 1, kMaxTexture);
     const auto key = std::make_pair(name, px);
-    if (auto it = icons_.find(key); it != icons_.end()) return it->second.texture ? &it->second : nullptr;
+    if (auto it = icons_.find(key); it != icons_.end()) {
+        it->second.used = frame_;
+        return it->second.texture ? &it->second : nullptr;
+    }
     Tex t;
     const auto cp = fonts_.iconCodepoint(name);
     TTF_Font* f = cp ? fonts_.font(FontFamily::Icons, false, false, px) : nullptr;
@@ -391,7 +450,7 @@ const Renderer::Tex* Renderer::icon(const std::string& name, int px) {
         t = fromSurface(s, true);
     }
     if (!t.texture) missing_.insert("icon:" + name);
-    icons_[key] = t;
+    keep(icons_[key] = t);
     return t.texture ? &icons_[key] : nullptr;
 }
 
@@ -568,9 +627,10 @@ Renderer::TextTex* Renderer::text(const std::string& shown, const TextStyle& st,
     TextTex tt;
     tt.style = st;
     tt.lastUsed = frame_;
+    tt.color = color;
     tt.layout = fonts_.layout(shown, st);
+    // Lines in chunks of at most kMaxChunk pixels; a chunk's texture is made when it first shows.
     const auto& lines = tt.layout.lines;
-    const SDL_Color base{byte(color.r), byte(color.g), byte(color.b), 255};
     for (std::size_t i = 0; i < lines.size();) {
         const float top = lines[i].y;
         std::size_t j = i + 1;
@@ -578,33 +638,51 @@ Renderer::TextTex* Renderer::text(const std::string& shown, const TextStyle& st,
         bool any = false;
         for (std::size_t k = i; k < j; ++k) any = any || !lines[k].segments.empty();
         if (any) {
-            const int w = std::min(8192, int(std::ceil(tt.layout.width)) + 4);
-            const int h = int(std::ceil(lines[j - 1].y + lines[j - 1].height - top)) + 2;
-            SDL_Surface* surface = newSurface(w, h);
-            for (std::size_t k = i; surface && k < j; ++k) {
-                for (const TextSegment& seg : lines[k].segments) {
-                    if (!seg.font || seg.text.empty()) continue;
-                    SDL_Color fg = base;
-                    if (seg.hasColor) fg = {byte(seg.color.r), byte(seg.color.g), byte(seg.color.b), 255};
-                    SDL_Surface* glyphs = TTF_RenderUTF8_Blended(seg.font, seg.text.c_str(), fg);
-                    if (!glyphs) continue;
-                    if (glyphs->format->format != SDL_PIXELFORMAT_ARGB8888) {
-                        SDL_Surface* c = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
-                        SDL_FreeSurface(glyphs);
-                        glyphs = c;
-                        if (!glyphs) continue;
-                    }
-                    blendOnto(surface, glyphs, int(std::lround(seg.x)),
-                              int(std::lround(lines[k].baseline - seg.ascent - top)));
-                    SDL_FreeSurface(glyphs);
-                }
-            }
-            Tex t = fromSurface(surface, true);
-            if (t.texture) tt.chunks.push_back({t.texture, int(std::lround(top)), t.w, t.h});
+            TextChunk c;
+            c.first = i;
+            c.last = j;
+            c.y = int(std::lround(top));
+            c.w = std::min(8192, int(std::ceil(tt.layout.width)) + 4);
+            c.h = int(std::ceil(lines[j - 1].y + lines[j - 1].height - top)) + 2;
+            tt.chunks.push_back(c);
         }
         i = j;
     }
     return &(texts_[key] = std::move(tt));
+}
+
+SDL_Texture* Renderer::chunkTexture(TextTex& tt, TextChunk& c) {
+    if (c.made) return c.texture;
+    c.made = true;
+    const auto& lines = tt.layout.lines;
+    const float top = lines[c.first].y;
+    const SDL_Color base{byte(tt.color.r), byte(tt.color.g), byte(tt.color.b), 255};
+    SDL_Surface* surface = newSurface(c.w, c.h);
+    for (std::size_t k = c.first; surface && k < c.last; ++k) {
+        for (const TextSegment& seg : lines[k].segments) {
+            if (!seg.font || seg.text.empty()) continue;
+            SDL_Color fg = base;
+            if (seg.hasColor) fg = {byte(seg.color.r), byte(seg.color.g), byte(seg.color.b), 255};
+            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(seg.font, seg.text.c_str(), fg);
+            if (!glyphs) continue;
+            if (glyphs->format->format != SDL_PIXELFORMAT_ARGB8888) {
+                SDL_Surface* conv = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+                SDL_FreeSurface(glyphs);
+                glyphs = conv;
+                if (!glyphs) continue;
+            }
+            blendOnto(surface, glyphs, int(std::lround(seg.x)), int(std::lround(lines[k].baseline - seg.ascent - top)));
+            SDL_FreeSurface(glyphs);
+        }
+    }
+    Tex t = fromSurface(surface, true);
+    c.texture = t.texture;
+    if (c.texture) {
+        c.w = t.w;
+        c.h = t.h;
+        cachedBytes_ += bytesOf(t.w, t.h);
+    }
+    return c.texture;
 }
 
 namespace {
@@ -717,12 +795,14 @@ void Renderer::drawText(const Element& e, const Xf& xf, float alpha, const SDL_R
         }
     }
     if (tt) {
-        for (const TextChunk& c : tt->chunks) {
+        for (TextChunk& c : tt->chunks) {
             const SDL_FRect dst{bx, by + float(c.y) * ky, float(c.w) * kx, float(c.h) * ky};
             const SDL_Rect test{int(dst.x), int(dst.y), int(dst.w) + 1, int(dst.h) + 1};
             if (!intersects(test, useClip)) continue;
-            SDL_SetTextureAlphaMod(c.texture, byte(color.a * alpha));
-            SDL_RenderCopyF(sdl_, c.texture, nullptr, &dst);
+            SDL_Texture* texture = chunkTexture(*tt, c);
+            if (!texture) continue;
+            SDL_SetTextureAlphaMod(texture, byte(color.a * alpha));
+            SDL_RenderCopyF(sdl_, texture, nullptr, &dst);
         }
     }
     if (focused && options_.caretVisible) {
@@ -808,6 +888,12 @@ void Renderer::drawElement(const Element& e, const Xf& parent, float alpha, cons
     if (a <= 0.002f) return;
     const Xf xf = parent.scaledFor(e);  // its children scale with it
     if (xf.sx <= 0.001f || xf.sy <= 0.001f) return;
+    // A laid-out subtree away from the area drawn draws nothing there.
+    if (clip && e.layoutCache.valid) {
+        const Rect& x = e.extent;
+        const SDL_Rect ink = xf.pixels({x.x - kInkMargin, x.y - kInkMargin, x.w + 2 * kInkMargin, x.h + 2 * kInkMargin});
+        if (!SDL_HasIntersection(&ink, clip)) return;
+    }
     if (own < 0.995f && !e.children.empty() && drawGroup(e, xf, alpha, own, clip)) return;
     drawSubtree(e, xf, a, clip);
 }
@@ -827,6 +913,15 @@ void Renderer::drawSubtree(const Element& e, const Xf& xf, float a, const SDL_Re
     if (e.scrollable) setClip(clip);
 }
 
+// The pixels a particle effect's pieces cover, which may fly far outside the element's rectangle.
+void Renderer::addParticleBounds(const Element& e, const Xf& xf, SDL_Rect& r) {
+    for (const Particle& p : e.particles->particles()) {
+        const int reach = int(std::ceil(p.size * std::max(1.f, p.stretch) * std::max(xf.sx, xf.sy)));
+        const SDL_Rect pr{int(xf.x(e.rect.x + p.x)) - reach, int(xf.y(e.rect.y + p.y)) - reach, 2 * reach, 2 * reach};
+        SDL_UnionRect(&r, &pr, &r);
+    }
+}
+
 // The pixels a subtree may touch (its rectangles, with room for shadows).
 void Renderer::bounds(const Element& e, const Xf& parent, SDL_Rect& out, bool& any) const {
     if (!e.active || e.destroyed) return;
@@ -836,13 +931,7 @@ void Renderer::bounds(const Element& e, const Xf& parent, SDL_Rect& out, bool& a
         const int m = int(std::ceil((2 * kShadowBlur + kShadowDrop) * scale_));
         r = {r.x - m, r.y - m, r.w + 2 * m, r.h + 2 * m};
     }
-    if (e.particles)
-        for (const Particle& p : e.particles->particles()) {
-            const int reach = int(std::ceil(p.size * std::max(1.f, p.stretch) * std::max(xf.sx, xf.sy)));
-            const SDL_Rect pr{int(xf.x(e.rect.x + p.x)) - reach, int(xf.y(e.rect.y + p.y)) - reach, 2 * reach,
-                              2 * reach};
-            SDL_UnionRect(&r, &pr, &r);
-        }
+    if (e.particles) addParticleBounds(e, xf, r);
     if (r.w > 0 && r.h > 0) {
         if (any)
             SDL_UnionRect(&out, &r, &out);
@@ -940,31 +1029,64 @@ void Renderer::dropLayers() {
     layers_.clear();
 }
 
+// Textures not used for a while go when there are many texts, or when the cached textures pass their
+// budget: the least recently used first, never one drawn in this frame.
 void Renderer::evict() {
-    if (texts_.size() > 400) {
-        for (auto it = texts_.begin(); it != texts_.end();) {
-            if (it->second.lastUsed < frame_ - 60) {
-                for (auto& c : it->second.chunks)
-                    if (c.texture) SDL_DestroyTexture(c.texture);
-                it = texts_.erase(it);
-            } else {
-                ++it;
+    std::erase_if(pictures_, [](auto& entry) {
+        if (!entry.second.picture.expired()) return false;
+        if (entry.second.tex.texture) SDL_DestroyTexture(entry.second.tex.texture);
+        return true;
+    });
+    auto dropText = [this](const TextTex& t) {
+        for (auto& c : t.chunks)
+            if (c.texture) {
+                SDL_DestroyTexture(c.texture);
+                cachedBytes_ -= std::min(cachedBytes_, bytesOf(c.w, c.h));
             }
-        }
+    };
+    if (texts_.size() > 400)
+        std::erase_if(texts_, [&](auto& entry) {
+            if (entry.second.lastUsed >= frame_ - 60) return false;
+            dropText(entry.second);
+            return true;
+        });
+    if (cachedBytes_ <= kTextureBudget) return;
+    // The frame up to which entries go: the oldest first, until three quarters of the budget remain.
+    std::vector<std::pair<long, std::size_t>> ages;
+    auto note = [&](long used, std::size_t bytes) {
+        if (used < frame_) ages.emplace_back(used, bytes);
+    };
+    for (auto* map : {&shapes_, &roundRects_})
+        for (auto& [k, t] : *map) note(t.used, bytesOf(t.w, t.h));
+    for (auto& [k, t] : icons_) note(t.used, bytesOf(t.w, t.h));
+    for (auto& [k, t] : texts_) {
+        std::size_t bytes = 0;
+        for (auto& c : t.chunks)
+            if (c.texture) bytes += bytesOf(c.w, c.h);
+        note(t.lastUsed, bytes);
     }
-    for (auto it = pictures_.begin(); it != pictures_.end();) {
-        if (it->second.picture.expired()) {
-            if (it->second.tex.texture) SDL_DestroyTexture(it->second.tex.texture);
-            it = pictures_.erase(it);
-        } else {
-            ++it;
-        }
+    std::sort(ages.begin(), ages.end());
+    std::size_t left = cachedBytes_;
+    long cutoff = -1;
+    for (auto& [used, bytes] : ages) {
+        if (left <= kTextureBudget / 4 * 3) break;
+        left -= std::min(left, bytes);
+        cutoff = used;
     }
-    if (roundRects_.size() > 64) {
-        for (auto& [k, t] : roundRects_)
-            if (t.texture) SDL_DestroyTexture(t.texture);
-        roundRects_.clear();
-    }
+    if (cutoff < 0) return;
+    auto old = [&](auto& entry) {
+        if (entry.second.used > cutoff) return false;
+        release(entry.second);
+        return true;
+    };
+    std::erase_if(shapes_, old);
+    std::erase_if(roundRects_, old);
+    std::erase_if(icons_, old);
+    std::erase_if(texts_, [&](auto& entry) {
+        if (entry.second.lastUsed > cutoff) return false;
+        dropText(entry.second);
+        return true;
+    });
 }
 
 // ---- Fingerprint -------------------------------------------------------------------------------------
@@ -991,11 +1113,66 @@ struct Digest {
     void mix(const std::string& s) { mix(std::uint64_t(std::hash<std::string>{}(s))); }
 };
 
-void digest(Digest& d, const Element& e) {
+// The canvas area a subtree shows in (the canvas, narrowed by the scroll containers around it), and the
+// scale transforms of its ancestors.
+struct View {
+    float sx = 1, sy = 1, tx = 0, ty = 0;
+    Rect clip{0, 0, kCanvasWidth, kCanvasHeight};
+    View scaledFor(const Element& e) const {
+        View v = *this;
+        const float kx = e.scaleX * e.animScale, ky = e.scaleY * e.animScale;
+        if (kx == 1 && ky == 1) return v;
+        const float cx = e.rect.x + e.rect.w / 2, cy = e.rect.y + e.rect.h / 2;
+        v.sx = sx * kx;
+        v.sy = sy * ky;
+        v.tx = sx * (cx - cx * kx) + tx;
+        v.ty = sy * (cy - cy * ky) + ty;
+        return v;
+    }
+    Rect map(const Rect& r, float margin) const {
+        const float x0 = sx * (r.x - margin) + tx, y0 = sy * (r.y - margin) + ty;
+        return {x0, y0, sx * (r.w + 2 * margin), sy * (r.h + 2 * margin)};
+    }
+    static bool meets(const Rect& a, const Rect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    }
+};
+
+void digestOwn(Digest& d, const Element& e);
+
+void digest(Digest& d, const Element& e, const View& parent) {
     if (!e.active || e.destroyed) {
         d.mix(std::uint64_t(0xDEAD));
         return;
     }
+    const View view = parent.scaledFor(e);
+    if (e.layoutCache.valid) {
+        // Out of view, only where it lies counts: whatever changes inside it stays unseen until it moves in.
+        const Rect ink = view.map(e.extent, kInkMargin);
+        if (!View::meets(ink, view.clip)) {
+            d.mix(std::uint64_t(0x0FF));
+            d.mix(e.extent.x);
+            d.mix(e.extent.y);
+            d.mix(e.extent.w);
+            d.mix(e.extent.h);
+            return;
+        }
+    }
+    digestOwn(d, e);
+    d.mix(std::uint64_t(e.children.size()));
+    if (e.children.empty()) return;
+    View inner = view;
+    if (e.scrollable) {
+        const Rect r = view.map(e.rect, 0);
+        const float x0 = std::max(r.x, view.clip.x), y0 = std::max(r.y, view.clip.y);
+        const float x1 = std::min(r.x + r.w, view.clip.x + view.clip.w), y1 = std::min(r.y + r.h, view.clip.y + view.clip.h);
+        inner.clip = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+    }
+    for (const auto& c : e.children) digest(d, *c, inner);
+}
+
+// What of the element itself decides its pixels (its place, looks and text; not its children).
+void digestOwn(Digest& d, const Element& e) {
     d.mix(e.rect.x);
     d.mix(e.rect.y);
     d.mix(e.rect.w);
@@ -1034,21 +1211,184 @@ void digest(Digest& d, const Element& e) {
         d.mix(std::uint64_t(e.particles->alive()));
         d.mix(e.particles->generation());
     }
-    d.mix(std::uint64_t(e.children.size()));
-    for (const auto& c : e.children) digest(d, *c);
+    d.mix(std::uint64_t(e.isInput) | std::uint64_t(e.multiline) << 1);
 }
 
 }  // namespace
 
 std::uint64_t drawFingerprint(const Element& root, const DrawOptions& options) {
     Digest d;
-    digest(d, root);
+    digest(d, root, View{});
     d.mix(std::uint64_t(reinterpret_cast<std::uintptr_t>(options.focused)));
     d.mix(std::uint64_t(options.caret));
     d.mix(std::uint64_t(options.caretVisible));
     d.mix(std::uint64_t(options.selectionFrom));
     d.mix(std::uint64_t(options.selectionTo));
     return d.h;
+}
+
+// ---- What changed since the last drawing --------------------------------------------------------------
+
+namespace {
+
+std::uint64_t areaOf(const SDL_Rect& r) { return std::uint64_t(std::max(0, r.w)) * std::uint64_t(std::max(0, r.h)); }
+
+void addArea(std::vector<SDL_Rect>& out, const SDL_Rect& r) {
+    if (r.w > 0 && r.h > 0) out.push_back(r);
+}
+
+}  // namespace
+
+// The pixels an element's own drawing may touch: its rectangle, its shadow, a text running over its box.
+SDL_Rect Renderer::ownBounds(const Element& e, const Xf& xf) {
+    SDL_Rect r = xf.pixels(e.rect);
+    if (e.particles) addParticleBounds(e, xf, r);
+    if (e.shadow) {
+        const int m = int(std::ceil((2 * kShadowBlur + kShadowDrop) * scale_ * std::max(xf.sx, xf.sy) / scale_)) + 2;
+        const SDL_Rect s{r.x - m, r.y - m, r.w + 2 * m, r.h + 2 * m};
+        SDL_UnionRect(&r, &s, &r);
+    }
+    if (e.hasText && !e.isInput && !e.text.empty() && fonts_.usable()) {
+        // A text block may run over its box: its laid-out size, placed as drawText places it.
+        TextStyle st;
+        st.family = familyOf(e.font);
+        st.bold = e.bold;
+        st.italic = e.italic;
+        st.size = e.fontSize * scale_;
+        st.wrap = e.wrap;
+        st.width = std::max(1.f, (e.rect.w - 2 * e.padding) * scale_);
+        st.align = e.hAlign;
+        st.rich = true;
+        st.scale = scale_;
+        const std::string shown = st.family == FontFamily::Icons ? iconText(fonts_, e.text) : e.text;
+        if (TextTex* tt = text(shown, st, e.textColor)) {
+            const float kx = xf.sx / scale_, ky = xf.sy / scale_;
+            const float ix = xf.x(e.rect.x + e.padding), iy = xf.y(e.rect.y + e.padding);
+            const float iw = std::max(0.f, e.rect.w - 2 * e.padding) * xf.sx,
+                        ih = std::max(0.f, e.rect.h - 2 * e.padding) * xf.sy;
+            const float bw = tt->layout.width * kx, bh = tt->layout.height * ky;
+            const float hf = e.hAlign == HAlign::Center ? 0.5f : e.hAlign == HAlign::Right ? 1.f : 0.f;
+            const float vf = e.vAlign == VAlign::Middle ? 0.5f : e.vAlign == VAlign::Bottom ? 1.f : 0.f;
+            const SDL_Rect block{int(std::floor(ix + (iw - bw) * hf)) - 2, int(std::floor(iy + (ih - bh) * vf)) - 2,
+                                 int(std::ceil(bw)) + 8, int(std::ceil(bh)) + 6};
+            SDL_UnionRect(&r, &block, &r);
+        }
+    }
+    return r;
+}
+
+void Renderer::noteElement(const Element& e, const Xf& parent, float alpha, const SDL_Rect& clip,
+                           std::vector<SDL_Rect>& changed) {
+    if (!e.active || e.destroyed) return;
+    const float a = alpha * e.alpha * e.animAlpha;
+    if (a <= 0.002f) return;
+    const Xf xf = parent.scaledFor(e);
+    if (xf.sx <= 0.001f || xf.sy <= 0.001f) return;
+    if (e.layoutCache.valid) {
+        const Rect& x = e.extent;
+        const SDL_Rect ink = xf.pixels({x.x - kInkMargin, x.y - kInkMargin, x.w + 2 * kInkMargin, x.h + 2 * kInkMargin});
+        if (!SDL_HasIntersection(&ink, &clip)) return;
+    }
+    Digest d;
+    digestOwn(d, e);
+    d.mix(a);
+    d.mix(xf.sx);
+    d.mix(xf.sy);
+    d.mix(xf.tx);
+    d.mix(xf.ty);
+    d.mix(std::uint64_t(std::uint32_t(clip.x)) << 32 | std::uint32_t(clip.y));
+    d.mix(std::uint64_t(std::uint32_t(clip.w)) << 32 | std::uint32_t(clip.h));
+    if (&e == options_.focused) {
+        d.mix(std::uint64_t(options_.caret));
+        d.mix(std::uint64_t(options_.caretVisible));
+    }
+    SDL_Rect bounds = ownBounds(e, xf);
+    if (!SDL_IntersectRect(&bounds, &clip, &bounds)) bounds = {0, 0, 0, 0};
+    Drawn& was = drawn_[&e];
+    if (was.pass == 0 || was.serial != e.serial || was.digest != d.h) {
+        if (was.pass != 0) addArea(changed, was.bounds);
+        addArea(changed, bounds);
+    }
+    was = {e.serial, d.h, bounds, pass_};
+    if (e.children.empty()) return;
+    SDL_Rect inner = clip;
+    if (e.scrollable) {
+        const SDL_Rect r = xf.pixels(e.rect);
+        if (!SDL_IntersectRect(&r, &clip, &inner)) return;
+    }
+    for (const auto& c : e.children) noteElement(*c, xf, a, inner, changed);
+}
+
+std::vector<SDL_Rect> Renderer::changedAreas(const Element& root, const DrawOptions& options) {
+    ++pass_;
+    options_ = options;
+    std::vector<SDL_Rect> changed;
+    const SDL_Rect canvas{0, 0, int(std::lround(kCanvasWidth * scale_)), int(std::lround(kCanvasHeight * scale_))};
+    noteElement(root, Xf{scale_, scale_, 0, 0}, 1, canvas, changed);
+    options_ = {};
+    // What was drawn before and is gone.
+    for (auto it = drawn_.begin(); it != drawn_.end();) {
+        if (it->second.pass != pass_) {
+            addArea(changed, it->second.bounds);
+            it = drawn_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Overlapping or nearby areas become one; then the pair that wastes the least is merged until few
+    // are left. Past three quarters of the canvas, the whole of it.
+    for (auto& r : changed) SDL_IntersectRect(&r, &canvas, &r);
+    std::erase_if(changed, [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; });
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < changed.size() && !merged; ++i)
+            for (std::size_t j = i + 1; j < changed.size() && !merged; ++j) {
+                SDL_Rect u;
+                SDL_UnionRect(&changed[i], &changed[j], &u);
+                if (areaOf(u) <= areaOf(changed[i]) + areaOf(changed[j]) + 256) {
+                    changed[i] = u;
+                    changed.erase(changed.begin() + std::ptrdiff_t(j));
+                    merged = true;
+                }
+            }
+    }
+    while (changed.size() > std::max<std::size_t>(1, areaLimit_)) {
+        std::size_t bi = 0, bj = 1;
+        std::uint64_t best = ~0ull;
+        for (std::size_t i = 0; i < changed.size(); ++i)
+            for (std::size_t j = i + 1; j < changed.size(); ++j) {
+                SDL_Rect u;
+                SDL_UnionRect(&changed[i], &changed[j], &u);
+                const std::uint64_t waste = areaOf(u) - std::min(areaOf(u), areaOf(changed[i]) + areaOf(changed[j]));
+                if (waste < best) best = waste, bi = i, bj = j;
+            }
+        SDL_UnionRect(&changed[bi], &changed[bj], &changed[bi]);
+        changed.erase(changed.begin() + std::ptrdiff_t(bj));
+    }
+    std::uint64_t total = 0;
+    for (auto& r : changed) total += areaOf(r);
+    if (total * 4 > areaOf(canvas) * 3) return {canvas};
+    return changed;
+}
+
+void Renderer::forgetDrawn() { drawn_.clear(); }
+
+void Renderer::drawAreas(const Element& root, const std::vector<SDL_Rect>& areas, const DrawOptions& options) {
+    ++frame_;
+    options_ = options;
+    target_ = SDL_GetRenderTarget(sdl_);
+    depth_ = 0;
+    Xf xf{scale_, scale_, 0, 0};
+    for (const SDL_Rect& area : areas) {
+        setClip(&area);
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl_, 255, 255, 255, 255);
+        SDL_RenderFillRect(sdl_, &area);
+        drawElement(root, xf, 1, &area);
+    }
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    options_ = {};
+    evict();
 }
 
 // ---- SDL and the offscreen canvas --------------------------------------------------------------------
@@ -1099,6 +1439,15 @@ OffscreenCanvas::~OffscreenCanvas() {
 void OffscreenCanvas::draw(const Element& root, const DrawOptions& options) {
     SDL_SetRenderTarget(sdl_, canvas_);
     renderer_->draw(root, options);
+    renderer_->forgetDrawn();
+    renderer_->changedAreas(root, options);
+    SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, image_->pixels, image_->pitch);
+    SDL_SetRenderTarget(sdl_, nullptr);
+}
+
+void OffscreenCanvas::drawChanged(const Element& root, const DrawOptions& options) {
+    SDL_SetRenderTarget(sdl_, canvas_);
+    if (auto areas = renderer_->changedAreas(root, options); !areas.empty()) renderer_->drawAreas(root, areas, options);
     SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, image_->pixels, image_->pitch);
     SDL_SetRenderTarget(sdl_, nullptr);
 }

@@ -53,6 +53,21 @@ public:
     // Draws the tree over what the target already shows (an overlay), without clearing it first.
     void drawOver(const Element& root);
 
+    // Drawing only what changed: the areas of the target (output pixels) whose picture changed since the
+    // last call (everything the first time, or after forgetDrawn()), few and merged; then the tree drawn
+    // within those areas only, over what the target kept from before.
+    std::vector<SDL_Rect> changedAreas(const Element& root, const DrawOptions& options = {});
+    void drawAreas(const Element& root, const std::vector<SDL_Rect>& areas, const DrawOptions& options = {});
+    void forgetDrawn();
+    // How many areas changedAreas() gives at most (each costs a pass over the tree and, on a GPU path,
+    // a round of draw calls).
+    void setAreaLimit(std::size_t n) { areaLimit_ = n; }
+
+    // Output pixels per canvas pixel from now on (the window's canvas follows the window's size).
+    void setScale(float scale);
+    float scale() const { return scale_; }
+    std::size_t cachedTextureBytes() const { return cachedBytes_; }
+
     // Forgets every texture (the device lost them, or the renderer is about to go).
     void dropTextures();
 
@@ -65,16 +80,26 @@ private:
     struct Tex {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
+        long used = 0;  // the frame that last drew it
     };
     struct TextChunk {
         SDL_Texture* texture = nullptr;
+        bool made = false;
+        std::size_t first = 0, last = 0;  // its lines
         int y = 0, w = 0, h = 0;
     };
     struct TextTex {
         std::vector<TextChunk> chunks;
         TextLayout layout;
         TextStyle style;
+        Color color;
         long lastUsed = 0;
+    };
+    struct Drawn {
+        int serial = 0;
+        std::uint64_t digest = 0;
+        SDL_Rect bounds{};
+        long pass = 0;
     };
     struct PictureTex {
         std::weak_ptr<const platform::Picture> picture;
@@ -90,8 +115,12 @@ private:
     SDL_Texture* scratchTexture(int w, int h);
     void dropLayers();
     void drawOwn(const Element& e, const Xf& xf, float alpha, const SDL_Rect* clip);
+    SDL_Rect ownBounds(const Element& e, const Xf& xf);
+    void noteElement(const Element& e, const Xf& parent, float alpha, const SDL_Rect& clip,
+                     std::vector<SDL_Rect>& changed);
     void drawText(const Element& e, const Xf& xf, float alpha, const SDL_Rect* clip);
     void drawParticles(const Element& e, const Xf& xf, float alpha, const SDL_Rect* clip);
+    static void addParticleBounds(const Element& e, const Xf& xf, SDL_Rect& r);
     void drawShadow(const SDL_Rect& r, int radius, float alpha, bool covered);
     void fillRounded(const SDL_Rect& r, int radius, const Color& c, float alpha);
     void strokeRounded(const SDL_Rect& r, int radius, int width, const Color& c, float alpha);
@@ -108,7 +137,10 @@ private:
     const Tex* icon(const std::string& name, int px);
     const Tex* picture(const platform::PictureHandle& p);
     TextTex* text(const std::string& shown, const TextStyle& style, const Color& color);
+    SDL_Texture* chunkTexture(TextTex& text, TextChunk& chunk);
     Tex fromSurface(SDL_Surface* s, bool linear);
+    const Tex* keep(Tex& t);  // counts a cached texture against the budget
+    void release(const Tex& t);  // destroys it, uncounted (the entry then goes)
     void evict();
 
     SDL_Renderer* sdl_;
@@ -124,6 +156,10 @@ private:
     std::map<const platform::Picture*, PictureTex> pictures_;
     std::unordered_map<std::string, TextTex> texts_;
     std::set<std::string> missing_;
+    std::size_t cachedBytes_ = 0;  // shapes, icons and texts
+    std::unordered_map<const Element*, Drawn> drawn_;  // what each element drew at the last changedAreas()
+    long pass_ = 0;
+    std::size_t areaLimit_ = 24;
     SDL_Texture* target_ = nullptr;     // what is being drawn on: the canvas texture or a layer
     std::vector<SDL_Texture*> layers_;  // one per nesting depth of groups
     std::size_t depth_ = 0;
@@ -150,6 +186,8 @@ public:
     Fonts& fonts() { return *fonts_; }
     // Draws the tree and reads the canvas back into surface().
     void draw(const Element& root, const DrawOptions& options = {});
+    // Draws again only what changed since the last drawing (as the window does), and reads it back.
+    void drawChanged(const Element& root, const DrawOptions& options = {});
     SDL_Surface* surface() const { return image_; }
     Result<void> savePng(const std::string& path) const;
 

@@ -1,0 +1,151 @@
+// Drawing again only what changed gives the picture a whole drawing gives, and the renderer's costs follow
+// what shows: texts make textures for the lines in view, shapes of many sizes stay within their budget,
+// and what changes out of view does not count as a change.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "backends/desktop/renderer.h"
+#include "runtime/layout.h"
+
+namespace quorane::backend {
+namespace {
+
+Element& child(Element& parent, float x, float y, float w, float h, Color color = {1, 1, 1, 0}) {
+    auto e = std::make_unique<Element>();
+    e->x = x;
+    e->y = y;
+    e->w = w;
+    e->h = h;
+    e->color = color;
+    return parent.add(std::move(e));
+}
+
+class RenderChangesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto a = OffscreenCanvas::create();
+        auto b = OffscreenCanvas::create();
+        ASSERT_TRUE(a.ok() && b.ok());
+        partial = std::move(*a);
+        whole = std::move(*b);
+    }
+    void layout() { layoutTree(root, estimateTextHeight()); }
+    // Pixels that differ by more than a rounding step between the two canvases.
+    int differences() {
+        SDL_Surface* p = partial->surface();
+        SDL_Surface* w = whole->surface();
+        int n = 0;
+        for (int y = 0; y < p->h; ++y) {
+            const auto* a = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(p->pixels) + y * p->pitch);
+            const auto* b = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(w->pixels) + y * w->pitch);
+            for (int x = 0; x < p->w; ++x)
+                for (int shift : {0, 8, 16})
+                    if (std::abs(int((a[x] >> shift) & 0xFF) - int((b[x] >> shift) & 0xFF)) > 2) {
+                        ++n;
+                        break;
+                    }
+        }
+        return n;
+    }
+
+    Element root;
+    std::unique_ptr<OffscreenCanvas> partial, whole;
+};
+
+TEST_F(RenderChangesTest, DrawingWhatChangedGivesTheWholePicture) {
+    root.color = {0.95f, 0.93f, 0.9f, 1};
+    Element& card = child(root, 60, 100, 960, 300, {1, 1, 1, 1});
+    card.radius = 40;
+    card.shadow = true;
+    Element& title = child(card, 40, 40, 880, 80);
+    title.setText("Bom dia!");
+    title.fontSize = 64;
+    title.textColor = {0.2f, 0.2f, 0.3f, 1};
+    Element& disc = child(root, 340, 600, 400, 400, {0.25f, 0.3f, 0.55f, 1});
+    disc.radius = 9999;
+    disc.shadow = true;
+    Element& list = child(root, 0, 1100, 1080, 700);
+    list.scrollable = true;
+    list.layout = Layout::Column;
+    list.spacing = 20;
+    for (int i = 0; i < 30; ++i) {
+        Element& row = child(list, 40, 0, 1000, 160, {1, 1, 1, 1});
+        row.radius = 30;
+        Element& label = child(row, 30, 0, 900, 160);
+        label.setText("Nota " + std::to_string(i + 1));
+    }
+    Element& veil = child(root, 0, 0, 1080, 1920, {0, 0, 0.1f, 0.4f});
+    veil.active = false;
+    layout();
+    partial->draw(root);
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}},
+        {"the disc grows", [&] { disc.animScale = 1.23f; }},
+        {"the disc shrinks", [&] { disc.animScale = 0.71f; }},
+        {"a card fades", [&] { card.alpha = 0.5f; }},
+        {"a text changes", [&] { title.setText("Boa noite, e até amanhã"); }},
+        {"the list scrolls", [&] { list.scrollY = 333; }},
+        {"a row hides", [&] { list.child(8)->active = false; }},
+        {"the card moves", [&] { card.y = 180; }},
+        {"a veil comes over all", [&] { veil.active = true; }},
+        {"the veil goes", [&] { veil.active = false; }},
+    };
+    for (const Change& c : changes) {
+        c.apply();
+        layout();
+        partial->drawChanged(root);
+        whole->draw(root);
+        EXPECT_EQ(differences(), 0) << c.what;
+    }
+}
+
+TEST_F(RenderChangesTest, ALongTextMakesTexturesForTheLinesInViewOnly) {
+    Element& text = child(root, 0, 0, 1080, 1920);
+    std::string many;
+    for (int i = 0; i < 3000; ++i) many += "linha " + std::to_string(i) + "\n";
+    text.setText(many);
+    text.vAlign = VAlign::Top;
+    layout();
+    partial->draw(root);
+    // 3000 lines of about 55 pixels, 1080 wide: some 700 MB of textures if all were made.
+    EXPECT_LT(partial->renderer().cachedTextureBytes(), std::size_t(32) << 20);
+}
+
+TEST_F(RenderChangesTest, AGrowingCircleStaysWithinTheTextureBudget) {
+    Element& disc = child(root, 40, 40, 1000, 1000, {0.25f, 0.3f, 0.55f, 1});
+    disc.radius = 9999;
+    disc.shadow = true;
+    layout();
+    for (int i = 0; i < 120; ++i) {
+        disc.animScale = 0.3f + 0.006f * float(i);
+        partial->drawChanged(root);
+    }
+    // One disc and one shadow for each radius would hold some 600 MB.
+    EXPECT_LT(partial->renderer().cachedTextureBytes(), std::size_t(64) << 20);
+}
+
+TEST_F(RenderChangesTest, WhatChangesOutOfViewIsNoChange) {
+    Element& list = child(root, 0, 200, 1080, 800);
+    list.scrollable = true;
+    list.layout = Layout::Column;
+    for (int i = 0; i < 100; ++i) child(list, 0, 0, 1080, 200, {1, 1, 1, 1}).setText("Nota");
+    layout();
+    const auto before = drawFingerprint(root);
+    list.child(90)->color = {1, 0, 0, 1};
+    EXPECT_EQ(drawFingerprint(root), before);
+    list.child(2)->color = {1, 0, 0, 1};
+    EXPECT_NE(drawFingerprint(root), before);
+}
+
+}  // namespace
+}  // namespace quorane::backend
