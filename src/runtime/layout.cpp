@@ -314,6 +314,8 @@ void place(Element& e, const Rect& r, const Rect& view, const TextMeasurer& m) {
     if (!e.scrollable)
         for (auto& c : e.children)
             if (c->active) unite(e.extent, c->extent);
+    // The pieces of a particle effect fly anywhere, every frame, with no layout in between.
+    if (e.particles) unite(e.extent, Rect{0, 0, kCanvasWidth, kCanvasHeight});
     lc.valid = true;
     lc.dirty = false;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "backends/desktop/renderer.h"
+#include "platform/particles.h"
 #include "runtime/layout.h"
 
 namespace quorane::backend {
@@ -35,8 +36,8 @@ protected:
         whole = std::move(*b);
     }
     void layout() { layoutTree(root, estimateTextHeight()); }
-    // Pixels that differ by more than a rounding step between the two canvases.
-    int differences() {
+    // Pixels that differ by more than a rounding step (or `tolerance`) between the two canvases.
+    int differences(int tolerance = 2) {
         SDL_Surface* p = partial->surface();
         SDL_Surface* w = whole->surface();
         int n = 0;
@@ -45,7 +46,7 @@ protected:
             const auto* b = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(w->pixels) + y * w->pitch);
             for (int x = 0; x < p->w; ++x)
                 for (int shift : {0, 8, 16})
-                    if (std::abs(int((a[x] >> shift) & 0xFF) - int((b[x] >> shift) & 0xFF)) > 2) {
+                    if (std::abs(int((a[x] >> shift) & 0xFF) - int((b[x] >> shift) & 0xFF)) > tolerance) {
                         ++n;
                         break;
                     }
@@ -79,10 +80,22 @@ TEST_F(RenderChangesTest, DrawingWhatChangedGivesTheWholePicture) {
         Element& label = child(row, 30, 0, 900, 160);
         label.setText("Nota " + std::to_string(i + 1));
     }
+    // A small box whose pieces fly far outside it, all to one side.
+    Element& popper = child(root, 300, 450, 60, 60);
+    ParticleSettings burst;
+    burst.burst = 40;
+    burst.direction = 0;
+    burst.spread = 30;
+    burst.speed = 1500;
+    burst.colors = {{0.9f, 0.2f, 0.2f, 1}, {0.2f, 0.6f, 0.3f, 1}};
+    popper.particles = std::make_unique<ParticleEmitter>(burst, 3);
     Element& veil = child(root, 0, 0, 1080, 1920, {0, 0, 0.1f, 0.4f});
     veil.active = false;
     layout();
     partial->draw(root);
+    auto fly = [&](float seconds) {
+        for (float t = 0; t < seconds; t += 1.f / 60) popper.particles->step(1.f / 60, popper.rect.w, popper.rect.h);
+    };
 
     struct Change {
         const char* what;
@@ -106,6 +119,23 @@ TEST_F(RenderChangesTest, DrawingWhatChangedGivesTheWholePicture) {
         partial->drawChanged(root);
         whole->draw(root);
         EXPECT_EQ(differences(), 0) << c.what;
+    }
+    // Turned pieces are resampled along the clip of each area drawn again, so their soft edges may differ
+    // by a few steps; a piece missing or left behind differs by far more.
+    const Change flights[] = {
+        {"confetti bursts out of its box", [&] {
+             popper.particles->play();
+             fly(0.1f);
+         }},
+        {"the confetti flies on", [&] { fly(0.2f); }},
+        {"the confetti falls away", [&] { fly(5); }},
+    };
+    for (const Change& c : flights) {
+        c.apply();
+        layout();
+        partial->drawChanged(root);
+        whole->draw(root);
+        EXPECT_EQ(differences(40), 0) << c.what;
     }
 }
 
