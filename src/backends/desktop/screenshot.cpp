@@ -27,10 +27,17 @@ Result<void> renderScreenshot(Player& player, SimDevice& device, const std::stri
     if (!canvas) return Error{failure};
     if (!player.sceneRoot()) return Error{"screenshot: no scene is open"};
     canvas->renderer().setResources(device.resources.get());
-    // The sim layout stays the portable estimate, so that screenshots show what the scripts test.
+    // The picture is laid out with the fonts it is drawn with, as in the window; the scripts' own layout stays
+    // the portable estimate, so what they query does not depend on the fonts a machine has.
+    if (canvas->fonts().usable()) player.setTextMeasurer(canvas->fonts().measurer());
     player.layout();
     canvas->draw(*player.sceneRoot());
-    return canvas->savePng(path);
+    auto saved = canvas->savePng(path);
+    if (canvas->fonts().usable()) {
+        player.setTextMeasurer(estimateTextHeight());
+        player.layout();
+    }
+    return saved;
 }
 
 }  // namespace quorane::backend
