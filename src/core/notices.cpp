@@ -46,7 +46,9 @@ Sequence Recados::LoadText() {
     // Without a notices address the card keeps the text of the screen set-up.
     const std::string url = config::noticesUrl(config::addresses(*services().system));
     if (url.empty()) co_return;
-    auto request = services().http->get(url);
+    platform::HttpOptions options;
+    options.maxBodyBytes = kMaxBodyBytes;
+    auto request = services().http->get(url, options);
     platform::HttpRequest* pending = request.get();
     co_await Until([pending] { return pending->done(); });
     if (request->result() == platform::HttpResult::ConnectionError) {

@@ -18,6 +18,9 @@ public:
     static constexpr std::size_t kShownBytes = 4096;
     static constexpr std::size_t kShownLines = 60;
     static std::string Shown(const std::string& text, bool cut = false);
+    // The largest notices file taken from the network: a larger one is not downloaded on, and the card
+    // keeps its own text as it does without a connection.
+    static constexpr std::size_t kMaxBodyBytes = 64 * 1024;
 
 private:
     Sequence LoadText();

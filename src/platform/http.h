@@ -1,5 +1,6 @@
 #pragma once
 // HTTP GET into memory. A request is polled from the main thread until it is done.
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -21,10 +22,18 @@ public:
     virtual double progress() const = 0;    // 0..1 while downloading, when the size is known
 };
 
+// What one request asks beyond the address.
+struct HttpOptions {
+    // The largest body this request takes; 0: the service's own cap. A body over the cap stops the
+    // transfer and fails the request like a network failure (ConnectionError), with no body kept.
+    std::size_t maxBodyBytes = 0;
+};
+
 class Http {
 public:
     virtual ~Http() = default;
-    virtual std::shared_ptr<HttpRequest> get(const std::string& url) = 0;
+    virtual std::shared_ptr<HttpRequest> get(const std::string& url, const HttpOptions& options) = 0;
+    std::shared_ptr<HttpRequest> get(const std::string& url) { return get(url, HttpOptions{}); }
 };
 
 }  // namespace quorane::platform

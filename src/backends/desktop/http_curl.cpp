@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -137,10 +138,11 @@ CurlHttp::~CurlHttp() {
     threads_.joinAll();
 }
 
-std::shared_ptr<platform::HttpRequest> CurlHttp::get(const std::string& url) {
+std::shared_ptr<platform::HttpRequest> CurlHttp::get(const std::string& url, const platform::HttpOptions& options) {
     auto t = std::make_shared<Transfer>();
     t->url = url;
     t->limits = limits_;
+    if (options.maxBodyBytes > 0) t->limits.maxBodyBytes = std::min(t->limits.maxBodyBytes, options.maxBodyBytes);
     t->stopping = stopping_;
     threads_.start([t] {
         perform(*t);

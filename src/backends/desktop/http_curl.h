@@ -10,6 +10,7 @@
 
 namespace quorane::backend {
 
+// The limits every request shares; a request may ask for a smaller body cap of its own (HttpOptions).
 struct HttpLimits {
     long connectTimeoutMs = 10'000;
     long totalTimeoutMs = 60'000;
@@ -23,7 +24,8 @@ public:
     CurlHttp(const CurlHttp&) = delete;
     CurlHttp& operator=(const CurlHttp&) = delete;
 
-    std::shared_ptr<platform::HttpRequest> get(const std::string& url) override;
+    using platform::Http::get;
+    std::shared_ptr<platform::HttpRequest> get(const std::string& url, const platform::HttpOptions& options) override;
 
     struct Transfer;  // shared by a request and its worker
 

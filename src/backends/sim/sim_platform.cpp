@@ -151,7 +151,7 @@ public:
 
 }  // namespace
 
-std::shared_ptr<platform::HttpRequest> SimHttp::get(const std::string& url) {
+std::shared_ptr<platform::HttpRequest> SimHttp::get(const std::string& url, const platform::HttpOptions& options) {
     requested.push_back(url);
     auto r = std::make_shared<SimRequest>();
     auto it = routes_.find(url);
@@ -159,6 +159,8 @@ std::shared_ptr<platform::HttpRequest> SimHttp::get(const std::string& url) {
         r->error_ = "Cannot resolve destination host";
     } else if (it == routes_.end()) {
         r->error_ = "Cannot connect to destination host";
+    } else if (options.maxBodyBytes > 0 && it->second.second.size() > options.maxBodyBytes) {
+        r->error_ = "response too large";
     } else {
         r->status_ = it->second.first;
         r->body_ = it->second.second;

@@ -100,7 +100,8 @@ private:
 
 class SimHttp final : public platform::Http {
 public:
-    std::shared_ptr<platform::HttpRequest> get(const std::string& url) override;
+    using platform::Http::get;
+    std::shared_ptr<platform::HttpRequest> get(const std::string& url, const platform::HttpOptions& options) override;
     void setOnline(bool on) { online_ = on; }
     void route(const std::string& url, long status, platform::Bytes body) { routes_[url] = {status, std::move(body)}; }
     std::vector<std::string> requested;

@@ -1,8 +1,10 @@
 // What the notices card shows of a downloaded text.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
+#include "app_script.h"
 #include "core/notices.h"
 
 namespace quorane {
@@ -47,6 +49,34 @@ TEST(Notices, ALongTextIsCutAtACharacterWithAnEllipsis) {
         const std::string shown = Recados::Shown(c.text, c.cut);
         EXPECT_EQ(shown, c.shown) << c.what;
         EXPECT_TRUE(validUtf8(shown)) << c.what;
+    }
+}
+
+// The notices file is taken up to its cap; a larger one is not downloaded on, and the card keeps the text of
+// its set-up, as without a connection.
+TEST(Notices, ABodyOverTheCapKeepsTheBuiltInText) {
+    const std::string builtIn = "Que a paz do Senhor esteja com você hoje. Novidades do Quorane aparecem aqui.";
+    struct Case {
+        const char* what;
+        std::size_t size;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a body at the cap", Recados::kMaxBodyBytes, repeat("a", int(Recados::kShownBytes)) + "\u2026"},
+        {"one byte over", Recados::kMaxBodyBytes + 1, builtIn},
+        {"a megabyte", 1u << 20, builtIn},
+    };
+    for (const Case& c : cases) {
+        testing::DataFolder data;
+        const std::string body = data.path() + "/avisos.txt";
+        std::ofstream(body, std::ios::binary) << std::string(c.size, 'a');
+        const auto run = testing::runApp("env QUORANE_NOTICES_URL https://avisos.example/avisos.txt\n"
+                                         "net online\n"
+                                         "http https://avisos.example/avisos.txt 200 " + body + "\n"
+                                         "start\nwait 4.1\n"
+                                         "expect get Recado /text " + nlohmann::json(c.shown).dump() + "\n",
+                                         data.path());
+        EXPECT_EQ(run.status, 0) << c.what << ": " << run.last();
     }
 }
 

@@ -168,6 +168,69 @@ TEST(DesktopHttp, AnswersSeenOnTheMainThread) {
     }
 }
 
+// A request may carry a body cap of its own below the service's; it never raises the service's cap.
+TEST(DesktopHttp, ARequestCapsItsOwnBody) {
+    const std::string declared = "HTTP/1.1 200 OK\r\nContent-Length: 4096\r\n\r\n" + std::string(4096, 'x');
+    const std::string undeclared = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(4096, 'x');
+    struct CapCase {
+        const char* name;
+        std::string response;
+        std::size_t cap;
+        HttpResult result;
+    };
+    const CapCase cases[] = {
+        {"a body at the request's cap", declared, 4096, HttpResult::Success},
+        {"declared size over the request's cap", declared, 4095, HttpResult::ConnectionError},
+        {"undeclared size over the request's cap", undeclared, 4095, HttpResult::ConnectionError},
+        {"no cap of its own: the service's", declared, 0, HttpResult::Success},
+        {"a cap above the service's does not raise it", declared + std::string(8192, 'x'), 1u << 30,
+         HttpResult::Success},
+    };
+    HttpLimits limits = shortLimits();
+    limits.maxBodyBytes = 8192;
+    for (const CapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestServer server(answering(c.response));
+        CurlHttp http(limits);
+        platform::HttpOptions options;
+        options.maxBodyBytes = c.cap;
+        auto request = http.get(server.url("/file"), options);
+        ASSERT_TRUE(waitFor([&] { return request->done(); }, 15));
+        EXPECT_EQ(request->result(), c.result);
+        if (c.result == HttpResult::Success) {
+            EXPECT_EQ(request->body().size(), 4096u);
+        } else {
+            EXPECT_TRUE(request->body().empty());
+            EXPECT_NE(request->error().find("response too large"), std::string::npos) << request->error();
+        }
+    }
+}
+
+// A body far over a request's cap is not downloaded whole: the transfer stops soon after the cap.
+TEST(DesktopHttp, ABodyOverTheCapStopsTheTransfer) {
+    const std::size_t total = 60u << 20;
+    std::atomic<std::size_t> sent{0};
+    TestServer server([&](int fd, const std::atomic<bool>& stop) {
+        TestServer::readRequest(fd);
+        TestServer::sendAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+        const std::string chunk(64 * 1024, 'x');
+        while (!stop && sent < total) {
+            const ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+            if (n <= 0) return;
+            sent += std::size_t(n);
+        }
+    });
+    CurlHttp http;
+    platform::HttpOptions options;
+    options.maxBodyBytes = 64 * 1024;
+    auto request = http.get(server.url("/avisos.txt"), options);
+    ASSERT_TRUE(waitFor([&] { return request->done(); }, 15));
+    EXPECT_EQ(request->result(), HttpResult::ConnectionError);
+    EXPECT_TRUE(request->body().empty());
+    // The kernel's socket buffers take a few megabytes at most once the reader is gone.
+    EXPECT_LT(sent.load(), total / 4);
+}
+
 TEST(DesktopHttp, RefusedConnectionIsAConnectionError) {
     // A port that was just free and has no listener.
     int port = 0;
