@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -313,22 +314,42 @@ void ProcessRunner::runAsync(std::vector<std::string> argv, std::function<void(P
 DesktopLog::DesktopLog(std::string filePath, std::uintmax_t maxBytes, bool toStderr)
     : path_(std::move(filePath)), maxBytes_(maxBytes), toStderr_(toStderr) {
     if (path_.empty()) return;
-    std::error_code ec;
-    size_ = std::filesystem::exists(path_, ec) ? std::filesystem::file_size(path_, ec) : 0;
-    if (ec) size_ = 0;
-    file_.open(path_, std::ios::app | std::ios::binary);
+    open(std::ios::app);
+}
+
+void DesktopLog::open(std::ios::openmode mode) {
+    if (file_.is_open()) file_.close();
+    file_.clear();
+    file_.open(path_, mode | std::ios::out | std::ios::binary);
+    struct stat st{};
+    if (file_.is_open() && ::stat(path_.c_str(), &st) == 0) {
+        device_ = st.st_dev;
+        inode_ = st.st_ino;
+        size_ = std::uintmax_t(st.st_size);
+    } else {
+        device_ = 0;
+        inode_ = 0;
+        size_ = 0;
+    }
+}
+
+bool DesktopLog::stillAtPath() const {
+    struct stat st{};
+    return ::stat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
 }
 
 void DesktopLog::line(const std::string& text) {
     std::lock_guard lock(mutex_);
     if (toStderr_) std::fprintf(stderr, "quorane: %s\n", text.c_str());
+    if (path_.empty()) return;
+    // A restore swaps the whole data folder: the file open may now lie in the folder that went away.
+    if (!file_.is_open() || !stillAtPath()) open(std::ios::app);
     if (!file_.is_open()) return;
     if (size_ + text.size() + 1 > maxBytes_) {
         file_.close();
         std::error_code ec;
         std::filesystem::rename(path_, path_ + ".1", ec);
-        file_.open(path_, std::ios::trunc | std::ios::binary);
-        size_ = 0;
+        open(std::ios::trunc);
         if (!file_.is_open()) return;
     }
     file_ << text << '\n';

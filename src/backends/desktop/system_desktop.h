@@ -126,14 +126,22 @@ private:
 };
 
 // The log: every line to stderr with a "quorane: " prefix and appended to a file that is kept under a size
-// (when it grows past it, the old file becomes FILE.1). Safe to use from any thread.
+// (when it grows past it, the old file becomes FILE.1). The file follows its path: when the file there is no
+// longer the one open (its folder was replaced by a restore, or it was removed), the next line reopens the
+// path. Safe to use from any thread.
 class DesktopLog final : public platform::Log {
 public:
     explicit DesktopLog(std::string filePath, std::uintmax_t maxBytes = 1024 * 1024, bool toStderr = true);
     void line(const std::string& text) override;
 
 private:
+    // Opens the path for appending and notes which file it is.
+    void open(std::ios::openmode mode);
+    bool stillAtPath() const;
+
     std::mutex mutex_;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
     std::string path_;
     std::uintmax_t maxBytes_;
     bool toStderr_;

@@ -12,6 +12,8 @@
 #include "backends/common/posix_files.h"
 #include "backends/common/stb_pictures.h"
 #include "backends/desktop/system_desktop.h"
+#include "core/backup.h"
+#include "core/records/nrbf_serializer.h"
 #include "services_support.h"
 
 namespace quorane::backend {
@@ -167,6 +169,33 @@ TEST(DesktopLogFile, LinesGoToAFileKeptUnderItsSize) {
     std::ifstream in2(path);
     std::string all((std::istreambuf_iterator<char>(in2)), {});
     EXPECT_NE(all.find("linha 29\ndepois\n"), std::string::npos);
+}
+
+// A restore replaces the whole data folder; the lines logged after it go to the restored folder's log.
+TEST(DesktopLogFile, LinesFollowTheDataFolderARestorePutsInPlace) {
+    TempDir dir;
+    const std::string data = dir.path() + "/dados";
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(data + "/Fotos/Livro");
+    std::ofstream(data + "/Fotos/Livro/foto.jpg") << "png";
+    DesktopLog log(data + "/quorane.log", 1024 * 1024, false);
+    log.line("antes do backup");
+    backup::Progress progress;
+    auto saved = backup::create(data, {}, dir.path() + "/b.zip", "0.1", progress);
+    ASSERT_TRUE(saved) << saved.error();
+    NrbfSerializer serializer;
+    auto restored = backup::restore(dir.path() + "/b.zip", data, serializer, progress);
+    ASSERT_TRUE(restored) << restored.error();
+    log.line("depois do restore");
+    log.line("mais uma");
+    std::ifstream in(data + "/quorane.log");
+    const std::string all((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(all, "depois do restore\nmais uma\n");
+    // A log file removed by hand comes back with the next line.
+    std::filesystem::remove(data + "/quorane.log");
+    log.line("de novo");
+    std::ifstream again(data + "/quorane.log");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), "de novo\n");
 }
 
 TEST(DesktopClock, NowIsTheLocalTime) {
