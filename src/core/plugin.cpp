@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/services.h"
+#include "platform/work.h"
 
 namespace quorane {
 
@@ -72,21 +73,37 @@ Result<void> Plugin::ShareMultiple(const std::string& title, const std::string& 
 void Plugin::TakeImageCallback(const std::string& imagePath) { startSequence(LoadImage(imagePath)); }
 
 Sequence Plugin::LoadImage(std::string imagePath) {
-    // The picture is read and decoded from "file://" + path; the delegate gets it once it is ready.
+    // The picture is read and decoded from "file://" + path away from the frame loop (a photo of many
+    // megapixels takes longer than a frame); the sequence looks each frame whether it is ready, and the
+    // delegate gets it then.
+    struct Load {
+        bool finished = false;  // main thread only
+        platform::PictureHandle picture;
+        std::string error;
+    };
     auto& s = services();
-    auto bytes = s.files->readAll(imagePath);
-    platform::PictureHandle picture;
-    if (bytes) {
-        auto decoded = s.pictures->decode(*bytes);
-        if (decoded) picture = std::make_shared<platform::Picture>(std::move(*decoded));
-        else s.log->line("Plugin: file://" + imagePath + ": " + decoded.error());
-    } else {
-        s.log->line("Plugin: file://" + imagePath + ": " + bytes.error());
+    auto load = std::make_shared<Load>();
+    platform::runOffFrame(
+        s.work,
+        [load, &files = *s.files, &pictures = *s.pictures, imagePath] {
+            auto bytes = files.readAll(imagePath);
+            if (!bytes) {
+                load->error = bytes.error();
+                return;
+            }
+            auto decoded = pictures.decode(*bytes);
+            if (decoded) load->picture = std::make_shared<platform::Picture>(std::move(*decoded));
+            else load->error = decoded.error();
+        },
+        [load] { load->finished = true; });
+    const Load* pending = load.get();
+    co_await Until([pending] { return pending->finished; });
+    if (!load->picture) {
+        // nothing reaches the caller for a picture that cannot be read
+        s.log->line("Plugin: file://" + imagePath + ": " + load->error);
+        co_return;
     }
-    bool finished = true;
-    co_await Until([&] { return finished; });
-    if (!picture) co_return;  // nothing reaches the caller for a picture that cannot be read
-    if (takeImageDelegate) takeImageDelegate(picture, imagePath);
+    if (takeImageDelegate) takeImageDelegate(load->picture, imagePath);
 }
 
 void Plugin::DialogButtonCallback(const std::string& buttonName) {

@@ -12,8 +12,9 @@ class FileHandling {
 public:
     virtual ~FileHandling() = default;
     virtual void requestStorageWritePermission() = 0;
-    // Saves `picture` as PNG into `folder` under `name`; the result arrives later, on the main thread.
-    virtual void savePicture(const Picture& picture, const std::string& folder, const std::string& name,
+    // Saves `picture` as PNG into `folder` under `name`; the result arrives later, on the main thread. The
+    // picture is shared, not copied: nobody may change it afterwards.
+    virtual void savePicture(PictureHandle picture, const std::string& folder, const std::string& name,
                              std::function<void(Result<void>)> done) = 0;
 };
 

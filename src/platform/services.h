@@ -23,6 +23,7 @@ class Culture;
 class Pictures;
 class PhotoLoader;
 class Serializer;
+class Work;
 
 struct Services {
     Files* files = nullptr;
@@ -45,6 +46,7 @@ struct Services {
     Pictures* pictures = nullptr;
     PhotoLoader* photos = nullptr;
     Serializer* serializer = nullptr;
+    Work* work = nullptr;  // off-frame jobs; none: they run at once
 };
 
 }  // namespace quorane::platform

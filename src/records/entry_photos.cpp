@@ -37,11 +37,13 @@ std::string EntryPhotos::newName(DateTime now) {
     return name;
 }
 
-void EntryPhotos::save(const platform::Picture& picture, const std::string& name) {
+void EntryPhotos::save(platform::PictureHandle picture, const std::string& name) {
     s_.fileHandling->requestStorageWritePermission();
     platform::Log& log = *s_.log;
     const std::string file = name + ".jpg";
-    s_.fileHandling->savePicture(picture, folder_, file, [&log, file](Result<void> done) {
+    ++*pending_;
+    s_.fileHandling->savePicture(std::move(picture), folder_, file, [&log, file, pending = pending_](Result<void> done) {
+        --*pending;
         if (!done) log.line("Erro: a foto " + file + " não foi gravada: " + done.error());
     });
 }

@@ -2,6 +2,7 @@
 // The photos of the names book and the goals: one square picture per entry, in the screen's photo folder
 // under its photo name + ".jpg" (PNG bytes, whatever the name says). A photo name is the local time at which
 // it was saved, "ddMMyyyymmss" (day, month, year, minute, second: no hour).
+#include <memory>
 #include <set>
 #include <string>
 
@@ -30,8 +31,10 @@ public:
     // get the same 12 digits and the later would replace the earlier photo; a name that a file or an earlier
     // save of this run holds is moved on by a second until it is free, so it keeps the 12-digit form.
     std::string newName(DateTime now);
-    // Saves the picture as PNG under the name through the file-handling package.
-    void save(const platform::Picture& picture, const std::string& name);
+    // Saves the picture as PNG under the name through the file-handling package (the bytes are written a
+    // little later; saving() says whether any is still on its way).
+    void save(platform::PictureHandle picture, const std::string& name);
+    bool saving() const { return *pending_ > 0; }
     // Deletes the photo file of a name, when it exists.
     void remove(const std::string& name);
 
@@ -39,6 +42,7 @@ private:
     platform::Services& s_;
     std::string folder_;
     std::set<std::string> given_;  // names handed out in this run, saved or on their way
+    std::shared_ptr<int> pending_ = std::make_shared<int>(0);  // saves whose answer has not come
 };
 
 }  // namespace quorane

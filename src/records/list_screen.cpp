@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/photo_loader.h"
+#include "platform/work.h"
 #include "platform/services.h"
 #include "platform/settings.h"
 
@@ -146,6 +147,11 @@ Sequence ListScreen::Reload() {
         clearBoxes();
         if (readList()) orderList();
         co_await Wait(kReloadPauseSeconds);
+        // A photo saved with the entry is written off the frame: the boxes are built once it is in its file.
+        if (photos_) {
+            const EntryPhotos* photos = photos_.get();
+            co_await Until([photos] { return !photos->saving(); });
+        }
         if (reload != reloads_) co_return;  // a later reload rebuilds from the list it read
         Loading(false);
         paused_ = false;
@@ -326,15 +332,25 @@ void ListScreen::GetPhoto() {
         return;
     }
     std::weak_ptr<int> alive = alive_;
-    auto picked = plugin_->TakeImage("Select image", [this, alive](platform::PictureHandle texture, const std::string&) {
-        if (alive.expired() || !texture) return;
-        picked_ = std::make_shared<platform::Picture>(EntryPhotos::centredSquare(*texture));
-        if (Foto) {
-            replacePhotoOf(Foto);
-            Foto->picture = picked_;
-            Foto->sprite.clear();
-        }
-        AddPhoto = true;
+    // The picture is decoded and its square cut away from the frame loop (many megapixels each); by the time
+    // it is ready a later pick, or another entry opened, may have taken its place.
+    const unsigned pick = ++picks_;
+    auto picked = plugin_->TakeImage("Select image", [this, alive, pick](platform::PictureHandle texture,
+                                                                          const std::string&) {
+        if (alive.expired() || !texture || pick != picks_) return;
+        auto square = std::make_shared<platform::Picture>();
+        platform::runOffFrame(
+            services().work, [texture, square] { *square = EntryPhotos::centredSquare(*texture); },
+            [this, alive, pick, square] {
+                if (alive.expired() || pick != picks_) return;
+                picked_ = square;
+                if (Foto) {
+                    replacePhotoOf(Foto);
+                    Foto->picture = picked_;
+                    Foto->sprite.clear();
+                }
+                AddPhoto = true;
+            });
     });
     if (!picked) services().log->line("Erro: " + picked.error());
 }
@@ -387,7 +403,7 @@ void ListScreen::savePickedPhoto(std::size_t i) {
     if (!AddPhoto || !picked_ || !photos_) return;
     const std::string name = photos_->newName(services().clock->now());
     setPhotoOf(i, name);
-    photos_->save(*picked_, name);
+    photos_->save(picked_, name);
 }
 
 void ListScreen::deletePhotoOf(std::size_t i) {

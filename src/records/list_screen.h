@@ -191,6 +191,8 @@ protected:
     // Shows the photo of a name in `target` at `side` pixels, or the default picture.
     void showPhoto(Element* target, const OptString& name, int side);
     void showDefaultPhoto(Element* target);
+    // A photo picked for the detail tab and still being decoded is no longer wanted (another entry opened).
+    void dropPendingPick() { ++picks_; }
     // Saves the picked photo for entry i under a new name (when one was picked).
     void savePickedPhoto(std::size_t i);
     // Deletes the photo file of entry i, when there is one.
@@ -209,6 +211,7 @@ private:
     void clearBoxes();
 
     std::vector<Element*> boxes_;
+    unsigned picks_ = 0;  // photos asked for; only the last one asked is shown
     unsigned rebuilds_ = 0;  // box containers emptied; a box's photo that arrives after is dropped
     std::map<Element*, unsigned> photoRequests_;  // the last photo asked for each detail-tab picture
     unsigned reloads_ = 0;  // reloads started; a reload that finds a later one started leaves the rebuild to it

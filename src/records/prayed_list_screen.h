@@ -44,6 +44,7 @@ protected:
         if (btnOrar) btnOrar->setActive(false);
         if (btnDeletar) btnDeletar->setActive(false);
         this->showDefaultPhoto(this->Foto);
+        this->dropPendingPick();
         this->AddPhoto = false;
         this->Atualizar = false;
     }
@@ -60,6 +61,7 @@ protected:
         this->showPhoto(this->Foto, e->pathPhoto, ListScreen::kDetailPhotoSide);
         this->allowPrayer(btnOrar);
         if (btnDeletar) btnDeletar->setActive(true);
+        this->dropPendingPick();
         this->AddPhoto = false;
         this->Atualizar = true;
         return e;

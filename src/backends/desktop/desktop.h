@@ -23,6 +23,9 @@ struct DesktopOptions {
     std::string openScene;
     // --frame-stats: once a second, a line on standard output with the frames run and drawn so far.
     bool frameStats = false;
+    // Decoding, cutting and encoding photos run on a worker, away from the frames; false runs them in the frame
+    // that asks (what a frame would cost without the worker, for measuring).
+    bool workOffFrame = true;
 };
 
 // Opens the window and runs the app until it quits. Returns the process exit status.

@@ -73,7 +73,8 @@ struct DesktopServices::Impl {
           system(log, processes,
                  [this](const std::string& title, const std::string& text) { notifications.showNow(title, text); }),
           picker(processes, queue, log),
-          fileHandling(queue, pictures, files, log),
+          work(queue),
+          fileHandling(queue, pictures, files, log, options.workOffFrame ? &work : nullptr),
           android(queue, system, picker, notifications, audio, log) {
         system.setMainQueue(&queue);
         // What saves that a crash or a kill interrupted left behind.
@@ -99,6 +100,7 @@ struct DesktopServices::Impl {
         s.pictures = &pictures;
         s.photos = &photos;
         s.serializer = &serializer;
+        s.work = options.workOffFrame ? &work : nullptr;
     }
 
     std::string dataDir;
@@ -121,6 +123,7 @@ struct DesktopServices::Impl {
     DesktopPush push;
     DesktopSystem system;
     DesktopPicker picker;
+    DesktopWork work;  // before the services that hand it jobs, after those the jobs use
     DesktopFileHandling fileHandling;
     ThreadFileCopier copier;
     DesktopAndroid android;

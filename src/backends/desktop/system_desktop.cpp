@@ -406,27 +406,53 @@ void DesktopFileHandling::requestStorageWritePermission() {
     log_.line("storage write permission granted");
 }
 
-void DesktopFileHandling::savePicture(const platform::Picture& picture, const std::string& folder,
+void DesktopFileHandling::savePicture(platform::PictureHandle picture, const std::string& folder,
                                       const std::string& name, std::function<void(Result<void>)> done) {
-    Result<void> result;
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-        name.find('\0') != std::string::npos) {
-        result = Error{"not a file name: " + name};
-    } else if (auto png = pictures_.encodePng(picture); !png) {
-        result = Error{png.error()};
+    auto result = std::make_shared<Result<void>>();
+    const bool plainName = !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+                           name.find('\0') == std::string::npos;
+    std::function<void()> job;
+    if (!plainName) {
+        *result = Error{"not a file name: " + name};
+    } else if (!picture) {
+        *result = Error{"no picture"};
     } else {
-        Result<void> dir;
-        if (!folder.empty() && !files_.dirExists(folder)) dir = files_.createDir(folder);
-        if (!dir) {
-            result = dir;
-        } else {
+        // The PNG of a photo of several megapixels takes far longer than a frame: it is made and written away
+        // from the frame loop, from the shared picture (never changed after it is handed over).
+        job = [&pictures = pictures_, &files = files_, picture = std::move(picture), folder, name, result] {
+            auto png = pictures.encodePng(*picture);
+            if (!png) {
+                *result = Error{png.error()};
+                return;
+            }
+            Result<void> dir;
+            if (!folder.empty() && !files.dirExists(folder)) dir = files.createDir(folder);
+            if (!dir) {
+                *result = dir;
+                return;
+            }
             const bool slash = !folder.empty() && folder.back() == '/';
-            result = files_.writeAll(folder + (slash || folder.empty() ? "" : "/") + name, *png);
-        }
+            *result = files.writeAll(folder + (slash || folder.empty() ? "" : "/") + name, *png);
+        };
     }
-    if (!result) log_.line("cannot save picture " + name + ": " + result.error());
-    queue_.post([done = std::move(done), result] {
-        if (done) done(result);
+    auto answer = [this, result, name, done = std::move(done)] {
+        if (!*result) log_.line("cannot save picture " + name + ": " + result->error());
+        if (done) done(*result);
+    };
+    if (work_ && job) {
+        work_->run(std::move(job), std::move(answer));
+    } else {
+        // In the frame that asks; the answer still comes later, as from the worker.
+        if (job) job();
+        queue_.post(std::move(answer));
+    }
+}
+
+void DesktopWork::run(std::function<void()> job, std::function<void()> done) {
+    worker_.post([&queue = queue_, job = std::move(job), done = std::move(done)]() mutable {
+        if (job) job();
+        job = nullptr;  // what the job held goes on the worker, not with the answer
+        if (done) queue.post(std::move(done));
     });
 }
 

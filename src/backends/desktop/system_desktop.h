@@ -28,6 +28,7 @@
 #include "platform/push.h"
 #include "platform/random.h"
 #include "platform/system.h"
+#include "platform/work.h"
 
 namespace quorane::backend {
 
@@ -187,13 +188,27 @@ private:
     std::function<bool()> notificationServer_;
 };
 
-// Saves pictures as PNG files; the answer is delivered on the main thread.
+// Off-frame jobs on one worker thread, in the order given; their answers are posted to the main queue. Jobs
+// still waiting when it is destroyed are run first (a photo on its way to its file is written).
+class DesktopWork final : public platform::Work {
+public:
+    explicit DesktopWork(MainQueue& queue) : queue_(queue) {}
+    void run(std::function<void()> job, std::function<void()> done) override;
+
+private:
+    MainQueue& queue_;
+    SerialWorker worker_;  // last member: stopped first
+};
+
+// Saves pictures as PNG files: the encoding and the write run off the frame (on `work`; without one, in the
+// frame that asks), the answer is delivered on the main thread.
 class DesktopFileHandling final : public platform::FileHandling {
 public:
-    DesktopFileHandling(MainQueue& queue, platform::Pictures& pictures, platform::Files& files, platform::Log& log)
-        : queue_(queue), pictures_(pictures), files_(files), log_(log) {}
+    DesktopFileHandling(MainQueue& queue, platform::Pictures& pictures, platform::Files& files, platform::Log& log,
+                        platform::Work* work = nullptr)
+        : queue_(queue), pictures_(pictures), files_(files), log_(log), work_(work) {}
     void requestStorageWritePermission() override;
-    void savePicture(const platform::Picture& picture, const std::string& folder, const std::string& name,
+    void savePicture(platform::PictureHandle picture, const std::string& folder, const std::string& name,
                      std::function<void(Result<void>)> done) override;
 
 private:
@@ -201,6 +216,7 @@ private:
     platform::Pictures& pictures_;
     platform::Files& files_;
     platform::Log& log_;
+    platform::Work* work_;
 };
 
 class DesktopSystem final : public platform::System {

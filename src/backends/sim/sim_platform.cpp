@@ -365,11 +365,10 @@ void SimAndroid::answer(const std::string& objectName, const std::string& method
 
 // As the device's package does it: at the end of this frame the picture is encoded and the storage permission
 // asked for, at the end of the next the bytes are written.
-void SimFileHandling::savePicture(const platform::Picture& picture, const std::string& folder, const std::string& name,
+void SimFileHandling::savePicture(platform::PictureHandle picture, const std::string& folder, const std::string& name,
                                   std::function<void(Result<void>)> done) {
-    auto copy = std::make_shared<platform::Picture>(picture);
-    queue_.post([this, copy, folder, name, done = std::move(done)]() mutable {
-        auto png = pictures_.encodePng(*copy);
+    queue_.post([this, copy = std::move(picture), folder, name, done = std::move(done)]() mutable {
+        auto png = copy ? pictures_.encodePng(*copy) : Result<platform::Bytes>(Error{"no picture"});
         copy.reset();
         requestStorageWritePermission();
         queue_.post([this, png = std::move(png), folder, name, done = std::move(done)] {

@@ -232,7 +232,7 @@ public:
     SimFileHandling(SimMainQueue& q, platform::Pictures& pictures, platform::Files& files)
         : queue_(q), pictures_(pictures), files_(files) {}
     void requestStorageWritePermission() override { ++permissionRequests; }
-    void savePicture(const platform::Picture& picture, const std::string& folder, const std::string& name,
+    void savePicture(platform::PictureHandle picture, const std::string& folder, const std::string& name,
                      std::function<void(Result<void>)> done) override;
     int permissionRequests = 0;
 

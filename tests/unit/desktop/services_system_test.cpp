@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -222,36 +223,69 @@ TEST(DesktopPermissions, NotificationsFollowTheServiceStorageIsGranted) {
     EXPECT_TRUE(permissions.has("android.permission.WRITE_EXTERNAL_STORAGE"));
 }
 
+// In the frame that asks or on the worker, the picture is saved whole and the answers come on the main
+// thread, after the call.
 TEST(DesktopFileHandlingSave, PicturesAreSavedAsPngAndAnsweredOnTheMainThread) {
+    for (const bool worker : {false, true}) {
+        SCOPED_TRACE(worker ? "on the worker" : "in the frame");
+        TempDir dir;
+        PosixFiles files(dir.path());
+        StbPictures pictures;
+        CapturingLog log;
+        MainQueue queue;
+        DesktopWork work(queue);
+        DesktopFileHandling handling(queue, pictures, files, log, worker ? &work : nullptr);
+        auto picture = platform::Picture::blank(3, 2);
+        picture.at(2, 1) = {255, 0, 0, 255};
+        auto shared = std::make_shared<const platform::Picture>(picture);
+
+        std::map<std::string, Result<void>> results;
+        const auto answer = [&](const std::string& name) {
+            return [&results, name](Result<void> r) { results.emplace(name, r); };
+        };
+        handling.savePicture(shared, dir.path() + "/Fotos/Livro/", "foto 1.png", answer("foto"));
+        handling.savePicture(shared, dir.path() + "/Fotos", "../fora.png", answer("fora"));
+        handling.savePicture(std::make_shared<const platform::Picture>(), dir.path() + "/Fotos", "vazia.png",
+                             answer("vazia"));
+        handling.savePicture(nullptr, dir.path() + "/Fotos", "nada.png", answer("nada"));
+        EXPECT_TRUE(results.empty());
+        ASSERT_TRUE(waitFor([&] { return results.size() == 4; }, 10, [&] { queue.drain(); }));
+        EXPECT_TRUE(results.at("foto")) << results.at("foto").error();
+        EXPECT_FALSE(results.at("fora"));
+        EXPECT_FALSE(results.at("vazia"));
+        EXPECT_FALSE(results.at("nada"));
+        EXPECT_FALSE(std::filesystem::exists(dir.path() + "/fora.png"));
+        EXPECT_TRUE(log.contains("cannot save picture vazia.png"));
+
+        auto bytes = files.readAll(dir.path() + "/Fotos/Livro/foto 1.png");
+        ASSERT_TRUE(bytes);
+        auto back = pictures.decode(*bytes);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->width, 3);
+        EXPECT_EQ(back->at(2, 1).r, 255);
+    }
+}
+
+// A photo still on its way to its file when the app quits is written before the worker stops.
+TEST(DesktopFileHandlingSave, APhotoOnItsWayIsWrittenWhenTheAppQuits) {
     TempDir dir;
     PosixFiles files(dir.path());
     StbPictures pictures;
     CapturingLog log;
     MainQueue queue;
-    DesktopFileHandling handling(queue, pictures, files, log);
-    auto picture = platform::Picture::blank(3, 2);
-    picture.at(2, 1) = {255, 0, 0, 255};
-
-    std::vector<Result<void>> results;
-    handling.savePicture(picture, dir.path() + "/Fotos/Livro/", "foto 1.png",
-                         [&](Result<void> r) { results.push_back(r); });
-    handling.savePicture(picture, dir.path() + "/Fotos", "../fora.png", [&](Result<void> r) { results.push_back(r); });
-    handling.savePicture(platform::Picture{}, dir.path() + "/Fotos", "vazia.png",
-                         [&](Result<void> r) { results.push_back(r); });
-    EXPECT_TRUE(results.empty());
-    queue.drain();
-    ASSERT_EQ(results.size(), 3u);
-    EXPECT_TRUE(results[0]) << results[0].error();
-    EXPECT_FALSE(results[1]);
-    EXPECT_FALSE(results[2]);
-    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/fora.png"));
-
-    auto bytes = files.readAll(dir.path() + "/Fotos/Livro/foto 1.png");
-    ASSERT_TRUE(bytes);
-    auto back = pictures.decode(*bytes);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->width, 3);
-    EXPECT_EQ(back->at(2, 1).r, 255);
+    {
+        DesktopWork work(queue);
+        DesktopFileHandling handling(queue, pictures, files, log, &work);
+        auto big = std::make_shared<const platform::Picture>(platform::Picture::blank(1500, 1500));
+        for (int i = 0; i < 3; ++i) handling.savePicture(big, dir.path() + "/Fotos", std::to_string(i) + ".jpg", {});
+    }
+    for (int i = 0; i < 3; ++i) {
+        auto bytes = files.readAll(dir.path() + "/Fotos/" + std::to_string(i) + ".jpg");
+        ASSERT_TRUE(bytes) << i;
+        auto back = pictures.decode(*bytes);
+        ASSERT_TRUE(back) << i;
+        EXPECT_EQ(back->width, 1500);
+    }
 }
 
 TEST(DesktopProcesses, ArgumentsPassUnchangedAndOutputIsRead) {
