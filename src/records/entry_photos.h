@@ -20,6 +20,9 @@ public:
     // The centred square of a picture at full resolution: side = the smaller of width and height, from
     // x = (width - height) / 2 of a landscape picture, else from y = (height - width) / 2.
     static platform::Picture centredSquare(const platform::Picture& picture);
+    // The picture scaled down to fit in `side` x `side` (each pixel the average of the pixels it covers), or
+    // as it is when it already fits: what a picture of many megapixels is shown as, at the size it is drawn.
+    static platform::Picture scaledToFit(const platform::Picture& picture, int side);
     // "ddMMyyyymmss".
     static std::string photoName(DateTime t);
 

@@ -338,15 +338,22 @@ void ListScreen::GetPhoto() {
     auto picked = plugin_->TakeImage("Select image", [this, alive, pick](platform::PictureHandle texture,
                                                                           const std::string&) {
         if (alive.expired() || !texture || pick != picks_) return;
+        // The full square is what is saved; the detail tab shows it at the size it is drawn, so that the first
+        // drawing has no picture of many megapixels to convert either.
         auto square = std::make_shared<platform::Picture>();
+        auto shown = std::make_shared<platform::Picture>();
         platform::runOffFrame(
-            services().work, [texture, square] { *square = EntryPhotos::centredSquare(*texture); },
-            [this, alive, pick, square] {
+            services().work,
+            [texture, square, shown] {
+                *square = EntryPhotos::centredSquare(*texture);
+                if (square->width > kDetailPhotoSide) *shown = EntryPhotos::scaledToFit(*square, kDetailPhotoSide);
+            },
+            [this, alive, pick, square, shown] {
                 if (alive.expired() || pick != picks_) return;
                 picked_ = square;
                 if (Foto) {
                     replacePhotoOf(Foto);
-                    Foto->picture = picked_;
+                    Foto->picture = shown->width > 0 ? platform::PictureHandle(shown) : picked_;
                     Foto->sprite.clear();
                 }
                 AddPhoto = true;

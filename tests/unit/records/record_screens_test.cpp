@@ -172,6 +172,33 @@ TEST(EntryPhotos, TheCentredSquareAtFullResolution) {
     }
 }
 
+// A square of many megapixels is shown at the detail tab's size, each pixel the average of those it covers;
+// a picture that fits stays as it is.
+TEST(EntryPhotos, ShownScaledDownToTheDrawnSize) {
+    struct Case {
+        int w, h, side, ow, oh;
+    } cases[] = {{3000, 3000, 720, 720, 720}, {1500, 750, 720, 720, 360}, {300, 300, 720, 300, 300}, {720, 720, 720, 720, 720}};
+    for (const Case& c : cases) {
+        // Columns of black and white: every output pixel covers both, so it is grey (but for a picture that fits).
+        platform::Picture p = platform::Picture::blank(c.w, c.h);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) p.at(x, y) = x % 2 ? platform::Rgba{255, 255, 255, 255} : platform::Rgba{0, 0, 0, 255};
+        const platform::Picture shown = EntryPhotos::scaledToFit(p, c.side);
+        ASSERT_EQ(shown.width, c.ow) << c.w << "x" << c.h;
+        ASSERT_EQ(shown.height, c.oh) << c.w << "x" << c.h;
+        if (c.ow == c.w) {
+            EXPECT_EQ(shown.pixels.size(), p.pixels.size());
+            EXPECT_EQ(shown.at(1, 0).r, 255);
+            continue;
+        }
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{c.ow - 1, c.oh - 1}, std::pair{c.ow / 2, 3}}) {
+            EXPECT_GT(shown.at(x, y).r, 60) << c.w << "x" << c.h << " at " << x << "," << y;
+            EXPECT_LT(shown.at(x, y).r, 200) << c.w << "x" << c.h << " at " << x << "," << y;
+            EXPECT_EQ(shown.at(x, y).a, 255);
+        }
+    }
+}
+
 TEST(EntryPhotos, NamesAreTwelveDigitsWithoutTheHour) {
     EXPECT_EQ(EntryPhotos::photoName(DateTime::local(2024, 3, 15, 10, 12, 7)), "150320241207");
 }
