@@ -136,7 +136,7 @@ public:
     void line(const std::string& text) override;
 
 private:
-    // Opens the path for appending and notes which file it is.
+    // Opens the path (appending, or emptied after the old file was moved to FILE.1) and notes which file it is.
     void open(std::ios::openmode mode);
     bool stillAtPath() const;
 
