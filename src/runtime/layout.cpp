@@ -51,7 +51,7 @@ bool readSettings(const Element& e, Element::LayoutCache& lc) {
     std::uint64_t text = 0;
     if (e.autoHeight && e.hasText) {
         text = std::hash<std::string>{}(e.isInput && e.text.empty() ? e.placeholder : e.text);
-        text ^= std::hash<std::string>{}(e.font) * 31;
+        text ^= std::hash<std::string>{}(e.font()) * 31;
         std::uint32_t size;
         std::memcpy(&size, &e.fontSize, sizeof size);
         text ^= (std::uint64_t(size) << 8 | std::uint64_t(e.bold) | std::uint64_t(e.italic) << 1 |

@@ -806,7 +806,7 @@ void DesktopApp::typed(const std::string& text) {
 }
 
 void DesktopApp::replaceSelection(const std::string& typed) {
-    edit(replaceRange({focused_->text, caret_}, anchor_, caret_, typed, focused_->multiline));
+    edit(replaceRange({focused_->text, caret_}, anchor_, caret_, typed, focused_->multiline()));
 }
 
 std::string DesktopApp::selectedText() const {
@@ -853,14 +853,14 @@ void DesktopApp::key(const SDL_KeyboardEvent& ev) {
             moved(hasSelection() && !shift ? std::max(anchor_, caret_) : nextCharacter(text, caret_));
             break;
         case SDLK_HOME:
-            moved(lineStart(text, caret_, focused_->multiline));
+            moved(lineStart(text, caret_, focused_->multiline()));
             break;
         case SDLK_END:
-            moved(lineEnd(text, caret_, focused_->multiline));
+            moved(lineEnd(text, caret_, focused_->multiline()));
             break;
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-            if (focused_->multiline)
+            if (focused_->multiline())
                 replaceSelection("\n");
             else
                 unfocus(true);

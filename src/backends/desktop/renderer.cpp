@@ -716,11 +716,11 @@ void Renderer::drawText(const Element& e, const Xf& xf, float alpha, const SDL_R
     std::string shown = placeholder ? e.placeholder : e.text;
     if ((shown.empty() && !focused) || !fonts_.usable()) return;
     TextStyle st;
-    st.family = familyOf(e.font);
+    st.family = familyOf(e.font());
     st.bold = e.bold;
     st.italic = e.italic;
     st.size = e.fontSize * scale_;
-    st.wrap = e.wrap && (!e.isInput || e.multiline);
+    st.wrap = e.wrap && (!e.isInput || e.multiline());
     st.width = std::max(1.f, (e.rect.w - 2 * e.padding) * scale_);
     st.align = e.hAlign;
     st.rich = !e.isInput;
@@ -737,7 +737,7 @@ void Renderer::drawText(const Element& e, const Xf& xf, float alpha, const SDL_R
                 ih = std::max(0.f, e.rect.h - 2 * e.padding) * xf.sy;
     const float bw = (tt ? tt->layout.width : 0) * kx, bh = (tt ? tt->layout.height : 0) * ky;
     const float hf = e.hAlign == HAlign::Center ? 0.5f : e.hAlign == HAlign::Right ? 1.f : 0.f;
-    const VAlign va = e.isInput && e.multiline ? VAlign::Top : e.vAlign;
+    const VAlign va = e.isInput && e.multiline() ? VAlign::Top : e.vAlign;
     const float vf = va == VAlign::Middle ? 0.5f : va == VAlign::Bottom ? 1.f : 0.f;
     float bx = ix + (iw - bw) * hf, by = iy + (ih - bh) * vf;
 
@@ -757,7 +757,7 @@ void Renderer::drawText(const Element& e, const Xf& xf, float alpha, const SDL_R
         if (!placeholder && bw > iw && !st.wrap) {
             bx = ix + std::clamp(iw - spot.x * kx - 6 * xf.sx, iw - bw, 0.f);
         }
-        if (!placeholder && bh > ih && e.multiline) {
+        if (!placeholder && bh > ih && e.multiline()) {
             by = iy + std::clamp(ih - (spot.y + spot.height) * ky, ih - bh, 0.f);
         }
     }
@@ -833,7 +833,7 @@ void Renderer::drawOwn(const Element& e, const Xf& xf, float alpha, const SDL_Re
         if (e.isProgress) {
             fillRounded(r, radius, e.color, alpha);
             const int w = int(std::lround(float(r.w) * std::clamp(e.value, 0.f, 1.f)));
-            if (w > 0) fillRounded(SDL_Rect{r.x, r.y, w, r.h}, radius, e.barColor, alpha);
+            if (w > 0) fillRounded(SDL_Rect{r.x, r.y, w, r.h}, radius, e.looks->barColor, alpha);
         } else if (e.picture || !e.sprite.empty()) {
             const Tex* t = e.picture ? picture(e.picture) : sprite(e);
             if (t) {
@@ -851,8 +851,8 @@ void Renderer::drawOwn(const Element& e, const Xf& xf, float alpha, const SDL_Re
         } else if (e.color.a > 0.002f) {
             fillPanel(e, r, radius, alpha, clip);
         }
-        if (e.borderWidth > 0 && e.borderColor.a > 0)
-            strokeRounded(r, radius, std::max(1, int(std::lround(e.borderWidth * s))), e.borderColor, alpha);
+        if (e.looks->borderWidth > 0 && e.looks->borderColor.a > 0)
+            strokeRounded(r, radius, std::max(1, int(std::lround(e.looks->borderWidth * s))), e.looks->borderColor, alpha);
     }
     if (e.hasText || e.isInput) drawText(e, xf, alpha, clip);
     if (e.particles && e.particles->alive() > 0) drawParticles(e, xf, alpha, clip);
@@ -1181,9 +1181,9 @@ void digestOwn(Digest& d, const Element& e) {
     d.mix(e.scaleX * e.animScale);
     d.mix(e.scaleY * e.animScale);
     d.mix(e.color);
-    if (e.borderWidth > 0) {
-        d.mix(e.borderWidth);
-        d.mix(e.borderColor);
+    if (e.looks->borderWidth > 0) {
+        d.mix(e.looks->borderWidth);
+        d.mix(e.looks->borderColor);
     }
     d.mix(e.radius);
     if (!e.sprite.empty()) d.mix(e.sprite);
@@ -1194,7 +1194,7 @@ void digestOwn(Digest& d, const Element& e) {
     }
     if (e.isProgress) {
         d.mix(e.value);
-        d.mix(e.barColor);
+        d.mix(e.looks->barColor);
     }
     if (e.hasText || e.isInput) {
         d.mix(e.text);
@@ -1206,12 +1206,12 @@ void digestOwn(Digest& d, const Element& e) {
           std::uint64_t(e.hAlign) << 3 | std::uint64_t(e.vAlign) << 5 | std::uint64_t(e.wrap) << 7 |
           std::uint64_t(e.preserveAspect) << 8);
     d.mix(e.padding);
-    if (!e.font.empty()) d.mix(e.font);
+    if (!e.font().empty()) d.mix(e.font());
     if (e.particles) {
         d.mix(std::uint64_t(e.particles->alive()));
         d.mix(e.particles->generation());
     }
-    d.mix(std::uint64_t(e.isInput) | std::uint64_t(e.multiline) << 1);
+    d.mix(std::uint64_t(e.isInput) | std::uint64_t(e.multiline()) << 1);
 }
 
 }  // namespace
@@ -1251,7 +1251,7 @@ SDL_Rect Renderer::ownBounds(const Element& e, const Xf& xf) {
     if (e.hasText && !e.isInput && !e.text.empty() && fonts_.usable()) {
         // A text block may run over its box: its laid-out size, placed as drawText places it.
         TextStyle st;
-        st.family = familyOf(e.font);
+        st.family = familyOf(e.font());
         st.bold = e.bold;
         st.italic = e.italic;
         st.size = e.fontSize * scale_;
