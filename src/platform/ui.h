@@ -144,6 +144,11 @@ struct Element {
         float lagX = 0, lagY = 0;        // out of view: how far it moved without its descendants
         float heightWidth = -1;          // the width its height was last measured at
         float height = 0;
+        float scaleX = 1, scaleY = 1;    // its drawn scale when last looked at
+        // Changes (to a value never used before) whenever the place, extent, visibility or drawn scale of
+        // one of its children changes, so that a reader of a long list can keep what it found of the
+        // children out of view until then. 0: not laid out yet.
+        std::uint64_t childStamp = 0;
     } layoutCache;
 
     // Identity and tree.

@@ -69,6 +69,13 @@ bool readSettings(const Element& e, Element::LayoutCache& lc) {
     return true;
 }
 
+std::uint64_t lastStamp = 0;
+
+// What a child shows as seen from its parent changed: its place, extent, visibility or scale.
+void touched(Element& e) {
+    if (e.parent) e.parent->layoutCache.childStamp = ++lastStamp;
+}
+
 // How far around the view the layout keeps subtrees exact (room for shadows and a little scrolling).
 constexpr float kViewMargin = 64;
 
@@ -89,6 +96,7 @@ Rect viewInside(const Element& e, const Rect& view) { return e.scrollable ? inte
 bool fixedHeight(const Element& e) { return !e.fitContent && !(e.autoHeight && e.hasText); }
 
 void shift(Element& e, float dx, float dy) {
+    touched(e);
     e.rect.x += dx;
     e.rect.y += dy;
     e.extent.x += dx;
@@ -97,6 +105,7 @@ void shift(Element& e, float dx, float dy) {
 }
 
 void moveAlone(Element& e, float dx, float dy) {
+    touched(e);
     e.rect.x += dx;
     e.rect.y += dy;
     e.extent.x += dx;
@@ -111,6 +120,7 @@ bool refresh(Element& e, const Rect& view, bool force);
 // Moves a subtree; its parts that end up out of view move alone, their descendants following later, and
 // those that come into view are brought up to date.
 void translate(Element& e, float dx, float dy, const Rect& view, const TextMeasurer& m) {
+    touched(e);
     e.rect.x += dx;
     e.rect.y += dy;
     e.extent.x += dx;
@@ -148,7 +158,15 @@ void catchUp(Element& e) {
 bool refresh(Element& e, const Rect& view, bool force) {
     Element::LayoutCache& lc = e.layoutCache;
     const bool wasActive = (lc.flags >> 5) & 1;
-    if (readSettings(e, lc)) lc.valid = false;
+    if (readSettings(e, lc)) {
+        lc.valid = false;
+        touched(e);
+    }
+    if (const float sx = e.scaleX * e.animScale, sy = e.scaleY * e.animScale; sx != lc.scaleX || sy != lc.scaleY) {
+        lc.scaleX = sx;
+        lc.scaleY = sy;
+        touched(e);
+    }
     if (!force && lc.valid && fixedHeight(e) && !meets(e.extent, view)) {
         lc.unchecked = true;
         lc.dirty = false;
@@ -308,6 +326,7 @@ void place(Element& e, const Rect& r, const Rect& view, const TextMeasurer& m) {
             return;
         }
     }
+    touched(e);
     e.rect = r;
     layoutChildren(e, view, m);
     e.extent = e.rect;
@@ -328,7 +347,10 @@ void layoutTree(Element& root, const TextMeasurer& m) {
     place(root, canvas, canvas, m);
 }
 
+void noteGone(Element& e) { touched(e); }
+
 void invalidateLayout(Element& root) {
+    touched(root);
     root.layoutCache.valid = false;
     root.layoutCache.heightWidth = -1;
     for (auto& c : root.children) invalidateLayout(*c);

@@ -194,6 +194,7 @@ void Player::stopBehaviour(Behaviour& b) {
 
 void Player::destroy(Element& element) {
     if (element.destroyed) return;
+    noteGone(element);
     forEach(element, [this](Element& e) {
         e.destroyed = true;
         for (auto& b : e.behaviours) stopBehaviour(*b);

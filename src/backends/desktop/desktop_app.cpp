@@ -127,6 +127,7 @@ private:
     int canvasW_ = 0, canvasH_ = 0;  // the canvas texture: the window's picture, in output pixels
     bool redraw_ = true, represent_ = false;
     std::uint64_t fingerprint_ = 0;
+    FingerprintCache fingerprints_;  // what the fingerprint found of long lists out of view
     bool focusedWindow_ = true, minimized_ = false, paused_ = false;
     std::set<std::string> reported_;
 
@@ -273,7 +274,7 @@ int DesktopApp::run() {
         else if (focused_)
             caret_ = clampCaret(focused_->text, caret_);
 
-        const std::uint64_t fp = player_->sceneRoot() ? drawFingerprint(*player_->sceneRoot(), drawOptions()) : 0;
+        const std::uint64_t fp = player_->sceneRoot() ? drawFingerprint(*player_->sceneRoot(), drawOptions(), &fingerprints_) : 0;
         const bool changed = fp != fingerprint_;
         if (changed || redraw_) {
             fingerprint_ = fp;

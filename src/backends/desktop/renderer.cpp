@@ -1139,8 +1139,101 @@ struct View {
 };
 
 void digestOwn(Digest& d, const Element& e);
+void digest(Digest& d, const Element& e, const View& parent, FingerprintCache* cache);
 
-void digest(Digest& d, const Element& e, const View& parent) {
+// A list this long has its children out of view summed up apart (and kept in a cache when there is one).
+constexpr std::size_t kLongList = 32;
+
+// What a child of a long list adds when it shows nothing in view (inactive, or laid out away from the
+// clip), or 0 when it may show. Summed, so that the order in which they are found does not matter.
+std::uint64_t outOfView(const Element& c, const View& inner, std::size_t index) {
+    Digest d;
+    d.mix(std::uint64_t(index));
+    if (!c.active || c.destroyed) {
+        d.mix(std::uint64_t(0xDEAD));
+        return d.h | 1;
+    }
+    const View view = inner.scaledFor(c);
+    if (!c.layoutCache.valid) return 0;
+    if (View::meets(view.map(c.extent, kInkMargin), view.clip)) return 0;
+    d.mix(std::uint64_t(0x0FF));
+    d.mix(c.extent.x);
+    d.mix(c.extent.y);
+    d.mix(c.extent.w);
+    d.mix(c.extent.h);
+    return d.h | 1;
+}
+
+// The children of a long list: those out of view summed, the others digested in order. With a cache, the
+// children outside the range that showed last time are skipped while the layout reports none of them
+// changed and the clip is the same.
+void digestList(Digest& d, const Element& e, const View& inner, FingerprintCache* cache) {
+    const std::size_t n = e.children.size();
+    FingerprintCache::List* kept = nullptr;
+    const float seenThrough[8] = {inner.sx,     inner.sy,     inner.tx,     inner.ty,
+                                  inner.clip.x, inner.clip.y, inner.clip.w, inner.clip.h};
+    // The layout stamps are exact for a list the layout pass looked into this time.
+    const bool cacheable = cache && e.layoutCache.childStamp != 0 && !e.layoutCache.unchecked;
+    if (cacheable) {
+        kept = &cache->lists_[&e];
+        const bool same = kept->stamp == e.layoutCache.childStamp && kept->serial == e.serial && kept->count == n &&
+                          std::memcmp(kept->view, seenThrough, sizeof seenThrough) == 0 && kept->seen != 0;
+        kept->seen = cache->pass_;
+        if (same) {
+            std::uint64_t away = kept->outside;
+            Digest shown;
+            for (std::size_t i = kept->first; i <= kept->last && i < n; ++i) {
+                const Element& c = *e.children[i];
+                if (const std::uint64_t o = outOfView(c, inner, i)) {
+                    away += o;
+                } else {
+                    shown.mix(std::uint64_t(i));
+                    digest(shown, c, inner, cache);
+                }
+            }
+            d.mix(away);
+            d.mix(shown.h);
+            return;
+        }
+    }
+    std::uint64_t away = 0, outside = 0;
+    std::size_t first = n, last = 0;
+    Digest shown;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Element& c = *e.children[i];
+        if (const std::uint64_t o = outOfView(c, inner, i)) {
+            away += o;
+            continue;
+        }
+        if (first == n) {
+            first = i;
+            outside = away;  // everything before the first that may show
+        }
+        last = i;
+        shown.mix(std::uint64_t(i));
+        digest(shown, c, inner, cache);
+    }
+    d.mix(away);
+    d.mix(shown.h);
+    if (!kept) return;
+    if (first == n) {
+        first = 1;  // nothing may show: every child is outside the (empty) range
+        last = 0;
+        outside = away;
+    } else {
+        // What the children after the last that may show add.
+        for (std::size_t i = last + 1; i < n; ++i) outside += outOfView(*e.children[i], inner, i);
+    }
+    kept->stamp = e.layoutCache.childStamp;
+    kept->serial = e.serial;
+    kept->count = n;
+    std::memcpy(kept->view, seenThrough, sizeof seenThrough);
+    kept->first = first;
+    kept->last = last;
+    kept->outside = outside;
+}
+
+void digest(Digest& d, const Element& e, const View& parent, FingerprintCache* cache) {
     if (!e.active || e.destroyed) {
         d.mix(std::uint64_t(0xDEAD));
         return;
@@ -1168,7 +1261,8 @@ void digest(Digest& d, const Element& e, const View& parent) {
         const float x1 = std::min(r.x + r.w, view.clip.x + view.clip.w), y1 = std::min(r.y + r.h, view.clip.y + view.clip.h);
         inner.clip = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
     }
-    for (const auto& c : e.children) digest(d, *c, inner);
+    if (e.children.size() >= kLongList) return digestList(d, e, inner, cache);
+    for (const auto& c : e.children) digest(d, *c, inner, cache);
 }
 
 // What of the element itself decides its pixels (its place, looks and text; not its children).
@@ -1216,9 +1310,11 @@ void digestOwn(Digest& d, const Element& e) {
 
 }  // namespace
 
-std::uint64_t drawFingerprint(const Element& root, const DrawOptions& options) {
+std::uint64_t drawFingerprint(const Element& root, const DrawOptions& options, FingerprintCache* cache) {
     Digest d;
-    digest(d, root, View{});
+    if (cache) ++cache->pass_;
+    digest(d, root, View{}, cache);
+    if (cache) std::erase_if(cache->lists_, [&](const auto& kv) { return kv.second.seen != cache->pass_; });
     d.mix(std::uint64_t(reinterpret_cast<std::uintptr_t>(options.focused)));
     d.mix(std::uint64_t(options.caret));
     d.mix(std::uint64_t(options.caretVisible));
