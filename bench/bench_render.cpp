@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "app/app.h"
 #include "backends/common/paths.h"
@@ -204,6 +205,19 @@ void BM_IdleFrame_Diary10k(benchmark::State& state) {
     if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
     for (auto _ : state) s.device->frame(1.f / 60);
 }
+// The same with the caches cold, as in the window, where an idle frame comes every 100 ms after other work.
+void BM_IdleFrameCold_Diary10k(benchmark::State& state) {
+    DiarySetup s;
+    if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
+    std::vector<char> other(64 << 20, 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (std::size_t i = 0; i < other.size(); i += 64) other[i] = char(other[i] + 1);
+        benchmark::ClobberMemory();
+        state.ResumeTiming();
+        s.device->frame(1.f / 60);
+    }
+}
 void BM_Fingerprint_Diary10k(benchmark::State& state) {
     DiarySetup s;
     if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
@@ -223,6 +237,7 @@ BENCHMARK(BM_DrawFirstFrame_Home)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFirstFrame_RenderTest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fingerprint_Home)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdleFrame_Diary10k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdleFrameCold_Diary10k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Fingerprint_Diary10k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChangedAreas_Diary10k)->Unit(benchmark::kMicrosecond);
 

@@ -63,6 +63,35 @@ struct Binding {
     bool empty() const { return op.empty(); }
 };
 
+// How many times a setting that decides where elements lie (`Setting`) changed its value, or a child
+// was added or taken out, since the program started: while it stays, no such setting changed, and a
+// layout pass can keep what it found of the rows of a long list out of view without reading them again.
+inline std::uint64_t layoutSettingChanges = 0;
+
+// A value the layout reads, that counts every change of its value in `layoutSettingChanges`. Reads and
+// writes like the plain value.
+template <typename T>
+class Setting {
+public:
+    constexpr Setting(T v = T{}) : v_(v) {}
+    Setting(const Setting& o) : v_(o.v_) {}
+    Setting& operator=(const Setting& o) { return *this = o.v_; }
+    Setting& operator=(T v) {
+        if (!(v == v_)) {
+            v_ = v;
+            ++layoutSettingChanges;
+        }
+        return *this;
+    }
+    Setting& operator+=(T d) { return *this = T(v_ + d); }
+    Setting& operator-=(T d) { return *this = T(v_ - d); }
+    operator T() const { return v_; }
+    T get() const { return v_; }
+
+private:
+    T v_;
+};
+
 // Settings that few elements have, kept out of line so that the many plain elements of a long list stay
 // small: reading gives the defaults when none were set; `edit()` makes them on first write.
 template <typename T>
@@ -111,23 +140,23 @@ struct RareLooks {
 struct Element {
     // The members a layout pass and the draw fingerprint read of every element come first, together, so
     // that an element out of view costs them one or two cache lines.
-    bool active = true;
+    Setting<bool> active = true;
     bool destroyed = false;  // destruction requested; removed at the end of the frame
-    bool stretchW = false, stretchH = false;
-    bool fitContent = false;  // height grows to hold the laid-out children (list containers)
-    bool autoHeight = false;  // a text whose height follows its wrapped lines
-    bool scrollable = false;  // a scroll container: clips and scrolls its content
-    bool hasText = false;
-    Layout layout = Layout::None;  // how the element arranges its children
+    Setting<bool> stretchW = false, stretchH = false;
+    Setting<bool> fitContent = false;  // height grows to hold the laid-out children (list containers)
+    Setting<bool> autoHeight = false;  // a text whose height follows its wrapped lines
+    Setting<bool> scrollable = false;  // a scroll container: clips and scrolls its content
+    Setting<bool> hasText = false;
+    Setting<Layout> layout = Layout::None;  // how the element arranges its children
 
     // Geometry in canvas pixels, relative to the parent's content box. With `stretch`, the element fills the
     // parent minus the margins; `anchorX/anchorY` (0..1) place it within the parent otherwise.
-    float x = 0, y = 0, w = 0, h = 0;
-    float marginL = 0, marginT = 0, marginR = 0, marginB = 0;
-    float anchorX = 0, anchorY = 0;  // 0.5,0.5 centres it
-    float spacing = 0, padding = 0;
-    float scrollY = 0;        // scroll offset in pixels (0 is the top)
-    float animDx = 0, animDy = 0;  // animator-driven offsets
+    Setting<float> x = 0, y = 0, w = 0, h = 0;
+    Setting<float> marginL = 0, marginT = 0, marginR = 0, marginB = 0;
+    Setting<float> anchorX = 0, anchorY = 0;  // 0.5,0.5 centres it
+    Setting<float> spacing = 0, padding = 0;
+    Setting<float> scrollY = 0;        // scroll offset in pixels (0 is the top)
+    Setting<float> animDx = 0, animDy = 0;  // animator-driven offsets
 
     // Kept by the layout pass. `extent` holds the element's rect and the extents of its active children
     // (a scroll container's content stays inside its own rect): what lies outside it draws and catches
@@ -149,6 +178,11 @@ struct Element {
         // one of its children changes, so that a reader of a long list can keep what it found of the
         // children out of view until then. 0: not laid out yet.
         std::uint64_t childStamp = 0;
+        // A long list whose children were all looked at when `layoutSettingChanges` stood at `checkedAt`,
+        // in the view `checkedView`: those before `firstShown` and after `lastShown` lay out of view.
+        std::uint64_t checkedAt = 0;
+        Rect checkedView;
+        std::uint32_t firstShown = 0, lastShown = 0;
     } layoutCache;
 
     // Identity and tree.
@@ -162,7 +196,8 @@ struct Element {
     float radius = 0;         // rounded corners
     float fill = 1;           // fill amount of a fill image
     float value = 0;          // progress bar value 0..1
-    float scaleX = 1, scaleY = 1, scaleZ = 1;
+    Setting<float> scaleX = 1, scaleY = 1;  // drawn scale (counted: a list's fingerprint follows it)
+    float scaleZ = 1;
     float alpha = 1;          // group alpha: applies to the element and its children
     FillMethod fillMethod = FillMethod::None;
     bool preserveAspect = true;
@@ -198,7 +233,8 @@ struct Element {
     std::vector<std::unique_ptr<Behaviour>> behaviours;
 
     // Runtime state.
-    float animAlpha = 1, animScale = 1;  // animator-driven looks
+    float animAlpha = 1;      // animator-driven looks
+    Setting<float> animScale = 1;
     int serial = 0;           // creation order within the scene (for stable document order)
 
     // Shorthands for the rare settings.

@@ -57,6 +57,7 @@ Element* Element::find(const std::string& wanted) {
 Element& Element::add(std::unique_ptr<Element> child) {
     child->parent = this;
     children.push_back(std::move(child));
+    ++layoutSettingChanges;
     return *children.back();
 }
 
@@ -66,6 +67,7 @@ std::unique_ptr<Element> Element::remove(Element* child) {
             std::unique_ptr<Element> out = std::move(*it);
             children.erase(it);
             out->parent = nullptr;
+            ++layoutSettingChanges;
             return out;
         }
     }

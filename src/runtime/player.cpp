@@ -242,7 +242,8 @@ void Player::sweepDestroyed() {
     }
     doomed_.clear();
     for (Element* p : parents)
-        std::erase_if(p->children, [](const std::unique_ptr<Element>& c) { return c->destroyed; });
+        if (std::erase_if(p->children, [](const std::unique_ptr<Element>& c) { return c->destroyed; }) > 0)
+            ++layoutSettingChanges;
     if (roots)
         std::erase_if(persistent_, [](const std::unique_ptr<Element>& e) { return e->destroyed; });
 }
