@@ -1175,10 +1175,10 @@ void digestList(Digest& d, const Element& e, const View& inner, FingerprintCache
     // The layout stamps are exact for a list the layout pass looked into this time.
     const bool cacheable = cache && e.layoutCache.childStamp != 0 && !e.layoutCache.unchecked;
     if (cacheable) {
-        kept = &cache->lists_[&e];
+        kept = &cache->entries[&e];
         const bool same = kept->stamp == e.layoutCache.childStamp && kept->serial == e.serial && kept->count == n &&
                           std::memcmp(kept->view, seenThrough, sizeof seenThrough) == 0 && kept->seen != 0;
-        kept->seen = cache->pass_;
+        kept->seen = cache->pass;
         if (same) {
             std::uint64_t away = kept->outside;
             Digest shown;
@@ -1312,9 +1312,9 @@ void digestOwn(Digest& d, const Element& e) {
 
 std::uint64_t drawFingerprint(const Element& root, const DrawOptions& options, FingerprintCache* cache) {
     Digest d;
-    if (cache) ++cache->pass_;
+    if (cache) ++cache->pass;
     digest(d, root, View{}, cache);
-    if (cache) std::erase_if(cache->lists_, [&](const auto& kv) { return kv.second.seen != cache->pass_; });
+    if (cache) std::erase_if(cache->entries, [&](const auto& kv) { return kv.second.seen != cache->pass; });
     d.mix(std::uint64_t(reinterpret_cast<std::uintptr_t>(options.focused)));
     d.mix(std::uint64_t(options.caret));
     d.mix(std::uint64_t(options.caretVisible));

@@ -173,8 +173,8 @@ private:
 // `childStamp`), they are not looked at again, and an idle frame costs the rows on screen only.
 class FingerprintCache {
 public:
-    void clear() { lists_.clear(); }
-    std::size_t lists() const { return lists_.size(); }
+    void clear() { entries.clear(); }
+    std::size_t lists() const { return entries.size(); }
 
     struct List {
         std::uint64_t stamp = 0;
@@ -185,8 +185,8 @@ public:
         std::uint64_t outside = 0;        // what the children before `first` and after `last` add
         long seen = 0;
     };
-    std::unordered_map<const Element*, List> lists_;
-    long pass_ = 0;
+    std::unordered_map<const Element*, List> entries;
+    long pass = 0;
 };
 
 // A digest of everything the renderer would draw from this tree: when it has not changed, neither has the
