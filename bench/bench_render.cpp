@@ -6,6 +6,8 @@
 //   BM_DrawFrameGpu_Home    the window's way: an accelerated SDL renderer (OpenGL; Mesa's llvmpipe when there
 //                           is no GPU) drawing on the canvas texture, on a window of SDL's offscreen driver
 //   BM_Fingerprint_Home     the digest the window takes each frame to see whether anything changed
+//   BM_..._Diary10k         the diary showing 10,000 notes, nothing moving: one frame of the player (layout
+//                           and the screen's steps), the digest, and the areas that changed (none)
 //
 // Idle CPU of the windowed app showing the still Home screen (the window loop sleeps while nothing changes),
 // under Xvfb; the CPU ticks (1/100 s) the process used in 60 s, after the splash has handed over to Home:
@@ -21,10 +23,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "app/app.h"
 #include "backends/common/paths.h"
 #include "backends/desktop/renderer.h"
+#include "core/records/record_file.h"
 #include "backends/sim/sim_app.h"
 #include "runtime/player.h"
 
@@ -168,12 +172,74 @@ void BM_Fingerprint_Home(benchmark::State& state) {
     fingerprint(state, true);
 }
 
+// The diary with 10,000 notes of typical length, listed and at rest.
+struct DiarySetup : Setup {
+    DiarySetup() : Setup(true) {
+        if (!error.empty()) return;
+        ListaNotas lista;
+        lista.notas.emplace();
+        const std::string body = "Senhor, obrigado por este dia. Hoje li o salmo e pensei na minha família.";
+        for (int i = 0; i < 10000; ++i) {
+            Note n;
+            n.titulo = "Nota " + std::to_string(i + 1);
+            n.texto = body;
+            n.idColor = i % 6;
+            n.data = DateTime::local(2024, 3, 10, 9, 30);
+            lista.notas->push_back(std::move(n));
+        }
+        if (!RecordFile<ListaNotas>(device->services()).save(lista)) {
+            error = "the diary was not written";
+            return;
+        }
+        device->player()->loadScene("Diario");
+        for (int i = 0; i < 60 * 3; ++i) device->frame(1.f / 60);
+        const Element* list = root().find("parent");
+        if (!list || list->childCount() != 10000) error = "the diary did not list its notes";
+        canvas->draw(root());
+        canvas->renderer().changedAreas(root());
+    }
+};
+
+void BM_IdleFrame_Diary10k(benchmark::State& state) {
+    DiarySetup s;
+    if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
+    for (auto _ : state) s.device->frame(1.f / 60);
+}
+// The same with the caches cold, as in the window, where an idle frame comes every 100 ms after other work.
+void BM_IdleFrameCold_Diary10k(benchmark::State& state) {
+    DiarySetup s;
+    if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
+    std::vector<char> other(64 << 20, 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (std::size_t i = 0; i < other.size(); i += 64) other[i] = char(other[i] + 1);
+        benchmark::ClobberMemory();
+        state.ResumeTiming();
+        s.device->frame(1.f / 60);
+    }
+}
+void BM_Fingerprint_Diary10k(benchmark::State& state) {
+    DiarySetup s;
+    if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
+    FingerprintCache cache;
+    for (auto _ : state) benchmark::DoNotOptimize(drawFingerprint(s.root(), {}, &cache));
+}
+void BM_ChangedAreas_Diary10k(benchmark::State& state) {
+    DiarySetup s;
+    if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
+    for (auto _ : state) benchmark::DoNotOptimize(s.canvas->renderer().changedAreas(s.root()));
+}
+
 BENCHMARK(BM_DrawFrame_Home)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFrameGpu_Home)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFrame_RenderTest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFirstFrame_Home)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFirstFrame_RenderTest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fingerprint_Home)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdleFrame_Diary10k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdleFrameCold_Diary10k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Fingerprint_Diary10k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChangedAreas_Diary10k)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -42,7 +42,10 @@ bool Element::visible() const {
     return true;
 }
 
-bool Element::hasTag(const std::string& tag) const { return std::find(tags.begin(), tags.end(), tag) != tags.end(); }
+bool Element::hasTag(const std::string& tag) const {
+    const std::vector<std::string>& tags = looks->tags;
+    return std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
 
 Element* Element::find(const std::string& wanted) {
     if (name == wanted && !destroyed) return this;
@@ -54,6 +57,7 @@ Element* Element::find(const std::string& wanted) {
 Element& Element::add(std::unique_ptr<Element> child) {
     child->parent = this;
     children.push_back(std::move(child));
+    ++layoutSettingChanges;
     return *children.back();
 }
 
@@ -63,6 +67,7 @@ std::unique_ptr<Element> Element::remove(Element* child) {
             std::unique_ptr<Element> out = std::move(*it);
             children.erase(it);
             out->parent = nullptr;
+            ++layoutSettingChanges;
             return out;
         }
     }
@@ -72,7 +77,6 @@ std::unique_ptr<Element> Element::remove(Element* child) {
 std::unique_ptr<Element> Element::cloneTree() const {
     auto e = std::make_unique<Element>();
     e->name = name;
-    e->tags = tags;
     e->active = active;
     e->x = x, e->y = y, e->w = w, e->h = h;
     e->stretchW = stretchW, e->stretchH = stretchH;
@@ -80,18 +84,17 @@ std::unique_ptr<Element> Element::cloneTree() const {
     e->anchorX = anchorX, e->anchorY = anchorY;
     e->layout = layout, e->spacing = spacing, e->padding = padding;
     e->fitContent = fitContent, e->autoHeight = autoHeight, e->scrollable = scrollable;
-    e->color = color, e->radius = radius, e->borderWidth = borderWidth, e->borderColor = borderColor;
+    e->color = color, e->radius = radius;
     e->sprite = sprite, e->picture = picture, e->preserveAspect = preserveAspect;
     e->fillMethod = fillMethod, e->fill = fill, e->hasFill = hasFill;
-    e->value = value, e->isProgress = isProgress, e->barColor = barColor;
+    e->value = value, e->isProgress = isProgress;
     e->scaleX = scaleX, e->scaleY = scaleY, e->scaleZ = scaleZ, e->alpha = alpha, e->shadow = shadow;
     e->hasText = hasText, e->text = text, e->fontSize = fontSize, e->textColor = textColor;
-    e->bold = bold, e->italic = italic, e->wrap = wrap, e->hAlign = hAlign, e->vAlign = vAlign, e->font = font;
-    e->interactable = interactable, e->isButton = isButton, e->blocksTouches = blocksTouches, e->onTap = onTap;
-    e->isInput = isInput, e->multiline = multiline, e->placeholder = placeholder;
-    e->characterLimit = characterLimit, e->onChange = onChange, e->onEndEdit = onEndEdit;
+    e->bold = bold, e->italic = italic, e->wrap = wrap, e->hAlign = hAlign, e->vAlign = vAlign;
+    e->interactable = interactable, e->isButton = isButton, e->blocksTouches = blocksTouches;
+    e->isInput = isInput, e->placeholder = placeholder;
+    e->looks = looks, e->controls = controls;
     e->animAlpha = animAlpha, e->animDx = animDx, e->animDy = animDy, e->animScale = animScale;
-    e->templateOf = templateOf.empty() ? name : templateOf;
     for (auto& c : children) e->add(c->cloneTree());
     if (animator) {
         e->animator = std::make_unique<Animator>(*e);

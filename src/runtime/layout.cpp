@@ -47,11 +47,11 @@ bool readSettings(const Element& e, Element::LayoutCache& lc) {
     const std::uint32_t flags = std::uint32_t(e.stretchW) | std::uint32_t(e.stretchH) << 1 |
                                 std::uint32_t(e.fitContent) << 2 | std::uint32_t(e.autoHeight) << 3 |
                                 std::uint32_t(e.scrollable) << 4 | std::uint32_t(e.active) << 5 |
-                                std::uint32_t(e.layout) << 6;
+                                std::uint32_t(e.layout.get()) << 6;
     std::uint64_t text = 0;
     if (e.autoHeight && e.hasText) {
         text = std::hash<std::string>{}(e.isInput && e.text.empty() ? e.placeholder : e.text);
-        text ^= std::hash<std::string>{}(e.font) * 31;
+        text ^= std::hash<std::string>{}(e.font()) * 31;
         std::uint32_t size;
         std::memcpy(&size, &e.fontSize, sizeof size);
         text ^= (std::uint64_t(size) << 8 | std::uint64_t(e.bold) | std::uint64_t(e.italic) << 1 |
@@ -59,15 +59,31 @@ bool readSettings(const Element& e, Element::LayoutCache& lc) {
                 0x9e3779b97f4a7c15ull;
     }
     const auto children = std::uint32_t(e.children.size());
-    if (std::memcmp(geometry, lc.geometry, sizeof geometry) == 0 && flags == lc.flags && children == lc.children &&
-        text == lc.textKey)
-        return false;
+    // Compared bit for bit in place (this runs for every row of a long list each frame).
+    std::uint32_t differ = (flags ^ lc.flags) | (children ^ lc.children) | std::uint32_t(text != lc.textKey);
+    for (int i = 0; i < 15; ++i) {
+        std::uint32_t now, was;
+        std::memcpy(&now, &geometry[i], sizeof now);
+        std::memcpy(&was, &lc.geometry[i], sizeof was);
+        differ |= now ^ was;
+    }
+    if (differ == 0) return false;
     std::memcpy(lc.geometry, geometry, sizeof geometry);
     lc.flags = flags;
     lc.children = children;
     lc.textKey = text;
     return true;
 }
+
+std::uint64_t lastStamp = 0;
+
+// What a child shows as seen from its parent changed: its place, extent, visibility or scale.
+void touched(Element& e) {
+    if (e.parent) e.parent->layoutCache.childStamp = ++lastStamp;
+}
+
+// A list this long keeps which of its children lie out of view from one pass to the next.
+constexpr std::size_t kLongList = 32;
 
 // How far around the view the layout keeps subtrees exact (room for shadows and a little scrolling).
 constexpr float kViewMargin = 64;
@@ -89,6 +105,7 @@ Rect viewInside(const Element& e, const Rect& view) { return e.scrollable ? inte
 bool fixedHeight(const Element& e) { return !e.fitContent && !(e.autoHeight && e.hasText); }
 
 void shift(Element& e, float dx, float dy) {
+    touched(e);
     e.rect.x += dx;
     e.rect.y += dy;
     e.extent.x += dx;
@@ -97,6 +114,7 @@ void shift(Element& e, float dx, float dy) {
 }
 
 void moveAlone(Element& e, float dx, float dy) {
+    touched(e);
     e.rect.x += dx;
     e.rect.y += dy;
     e.extent.x += dx;
@@ -111,6 +129,7 @@ bool refresh(Element& e, const Rect& view, bool force);
 // Moves a subtree; its parts that end up out of view move alone, their descendants following later, and
 // those that come into view are brought up to date.
 void translate(Element& e, float dx, float dy, const Rect& view, const TextMeasurer& m) {
+    touched(e);
     e.rect.x += dx;
     e.rect.y += dy;
     e.extent.x += dx;
@@ -148,7 +167,15 @@ void catchUp(Element& e) {
 bool refresh(Element& e, const Rect& view, bool force) {
     Element::LayoutCache& lc = e.layoutCache;
     const bool wasActive = (lc.flags >> 5) & 1;
-    if (readSettings(e, lc)) lc.valid = false;
+    if (readSettings(e, lc)) {
+        lc.valid = false;
+        touched(e);
+    }
+    if (const float sx = e.scaleX * e.animScale, sy = e.scaleY * e.animScale; sx != lc.scaleX || sy != lc.scaleY) {
+        lc.scaleX = sx;
+        lc.scaleY = sy;
+        touched(e);
+    }
     if (!force && lc.valid && fixedHeight(e) && !meets(e.extent, view)) {
         lc.unchecked = true;
         lc.dirty = false;
@@ -158,12 +185,33 @@ bool refresh(Element& e, const Rect& view, bool force) {
     catchUp(e);
     const Rect inner = viewInside(e, view);
     bool below = false;
-    for (auto& c : e.children) below = refresh(*c, inner, false) || below;
+    const std::size_t n = e.children.size();
+    if (n >= kLongList && lc.checkedAt == layoutSettingChanges && lc.checkedAt != 0 && lc.valid &&
+        std::memcmp(&lc.checkedView, &inner, sizeof inner) == 0) {
+        // No setting changed anywhere since every child was looked at, in this same view: the children
+        // that lay out of view then still do and need nothing; only those around the view are looked at.
+        for (std::size_t i = lc.firstShown; i <= lc.lastShown && i < n; ++i)
+            below = refresh(*e.children[i], inner, false) || below;
+    } else {
+        lc.checkedAt = layoutSettingChanges;
+        std::size_t first = n, last = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            Element& c = *e.children[i];
+            below = refresh(c, inner, false) || below;
+            if (!c.layoutCache.unchecked) {
+                first = std::min(first, i);
+                last = i;
+            }
+        }
+        lc.checkedView = inner;
+        lc.firstShown = std::uint32_t(first == n ? 1 : first);
+        lc.lastShown = std::uint32_t(first == n ? 0 : last);
+    }
     lc.dirty = !lc.valid || below;
     return lc.dirty && (e.active || wasActive != e.active);
 }
 
-float widthIn(const Element& e, float parentW) { return e.stretchW ? parentW - e.marginL - e.marginR : e.w; }
+float widthIn(const Element& e, float parentW) { return e.stretchW ? parentW - e.marginL - e.marginR : e.w.get(); }
 
 float heightOf(Element& e, float width, const TextMeasurer& m);
 
@@ -206,7 +254,7 @@ float heightOf(Element& e, float width, const TextMeasurer& m) {
     if (!text && !e.fitContent) return e.h;
     Element::LayoutCache& lc = e.layoutCache;
     if (!lc.dirty && lc.heightWidth == width) return lc.height;
-    const float h = text ? std::max(e.h, m(e, width) + 2 * e.padding) : std::max(e.h, contentHeight(e, width, m));
+    const float h = text ? std::max(e.h.get(), m(e, width) + 2 * e.padding) : std::max(e.h.get(), contentHeight(e, width, m));
     lc.heightWidth = width;
     lc.height = h;
     return h;
@@ -270,7 +318,7 @@ void layoutChildren(Element& e, const Rect& view, const TextMeasurer& m) {
         for (auto& [c, r] : placed)
             if (c->active) bottom = std::max(bottom, r.y + r.h - e.rect.y);
         const float maxScroll = std::max(0.f, bottom + e.padding - e.rect.h);
-        const float clamped = std::clamp(e.scrollY, 0.f, maxScroll);
+        const float clamped = std::clamp(e.scrollY.get(), 0.f, maxScroll);
         if (clamped != e.scrollY) {
             e.scrollY = clamped;
             readSettings(e, e.layoutCache);
@@ -308,6 +356,7 @@ void place(Element& e, const Rect& r, const Rect& view, const TextMeasurer& m) {
             return;
         }
     }
+    touched(e);
     e.rect = r;
     layoutChildren(e, view, m);
     e.extent = e.rect;
@@ -328,7 +377,10 @@ void layoutTree(Element& root, const TextMeasurer& m) {
     place(root, canvas, canvas, m);
 }
 
+void noteGone(Element& e) { touched(e); }
+
 void invalidateLayout(Element& root) {
+    touched(root);
     root.layoutCache.valid = false;
     root.layoutCache.heightWidth = -1;
     for (auto& c : root.children) invalidateLayout(*c);

@@ -14,6 +14,8 @@ TextMeasurer estimateTextHeight();
 // geometry settings, its children, a shown or hidden child, an automatic text height) is measured and
 // placed again; a subtree that merely moves is shifted whole.
 void layoutTree(Element& root, const TextMeasurer& measurer);
+// Tells readers of the parent's children that this element is going (destroyed or taken out).
+void noteGone(Element& e);
 // Makes the next pass lay out every element anew (the text measurer changed).
 void invalidateLayout(Element& root);
 

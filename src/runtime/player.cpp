@@ -143,9 +143,9 @@ void Player::checkBindings(const std::string& scene) {
             problems_.push_back(where + ": " + target->className() + " has no operation " + b.op);
     };
     forEach(*sceneRoot_, [&](Element& e) {
-        check(e, e.onTap, "on-tap");
-        check(e, e.onChange, "on-change");
-        check(e, e.onEndEdit, "on-end-edit");
+        check(e, e.controls->onTap, "on-tap");
+        check(e, e.controls->onChange, "on-change");
+        check(e, e.controls->onEndEdit, "on-end-edit");
     });
 }
 
@@ -194,6 +194,7 @@ void Player::stopBehaviour(Behaviour& b) {
 
 void Player::destroy(Element& element) {
     if (element.destroyed) return;
+    noteGone(element);
     forEach(element, [this](Element& e) {
         e.destroyed = true;
         for (auto& b : e.behaviours) stopBehaviour(*b);
@@ -241,7 +242,8 @@ void Player::sweepDestroyed() {
     }
     doomed_.clear();
     for (Element* p : parents)
-        std::erase_if(p->children, [](const std::unique_ptr<Element>& c) { return c->destroyed; });
+        if (std::erase_if(p->children, [](const std::unique_ptr<Element>& c) { return c->destroyed; }) > 0)
+            ++layoutSettingChanges;
     if (roots)
         std::erase_if(persistent_, [](const std::unique_ptr<Element>& e) { return e->destroyed; });
 }
@@ -428,9 +430,9 @@ bool Player::isInvoking(const Behaviour& owner, const std::string& name) const {
 // ---- Controls ----------------------------------------------------------------------------------------
 
 void Player::tapElement(Element& element) {
-    if (!element.interactable || element.destroyed || element.onTap.empty()) return;
+    if (!element.interactable || element.destroyed || element.controls->onTap.empty()) return;
     lastTap_ = element.rect;
-    callBinding(element.onTap, element, {});
+    callBinding(element.controls->onTap, element, {});
 }
 
 void Player::callBinding(const Binding& b, Element& control, std::vector<Arg> extra) {
@@ -458,19 +460,19 @@ void Player::callBinding(const Binding& b, Element& control, std::vector<Arg> ex
 
 void Player::changeInput(Element& element, const std::string& text) {
     std::string t = text;
-    if (element.characterLimit > 0) {
+    if (element.controls->characterLimit > 0) {
         // Cut at a character boundary (UTF-8).
         std::size_t chars = 0, i = 0;
         for (; i < t.size(); ++i)
-            if ((static_cast<unsigned char>(t[i]) & 0xC0) != 0x80 && ++chars > std::size_t(element.characterLimit)) break;
+            if ((static_cast<unsigned char>(t[i]) & 0xC0) != 0x80 && ++chars > std::size_t(element.controls->characterLimit)) break;
         t.resize(i);
     }
     element.setText(t);
-    if (!element.onChange.empty()) callBinding(element.onChange, element, {Arg::str(t)});
+    if (!element.controls->onChange.empty()) callBinding(element.controls->onChange, element, {Arg::str(t)});
 }
 
 void Player::endEditInput(Element& element) {
-    if (!element.onEndEdit.empty()) callBinding(element.onEndEdit, element, {Arg::str(element.text)});
+    if (!element.controls->onEndEdit.empty()) callBinding(element.controls->onEndEdit, element, {Arg::str(element.text)});
 }
 
 namespace {

@@ -176,7 +176,7 @@ private:
 
     void set(Element& e, const std::string& k, const std::string& v) {
         if (k == "name") e.name = v;
-        else if (k == "tag") e.tags = words(v);
+        else if (k == "tag") e.looks.edit().tags = words(v);
         else if (k == "active") e.active = toBool(v);
         else if (k == "x") e.x = toFloat(v);
         else if (k == "y") e.y = toFloat(v);
@@ -201,8 +201,8 @@ private:
         else if (k == "radius") e.radius = toFloat(v);
         else if (k == "border") {
             auto w = words(v);
-            if (!w.empty()) e.borderWidth = toFloat(w[0]);
-            if (w.size() > 1) e.borderColor = color(w[1]);
+            if (!w.empty()) e.looks.edit().borderWidth = toFloat(w[0]);
+            if (w.size() > 1) e.looks.edit().borderColor = color(w[1]);
         } else if (k == "sprite") e.sprite = v;
         else if (k == "aspect") e.preserveAspect = toBool(v);
         else if (k == "fill-method") {
@@ -210,7 +210,7 @@ private:
             e.fillMethod = v == "radial" ? FillMethod::Radial : v == "vertical" ? FillMethod::Vertical : FillMethod::Horizontal;
         } else if (k == "fill") { e.fill = toFloat(v); e.hasFill = true; if (e.fillMethod == FillMethod::None) e.fillMethod = FillMethod::Horizontal; }
         else if (k == "progress") { e.isProgress = true; e.value = toFloat(v); }
-        else if (k == "bar-color") e.barColor = color(v);
+        else if (k == "bar-color") e.looks.edit().barColor = color(v);
         else if (k == "scale") { auto w = words(v); e.scaleX = e.scaleY = e.scaleZ = w.empty() ? 1 : toFloat(w[0]); }
         else if (k == "alpha") e.alpha = toFloat(v);
         else if (k == "shadow") e.shadow = toBool(v);
@@ -222,17 +222,17 @@ private:
         else if (k == "wrap") e.wrap = toBool(v);
         else if (k == "align") e.hAlign = parseHAlign(v);
         else if (k == "valign") e.vAlign = parseVAlign(v);
-        else if (k == "font") e.font = v;
+        else if (k == "font") e.looks.edit().font = v;
         else if (k == "interactable") e.interactable = toBool(v);
         else if (k == "button") { e.isButton = toBool(v); e.blocksTouches = e.isButton || e.blocksTouches; }
-        else if (k == "on-tap") { e.onTap = parseBinding(v); e.isButton = true; e.blocksTouches = true; }
+        else if (k == "on-tap") { e.controls.edit().onTap = parseBinding(v); e.isButton = true; e.blocksTouches = true; }
         else if (k == "block") e.blocksTouches = toBool(v);
         else if (k == "input") { e.isInput = toBool(v); e.blocksTouches = true; if (!e.hasText) e.setText(""); }
-        else if (k == "multiline") e.multiline = toBool(v);
+        else if (k == "multiline") e.controls.edit().multiline = toBool(v);
         else if (k == "placeholder") e.placeholder = v;
-        else if (k == "limit") e.characterLimit = std::atoi(v.c_str());
-        else if (k == "on-change") e.onChange = parseBinding(v);
-        else if (k == "on-end-edit") e.onEndEdit = parseBinding(v);
+        else if (k == "limit") e.controls.edit().characterLimit = std::atoi(v.c_str());
+        else if (k == "on-change") e.controls.edit().onChange = parseBinding(v);
+        else if (k == "on-end-edit") e.controls.edit().onEndEdit = parseBinding(v);
         else if (k == "template" || k == "controller") {}
         else problems_.push_back("element \"" + e.name + "\": unknown attribute \"" + k + "\"");
     }

@@ -127,6 +127,7 @@ private:
     int canvasW_ = 0, canvasH_ = 0;  // the canvas texture: the window's picture, in output pixels
     bool redraw_ = true, represent_ = false;
     std::uint64_t fingerprint_ = 0;
+    FingerprintCache fingerprints_;  // what the fingerprint found of long lists out of view
     bool focusedWindow_ = true, minimized_ = false, paused_ = false;
     std::set<std::string> reported_;
 
@@ -273,7 +274,7 @@ int DesktopApp::run() {
         else if (focused_)
             caret_ = clampCaret(focused_->text, caret_);
 
-        const std::uint64_t fp = player_->sceneRoot() ? drawFingerprint(*player_->sceneRoot(), drawOptions()) : 0;
+        const std::uint64_t fp = player_->sceneRoot() ? drawFingerprint(*player_->sceneRoot(), drawOptions(), &fingerprints_) : 0;
         const bool changed = fp != fingerprint_;
         if (changed || redraw_) {
             fingerprint_ = fp;
@@ -806,7 +807,7 @@ void DesktopApp::typed(const std::string& text) {
 }
 
 void DesktopApp::replaceSelection(const std::string& typed) {
-    edit(replaceRange({focused_->text, caret_}, anchor_, caret_, typed, focused_->multiline));
+    edit(replaceRange({focused_->text, caret_}, anchor_, caret_, typed, focused_->multiline()));
 }
 
 std::string DesktopApp::selectedText() const {
@@ -853,14 +854,14 @@ void DesktopApp::key(const SDL_KeyboardEvent& ev) {
             moved(hasSelection() && !shift ? std::max(anchor_, caret_) : nextCharacter(text, caret_));
             break;
         case SDLK_HOME:
-            moved(lineStart(text, caret_, focused_->multiline));
+            moved(lineStart(text, caret_, focused_->multiline()));
             break;
         case SDLK_END:
-            moved(lineEnd(text, caret_, focused_->multiline));
+            moved(lineEnd(text, caret_, focused_->multiline()));
             break;
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-            if (focused_->multiline)
+            if (focused_->multiline())
                 replaceSelection("\n");
             else
                 unfocus(true);

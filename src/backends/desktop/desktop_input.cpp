@@ -21,7 +21,7 @@ Element* backControl(const Player& player) {
     if (!root) return nullptr;
     Element* found = nullptr;
     visit(*root, [&](Element& e) {
-        if (e.name.rfind("btnVoltar", 0) != 0 || !e.isButton || !e.interactable || e.onTap.empty()) return;
+        if (e.name.rfind("btnVoltar", 0) != 0 || !e.isButton || !e.interactable || e.controls->onTap.empty()) return;
         if (!e.visible() || e.animAlpha * e.alpha <= 0.01f || player.coveredBy(e)) return;
         found = &e;
     });
@@ -79,11 +79,11 @@ std::size_t caretAt(Fonts& fonts, const Element& field, std::size_t caret, float
     const std::string& text = field.text;
     if (text.empty() || !fonts.usable()) return 0;
     TextStyle st;
-    st.family = familyOf(field.font);
+    st.family = familyOf(field.font());
     st.bold = field.bold;
     st.italic = field.italic;
     st.size = field.fontSize;
-    st.wrap = field.wrap && field.multiline;
+    st.wrap = field.wrap && field.multiline();
     st.width = std::max(1.f, field.rect.w - 2 * field.padding);
     st.align = field.hAlign;
     st.rich = false;
@@ -92,12 +92,12 @@ std::size_t caretAt(Fonts& fonts, const Element& field, std::size_t caret, float
     const float ix = field.rect.x + field.padding, iy = field.rect.y + field.padding;
     const float iw = std::max(0.f, field.rect.w - 2 * field.padding), ih = std::max(0.f, field.rect.h - 2 * field.padding);
     const float hf = field.hAlign == HAlign::Center ? 0.5f : field.hAlign == HAlign::Right ? 1.f : 0.f;
-    const VAlign va = field.multiline ? VAlign::Top : field.vAlign;
+    const VAlign va = field.multiline() ? VAlign::Top : field.vAlign;
     const float vf = va == VAlign::Middle ? 0.5f : va == VAlign::Bottom ? 1.f : 0.f;
     float bx = ix + (iw - layout.width) * hf, by = iy + (ih - layout.height) * vf;
     const auto now = fonts.caret(layout, text, std::min(caret, text.size()), st);
     if (layout.width > iw && !st.wrap) bx = ix + std::clamp(iw - now.x - 6, iw - layout.width, 0.f);
-    if (layout.height > ih && field.multiline) by = iy + std::clamp(ih - (now.y + now.height), ih - layout.height, 0.f);
+    if (layout.height > ih && field.multiline()) by = iy + std::clamp(ih - (now.y + now.height), ih - layout.height, 0.f);
     // The nearest boundary on the line under the point.
     std::size_t best = 0;
     float bestScore = INFINITY;

@@ -509,7 +509,7 @@ Fonts::CaretSpot Fonts::caret(const TextLayout& layout, const std::string& text,
 TextMeasurer Fonts::measurer() {
     return [this](const Element& e, float width) -> float {
         TextStyle st;
-        st.family = familyOf(e.font);
+        st.family = familyOf(e.font());
         st.bold = e.bold;
         st.italic = e.italic;
         st.size = e.fontSize;

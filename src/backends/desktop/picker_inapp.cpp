@@ -416,8 +416,8 @@ void InAppPicker::build() {
     addBox(panel, {kPanelX, kPanelY + kPanelH - kFooterH, kPanelW, 2}, kDivider);
     const bool down = pressed_.target == Target::Cancel;
     Element& cancel = addBox(panel, {kCancelX, kCancelY, kCancelW, kCancelH}, down ? kPressed : kCream, kCancelH / 2);
-    cancel.borderWidth = 3;
-    cancel.borderColor = kIndigo;
+    cancel.looks.edit().borderWidth = 3;
+    cancel.looks.edit().borderColor = kIndigo;
     addLabel(cancel, cancel.rect, "Cancelar", 42, kIndigo, true, HAlign::Center);
 }
 

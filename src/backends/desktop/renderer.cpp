@@ -716,11 +716,11 @@ void Renderer::drawText(const Element& e, const Xf& xf, float alpha, const SDL_R
     std::string shown = placeholder ? e.placeholder : e.text;
     if ((shown.empty() && !focused) || !fonts_.usable()) return;
     TextStyle st;
-    st.family = familyOf(e.font);
+    st.family = familyOf(e.font());
     st.bold = e.bold;
     st.italic = e.italic;
     st.size = e.fontSize * scale_;
-    st.wrap = e.wrap && (!e.isInput || e.multiline);
+    st.wrap = e.wrap && (!e.isInput || e.multiline());
     st.width = std::max(1.f, (e.rect.w - 2 * e.padding) * scale_);
     st.align = e.hAlign;
     st.rich = !e.isInput;
@@ -737,7 +737,7 @@ void Renderer::drawText(const Element& e, const Xf& xf, float alpha, const SDL_R
                 ih = std::max(0.f, e.rect.h - 2 * e.padding) * xf.sy;
     const float bw = (tt ? tt->layout.width : 0) * kx, bh = (tt ? tt->layout.height : 0) * ky;
     const float hf = e.hAlign == HAlign::Center ? 0.5f : e.hAlign == HAlign::Right ? 1.f : 0.f;
-    const VAlign va = e.isInput && e.multiline ? VAlign::Top : e.vAlign;
+    const VAlign va = e.isInput && e.multiline() ? VAlign::Top : e.vAlign;
     const float vf = va == VAlign::Middle ? 0.5f : va == VAlign::Bottom ? 1.f : 0.f;
     float bx = ix + (iw - bw) * hf, by = iy + (ih - bh) * vf;
 
@@ -757,7 +757,7 @@ void Renderer::drawText(const Element& e, const Xf& xf, float alpha, const SDL_R
         if (!placeholder && bw > iw && !st.wrap) {
             bx = ix + std::clamp(iw - spot.x * kx - 6 * xf.sx, iw - bw, 0.f);
         }
-        if (!placeholder && bh > ih && e.multiline) {
+        if (!placeholder && bh > ih && e.multiline()) {
             by = iy + std::clamp(ih - (spot.y + spot.height) * ky, ih - bh, 0.f);
         }
     }
@@ -833,7 +833,7 @@ void Renderer::drawOwn(const Element& e, const Xf& xf, float alpha, const SDL_Re
         if (e.isProgress) {
             fillRounded(r, radius, e.color, alpha);
             const int w = int(std::lround(float(r.w) * std::clamp(e.value, 0.f, 1.f)));
-            if (w > 0) fillRounded(SDL_Rect{r.x, r.y, w, r.h}, radius, e.barColor, alpha);
+            if (w > 0) fillRounded(SDL_Rect{r.x, r.y, w, r.h}, radius, e.looks->barColor, alpha);
         } else if (e.picture || !e.sprite.empty()) {
             const Tex* t = e.picture ? picture(e.picture) : sprite(e);
             if (t) {
@@ -851,8 +851,8 @@ void Renderer::drawOwn(const Element& e, const Xf& xf, float alpha, const SDL_Re
         } else if (e.color.a > 0.002f) {
             fillPanel(e, r, radius, alpha, clip);
         }
-        if (e.borderWidth > 0 && e.borderColor.a > 0)
-            strokeRounded(r, radius, std::max(1, int(std::lround(e.borderWidth * s))), e.borderColor, alpha);
+        if (e.looks->borderWidth > 0 && e.looks->borderColor.a > 0)
+            strokeRounded(r, radius, std::max(1, int(std::lround(e.looks->borderWidth * s))), e.looks->borderColor, alpha);
     }
     if (e.hasText || e.isInput) drawText(e, xf, alpha, clip);
     if (e.particles && e.particles->alive() > 0) drawParticles(e, xf, alpha, clip);
@@ -1139,8 +1139,101 @@ struct View {
 };
 
 void digestOwn(Digest& d, const Element& e);
+void digest(Digest& d, const Element& e, const View& parent, FingerprintCache* cache);
 
-void digest(Digest& d, const Element& e, const View& parent) {
+// A list this long has its children out of view summed up apart (and kept in a cache when there is one).
+constexpr std::size_t kLongList = 32;
+
+// What a child of a long list adds when it shows nothing in view (inactive, or laid out away from the
+// clip), or 0 when it may show. Summed, so that the order in which they are found does not matter.
+std::uint64_t outOfView(const Element& c, const View& inner, std::size_t index) {
+    Digest d;
+    d.mix(std::uint64_t(index));
+    if (!c.active || c.destroyed) {
+        d.mix(std::uint64_t(0xDEAD));
+        return d.h | 1;
+    }
+    const View view = inner.scaledFor(c);
+    if (!c.layoutCache.valid) return 0;
+    if (View::meets(view.map(c.extent, kInkMargin), view.clip)) return 0;
+    d.mix(std::uint64_t(0x0FF));
+    d.mix(c.extent.x);
+    d.mix(c.extent.y);
+    d.mix(c.extent.w);
+    d.mix(c.extent.h);
+    return d.h | 1;
+}
+
+// The children of a long list: those out of view summed, the others digested in order. With a cache, the
+// children outside the range that showed last time are skipped while the layout reports none of them
+// changed and the clip is the same.
+void digestList(Digest& d, const Element& e, const View& inner, FingerprintCache* cache) {
+    const std::size_t n = e.children.size();
+    FingerprintCache::List* kept = nullptr;
+    const float seenThrough[8] = {inner.sx,     inner.sy,     inner.tx,     inner.ty,
+                                  inner.clip.x, inner.clip.y, inner.clip.w, inner.clip.h};
+    // The layout stamps are exact for a list the layout pass looked into this time.
+    const bool cacheable = cache && e.layoutCache.childStamp != 0 && !e.layoutCache.unchecked;
+    if (cacheable) {
+        kept = &cache->entries[&e];
+        const bool same = kept->stamp == e.layoutCache.childStamp && kept->serial == e.serial && kept->count == n &&
+                          std::memcmp(kept->view, seenThrough, sizeof seenThrough) == 0 && kept->seen != 0;
+        kept->seen = cache->pass;
+        if (same) {
+            std::uint64_t away = kept->outside;
+            Digest shown;
+            for (std::size_t i = kept->first; i <= kept->last && i < n; ++i) {
+                const Element& c = *e.children[i];
+                if (const std::uint64_t o = outOfView(c, inner, i)) {
+                    away += o;
+                } else {
+                    shown.mix(std::uint64_t(i));
+                    digest(shown, c, inner, cache);
+                }
+            }
+            d.mix(away);
+            d.mix(shown.h);
+            return;
+        }
+    }
+    std::uint64_t away = 0, outside = 0;
+    std::size_t first = n, last = 0;
+    Digest shown;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Element& c = *e.children[i];
+        if (const std::uint64_t o = outOfView(c, inner, i)) {
+            away += o;
+            continue;
+        }
+        if (first == n) {
+            first = i;
+            outside = away;  // everything before the first that may show
+        }
+        last = i;
+        shown.mix(std::uint64_t(i));
+        digest(shown, c, inner, cache);
+    }
+    d.mix(away);
+    d.mix(shown.h);
+    if (!kept) return;
+    if (first == n) {
+        first = 1;  // nothing may show: every child is outside the (empty) range
+        last = 0;
+        outside = away;
+    } else {
+        // What the children after the last that may show add.
+        for (std::size_t i = last + 1; i < n; ++i) outside += outOfView(*e.children[i], inner, i);
+    }
+    kept->stamp = e.layoutCache.childStamp;
+    kept->serial = e.serial;
+    kept->count = n;
+    std::memcpy(kept->view, seenThrough, sizeof seenThrough);
+    kept->first = first;
+    kept->last = last;
+    kept->outside = outside;
+}
+
+void digest(Digest& d, const Element& e, const View& parent, FingerprintCache* cache) {
     if (!e.active || e.destroyed) {
         d.mix(std::uint64_t(0xDEAD));
         return;
@@ -1168,7 +1261,8 @@ void digest(Digest& d, const Element& e, const View& parent) {
         const float x1 = std::min(r.x + r.w, view.clip.x + view.clip.w), y1 = std::min(r.y + r.h, view.clip.y + view.clip.h);
         inner.clip = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
     }
-    for (const auto& c : e.children) digest(d, *c, inner);
+    if (e.children.size() >= kLongList) return digestList(d, e, inner, cache);
+    for (const auto& c : e.children) digest(d, *c, inner, cache);
 }
 
 // What of the element itself decides its pixels (its place, looks and text; not its children).
@@ -1181,9 +1275,9 @@ void digestOwn(Digest& d, const Element& e) {
     d.mix(e.scaleX * e.animScale);
     d.mix(e.scaleY * e.animScale);
     d.mix(e.color);
-    if (e.borderWidth > 0) {
-        d.mix(e.borderWidth);
-        d.mix(e.borderColor);
+    if (e.looks->borderWidth > 0) {
+        d.mix(e.looks->borderWidth);
+        d.mix(e.looks->borderColor);
     }
     d.mix(e.radius);
     if (!e.sprite.empty()) d.mix(e.sprite);
@@ -1194,7 +1288,7 @@ void digestOwn(Digest& d, const Element& e) {
     }
     if (e.isProgress) {
         d.mix(e.value);
-        d.mix(e.barColor);
+        d.mix(e.looks->barColor);
     }
     if (e.hasText || e.isInput) {
         d.mix(e.text);
@@ -1206,19 +1300,21 @@ void digestOwn(Digest& d, const Element& e) {
           std::uint64_t(e.hAlign) << 3 | std::uint64_t(e.vAlign) << 5 | std::uint64_t(e.wrap) << 7 |
           std::uint64_t(e.preserveAspect) << 8);
     d.mix(e.padding);
-    if (!e.font.empty()) d.mix(e.font);
+    if (!e.font().empty()) d.mix(e.font());
     if (e.particles) {
         d.mix(std::uint64_t(e.particles->alive()));
         d.mix(e.particles->generation());
     }
-    d.mix(std::uint64_t(e.isInput) | std::uint64_t(e.multiline) << 1);
+    d.mix(std::uint64_t(e.isInput) | std::uint64_t(e.multiline()) << 1);
 }
 
 }  // namespace
 
-std::uint64_t drawFingerprint(const Element& root, const DrawOptions& options) {
+std::uint64_t drawFingerprint(const Element& root, const DrawOptions& options, FingerprintCache* cache) {
     Digest d;
-    digest(d, root, View{});
+    if (cache) ++cache->pass;
+    digest(d, root, View{}, cache);
+    if (cache) std::erase_if(cache->entries, [&](const auto& kv) { return kv.second.seen != cache->pass; });
     d.mix(std::uint64_t(reinterpret_cast<std::uintptr_t>(options.focused)));
     d.mix(std::uint64_t(options.caret));
     d.mix(std::uint64_t(options.caretVisible));
@@ -1251,7 +1347,7 @@ SDL_Rect Renderer::ownBounds(const Element& e, const Xf& xf) {
     if (e.hasText && !e.isInput && !e.text.empty() && fonts_.usable()) {
         // A text block may run over its box: its laid-out size, placed as drawText places it.
         TextStyle st;
-        st.family = familyOf(e.font);
+        st.family = familyOf(e.font());
         st.bold = e.bold;
         st.italic = e.italic;
         st.size = e.fontSize * scale_;

@@ -168,9 +168,32 @@ private:
     bool clipped_ = false;
 };
 
+// What a fingerprint found of the children out of view of each long list, kept from one fingerprint to the
+// next: while the layout pass reports none of them moved, shown, hidden or scaled (the parent's
+// `childStamp`), they are not looked at again, and an idle frame costs the rows on screen only.
+class FingerprintCache {
+public:
+    void clear() { entries.clear(); }
+    std::size_t lists() const { return entries.size(); }
+
+    struct List {
+        std::uint64_t stamp = 0;
+        int serial = 0;
+        std::size_t count = 0;
+        float view[8] = {};               // the scale, offset and clip it was seen through
+        std::size_t first = 0, last = 0;  // the children that may show lie between these (inclusive)
+        std::uint64_t outside = 0;        // what the children before `first` and after `last` add
+        long seen = 0;
+    };
+    std::unordered_map<const Element*, List> entries;
+    long pass = 0;
+};
+
 // A digest of everything the renderer would draw from this tree: when it has not changed, neither has the
-// picture, and an idle window need not draw again.
-std::uint64_t drawFingerprint(const Element& root, const DrawOptions& options = {});
+// picture, and an idle window need not draw again. With a cache, taken right after a layout pass (as the
+// frame loop does), the children of long lists out of view are read only when the layout moved or changed
+// one of them; the digest is the same with or without it.
+std::uint64_t drawFingerprint(const Element& root, const DrawOptions& options = {}, FingerprintCache* cache = nullptr);
 
 // SDL, SDL_ttf and SDL_image, set up once for the process. With `offscreen`, and when no video driver is
 // up yet, SDL's offscreen video driver is used so that nothing needs a display.

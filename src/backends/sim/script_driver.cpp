@@ -242,13 +242,13 @@ private:
         json j;
         j["path"] = path;
         j["name"] = e.name;
-        j["active"] = e.active;
+        j["active"] = e.active.get();
         j["visible"] = e.visible();
         j["text"] = e.hasText ? json(e.text) : json(nullptr);
         j["color"] = image ? colorJson(e.color) : e.hasText ? colorJson(e.textColor) : json(nullptr);
         j["fill"] = e.hasFill ? json(e.fill) : json(nullptr);
         j["value"] = e.isProgress ? json(e.value) : json(nullptr);
-        j["scale"] = json::array({e.scaleX, e.scaleY, e.scaleZ});
+        j["scale"] = json::array({e.scaleX.get(), e.scaleY.get(), e.scaleZ});
         j["interactable"] = e.isButton || e.isInput ? json(e.interactable) : json(nullptr);
         if (e.isInput) {
             j["focused"] = player() && player()->focusRequest() == &e;

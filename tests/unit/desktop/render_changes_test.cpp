@@ -178,4 +178,49 @@ TEST_F(RenderChangesTest, WhatChangesOutOfViewIsNoChange) {
 }
 
 }  // namespace
+// The fingerprint keeps what it found of a long list's rows out of view while the layout reports none of
+// them changed; after each change below (and a layout pass, as in the frame loop) it must equal a
+// fingerprint taken afresh.
+TEST_F(RenderChangesTest, AKeptFingerprintOfALongListIsTheFreshOne) {
+    Element& list = child(root, 0, 200, 1080, 1400);
+    list.scrollable = true;
+    list.layout = Layout::Column;
+    list.spacing = 10;
+    for (int i = 0; i < 300; ++i) {
+        Element& row = child(list, 40, 0, 1000, 180, {1, 1, 1, 1});
+        child(row, 20, 20, 900, 100).setText("Nota " + std::to_string(i));
+    }
+    const auto row = [&](std::size_t i) -> Element& { return *list.child(i); };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"nothing", [] {}},
+        {"a row out of view changes colour", [&] { row(200).color = {1, 0, 0, 1}; }},
+        {"a row in view changes its text", [&] { row(1).child(0)->setText("Outra"); }},
+        {"scrolled down", [&] { list.scrollY = 20000; }},
+        {"a row above the view hidden", [&] { row(10).setActive(false); }},
+        {"a row in view hidden", [&] { row(115).setActive(false); }},
+        {"a row below the view hidden", [&] { row(290).setActive(false); }},
+        {"rows shown again", [&] { for (auto& c : list.children) c->setActive(true); }},
+        {"a row far away scaled over the view", [&] { row(130).scaleX = row(130).scaleY = 40; }},
+        {"scaled back", [&] { row(130).scaleX = row(130).scaleY = 1; }},
+        {"a row far away moved sideways", [&] { row(5).x = 10; }},
+        {"a row removed", [&] { list.remove(list.child(3)); }},
+        {"a row added at the end", [&] { child(list, 40, 0, 1000, 180, {0, 0, 1, 1}); }},
+        {"the whole screen scaled", [&] { root.scaleX = root.scaleY = 0.8f; }},
+        {"the list moved", [&] { list.y = 260; }},
+        {"scrolled to the top", [&] { list.scrollY = 0; }},
+    };
+    FingerprintCache cache;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        layout();
+        EXPECT_EQ(drawFingerprint(root, {}, &cache), drawFingerprint(root));
+        EXPECT_EQ(drawFingerprint(root, {}, &cache), drawFingerprint(root));  // the kept form, unchanged
+        EXPECT_EQ(cache.lists(), 1u);
+    }
+}
+
 }  // namespace quorane::backend

@@ -93,6 +93,8 @@ void expectAsFromScratch(Element& root, const std::string& step) {
         for (std::size_t i = 0; i < a.children.size(); ++i) compare(*a.children[i], *b.children[i], view);
     };
     compare(root, *fresh, {0, 0, kCanvasWidth, kCanvasHeight});
+    // An idle pass, as the next frame makes: the next change is then the only one since the last pass.
+    layoutTree(root, m);
 }
 
 TEST(Layout, WhatShowsSitsWhereAFullLayoutPutsIt) {
@@ -124,6 +126,14 @@ TEST(Layout, WhatShowsSitsWhereAFullLayoutPutsIt) {
         {"back to the top", [](ListScreen& s) { s.scroller->scrollY = 0; }},
         {"a box removed", [](ListScreen& s) { s.grid->remove(s.grid->child(0)); }},
         {"an animation offset", [](ListScreen& s) { s.grid->child(1)->animDy = 35; }},
+        // A long list keeps which boxes lay out of view while nothing changes; each of these changes one.
+        {"nothing changed again", [](ListScreen&) {}},
+        {"a box out of view grows", [](ListScreen& s) { s.grid->child(350)->h = 900; }},
+        {"a box out of view hidden", [](ListScreen& s) { s.grid->child(351)->setActive(false); }},
+        {"a box out of view takes a text height", [](ListScreen& s) { s.grid->child(352)->autoHeight = true; }},
+        {"and then its text", [](ListScreen& s) { s.grid->child(352)->setText(std::string(3000, 'x')); }},
+        {"a box out of view gets a child", [](ListScreen& s) { child(*s.grid->child(353), 10, 10); }},
+        {"scrolled down to them", [](ListScreen& s) { s.scroller->scrollY = 350 / 2 * 400 - 100; }},
     };
     for (const Step& step : steps) {
         step.change(s);
