@@ -8,6 +8,7 @@
 //   quorane backup FILE | restore FILE [--data DIR]  save or restore everything the app keeps
 //   quorane config                              the addresses in force (build settings and environment)
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -44,6 +45,16 @@ int usage() {
                  "  quorane backup FILE [--data DIR] | quorane restore FILE [--data DIR]\n"
                  "  quorane config\n";
     return 2;
+}
+
+// The local date-time now, "yyyy-MM-ddTHH:mm:ss", for the commands that run without the app's clock.
+std::string localNow() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+    return buf;
 }
 
 // Reads the common options; leaves the other words in `rest`.
@@ -102,7 +113,7 @@ int backupCommand(const std::string& verb, const std::vector<std::string>& args)
     quorane::NrbfSerializer serializer;
     quorane::backup::Progress progress;
     if (verb == "backup") {
-        auto done = quorane::backup::create(data, settings.entries(), rest[0], QUORANE_VERSION, progress);
+        auto done = quorane::backup::create(data, settings.entries(), rest[0], QUORANE_VERSION, localNow(), progress);
         if (!done) {
             std::cerr << "quorane backup: " << done.error() << "\n";
             return 1;

@@ -86,15 +86,6 @@ std::string normalFolder(std::string dir) {
     return dir;
 }
 
-std::string nowText() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
-    return buf;
-}
-
 // Flushes a whole file to the disk before it is renamed into place.
 bool syncFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -209,7 +200,8 @@ void applySettings(platform::Settings& store, const std::vector<platform::Settin
 }
 
 Result<Summary> create(const std::string& dataDir, const std::vector<platform::Settings::Entry>& settings,
-                       const std::string& archivePath, const std::string& version, Progress& progress) {
+                       const std::string& archivePath, const std::string& version, const std::string& created,
+                       Progress& progress) {
     const fs::path dir = normalFolder(dataDir);
     auto files = listData(dir);
     if (!files) return Error{files.error()};
@@ -236,7 +228,7 @@ Result<Summary> create(const std::string& dataDir, const std::vector<platform::S
     std::uint64_t total = 0, done = 0;
     for (const auto& f : *files) total += f.size;
     Summary summary;
-    json manifest = {{"app", kApp}, {"format", kFormat}, {"version", version}, {"created", nowText()}};
+    json manifest = {{"app", kApp}, {"format", kFormat}, {"version", version}, {"created", created}};
     json list = json::array();
     {
         Writer w;

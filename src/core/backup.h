@@ -49,9 +49,11 @@ struct Summary {
 enum class Step { Checked, MovedAside, MovedIn };
 
 // Writes a backup of `dataDir` and `settings` to `archivePath` (through a temporary file beside it, so an
-// existing file there is replaced only by a whole archive). `version` goes into the manifest.
+// existing file there is replaced only by a whole archive). `version` and `created` (the local date-time,
+// "yyyy-MM-ddTHH:mm:ss", read from the caller's clock) go into the manifest.
 Result<Summary> create(const std::string& dataDir, const std::vector<platform::Settings::Entry>& settings,
-                       const std::string& archivePath, const std::string& version, Progress& progress);
+                       const std::string& archivePath, const std::string& version, const std::string& created,
+                       Progress& progress);
 
 // Checks the archive and, when it is whole and the app's own, replaces `dataDir` with its data. The settings it
 // holds come back in the summary: the caller puts them into the settings store. `afterStep` sees each step.

@@ -141,9 +141,12 @@ void HomeManager::FazerBackup() {
         auto progress = taskProgress_;
         const std::string data = services().files->dataPath(), to = *path;
         const auto settings = services().settings->entries();
+        const std::string created = services().clock->now().format("yyyy-MM-ddTHH:mm:ss");
         taskPanel(true, "Fazendo o backup…");
         backupTask_.start(
-            [progress, data, to, settings] { return backup::create(data, settings, to, QUORANE_VERSION, *progress); },
+            [progress, data, to, settings, created] {
+                return backup::create(data, settings, to, QUORANE_VERSION, created, *progress);
+            },
             [progress] { progress->cancel = true; });
     });
 }

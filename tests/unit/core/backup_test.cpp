@@ -117,7 +117,7 @@ protected:
     fs::path data() const { return data_.path(); }
     Result<backup::Summary> save() {
         backup::Progress p;
-        return backup::create(data_.path(), settings_, archive_.string(), "0.1", p);
+        return backup::create(data_.path(), settings_, archive_.string(), "0.1", "2025-03-10T08:30:00", p);
     }
     Result<backup::Summary> restoreFrom(const fs::path& archive) {
         backup::Progress p;
@@ -271,7 +271,7 @@ TEST_F(Backup, RestoreKilledAtAnyStepLeavesOldOrNewData) {
 
 TEST_F(Backup, BackupIsNeverSavedInsideTheDataFolder) {
     backup::Progress p;
-    auto r = backup::create(data_.path(), {}, (data() / "b.zip").string(), "0.1", p);
+    auto r = backup::create(data_.path(), {}, (data() / "b.zip").string(), "0.1", "2025-03-10T08:30:00", p);
     ASSERT_FALSE(r);
     EXPECT_FALSE(fs::exists(data() / "b.zip"));
 }

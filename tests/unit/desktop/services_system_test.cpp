@@ -182,7 +182,7 @@ TEST(DesktopLogFile, LinesFollowTheDataFolderARestorePutsInPlace) {
     DesktopLog log(data + "/quorane.log", 1024 * 1024, false);
     log.line("antes do backup");
     backup::Progress progress;
-    auto saved = backup::create(data, {}, dir.path() + "/b.zip", "0.1", progress);
+    auto saved = backup::create(data, {}, dir.path() + "/b.zip", "0.1", "2025-03-10T08:30:00", progress);
     ASSERT_TRUE(saved) << saved.error();
     NrbfSerializer serializer;
     auto restored = backup::restore(dir.path() + "/b.zip", data, serializer, progress);
