@@ -24,7 +24,9 @@ packages=(
   zenity libnotify-bin xdg-utils
 )
 if [ "$mode" = test ]; then
-  packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev python3 xvfb xauth dbus-daemon)
+  packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev python3 xvfb xauth dbus-daemon
+    # the window tests: input through the X test extension, the window's place, OpenGL on the CPU
+    libxtst6 x11-utils libgl1-mesa-dri)
 fi
 
 missing=()

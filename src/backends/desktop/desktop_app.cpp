@@ -24,6 +24,7 @@
 #include "backends/desktop/fonts.h"
 #include "backends/desktop/picker_inapp.h"
 #include "backends/desktop/renderer.h"
+#include "backends/desktop/sub_buffer.h"
 #include "backends/desktop/text_input.h"
 #include "platform/log.h"
 #include "platform/resources.h"
@@ -97,6 +98,10 @@ private:
     SDL_Texture* canvas_ = nullptr;
     std::unique_ptr<Fonts> fonts_;
     std::unique_ptr<Renderer> renderer_;
+    // Through OpenGL on a CPU rasteriser: only the changed areas go to the window (else a whole swap).
+    std::unique_ptr<SubBufferPresenter> subBuffer_;
+    std::vector<SDL_Rect> toShow_;  // canvas areas drawn since the window last showed the canvas
+    bool showWhole_ = true;         // the whole canvas must go to the window (new, resized, uncovered)
 
     // Touches waiting for a frame, and the fingers that are down (by the player's finger id).
     std::deque<Touch> pending_;
@@ -181,6 +186,7 @@ bool DesktopApp::openWindow() {
         std::cerr << "quorane: cannot draw in the window: " << SDL_GetError() << "\n";
         return false;
     }
+    subBuffer_ = SubBufferPresenter::create(window_, sdl_);
     // Typed text arrives only while a field is being edited.
     SDL_StopTextInput();
     return true;
@@ -206,6 +212,9 @@ int DesktopApp::run() {
     services_ = std::make_unique<DesktopServices>(options_);
     platform::Services& services = services_->services();
     picker_ = &services_->inAppPicker();
+    if (subBuffer_ && services.log)
+        services.log->line(std::string("drawing through OpenGL on ") + subBuffer_->driverName() +
+                           ": only the changed areas go to the window");
     picker_->attach(true);
 
     if (services.resources)
@@ -386,14 +395,17 @@ void DesktopApp::draw() {
             renderer_->draw(*root, options);
             renderer_->forgetDrawn();
             renderer_->changedAreas(*root, options);
+            showWhole_ = true;
         } else if (const std::vector<SDL_Rect> areas = renderer_->changedAreas(*root, options); !areas.empty()) {
             renderer_->drawAreas(*root, areas, options);
+            toShow_.insert(toShow_.end(), areas.begin(), areas.end());
         } else {
             SDL_SetRenderTarget(sdl_, nullptr);
             return;  // nothing that shows changed
         }
     } else if (whole) {
         renderer_->draw(Element{}, {});
+        showWhole_ = true;
     }
     if (picker_ && picker_->isOpen()) renderer_->drawOver(picker_->tree());
     SDL_SetRenderTarget(sdl_, nullptr);
@@ -438,16 +450,34 @@ void DesktopApp::present() {
     represent_ = false;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdl_, &w, &h);
+    const SDL_Rect box = letterbox(w, h);
+    const bool fits = canvas_ && box.w == canvasW_ && box.h == canvasH_;
+    if (subBuffer_ && fits && !showWhole_) {
+        // The back buffer still holds the last picture: only what changed is copied into it and shown.
+        std::vector<SDL_Rect> shown;
+        shown.reserve(toShow_.size());
+        for (const SDL_Rect& a : toShow_) {
+            const SDL_Rect d{a.x + box.x, a.y + box.y, a.w, a.h};
+            SDL_RenderCopy(sdl_, canvas_, &a, &d);
+            shown.push_back(d);
+        }
+        toShow_.clear();
+        if (!shown.empty()) subBuffer_->show(shown);
+        return;
+    }
     SDL_SetRenderDrawColor(sdl_, 16, 16, 20, 255);
     SDL_RenderClear(sdl_);
-    const SDL_Rect box = letterbox(w, h);
     if (canvas_) {
         // A canvas made for another size shows scaled until the next drawing remakes it.
-        SDL_SetTextureScaleMode(canvas_, box.w == canvasW_ && box.h == canvasH_ ? SDL_ScaleModeNearest
-                                                                                : SDL_ScaleModeLinear);
+        SDL_SetTextureScaleMode(canvas_, fits ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
         SDL_RenderCopy(sdl_, canvas_, nullptr, &box);
     }
-    SDL_RenderPresent(sdl_);
+    if (subBuffer_)
+        subBuffer_->show({SDL_Rect{0, 0, w, h}});
+    else
+        SDL_RenderPresent(sdl_);
+    showWhole_ = !fits;
+    toShow_.clear();
 }
 
 // ---- Events ------------------------------------------------------------------------------------------
@@ -624,11 +654,11 @@ void DesktopApp::windowEvent(const SDL_WindowEvent& ev) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
             redraw_ = true;  // at the new size
-            represent_ = true;
+            represent_ = showWhole_ = true;
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
-            represent_ = true;
+            represent_ = showWhole_ = true;
             break;
         case SDL_WINDOWEVENT_MOVED:
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
@@ -649,7 +679,7 @@ void DesktopApp::windowEvent(const SDL_WindowEvent& ev) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
             minimized_ = false;
-            represent_ = true;
+            represent_ = showWhole_ = true;
             setPaused();
             break;
         default:
