@@ -176,9 +176,10 @@ bool DesktopApp::openWindow() {
     const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     const bool software = driver && std::string(driver) == "software";
     if (software && !envSet("SDL_FRAMEBUFFER_ACCELERATION")) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // Through OpenGL on a CPU rasteriser (Mesa's llvmpipe), one rasterising thread: the few small areas
-    // a frame draws cost far less than waking a thread on every core for each of them. A GPU ignores it.
-    if (!software && !envSet("LP_NUM_THREADS")) setenv("LP_NUM_THREADS", "1", 0);
+    // Through OpenGL on a CPU rasteriser (Mesa's llvmpipe), no rasterising threads: the few small areas a
+    // frame draws cost far less on the drawing thread itself than handed to another thread (or one on
+    // every core) and waited for. A GPU ignores it.
+    if (!software && !envSet("LP_NUM_THREADS")) setenv("LP_NUM_THREADS", "0", 0);
     sdl_ = SDL_CreateRenderer(window_, -1,
                               SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);

@@ -894,12 +894,21 @@ void Renderer::drawElement(const Element& e, const Xf& parent, float alpha, cons
         const SDL_Rect ink = xf.pixels({x.x - kInkMargin, x.y - kInkMargin, x.w + 2 * kInkMargin, x.h + 2 * kInkMargin});
         if (!SDL_HasIntersection(&ink, clip)) return;
     }
-    if (own < 0.995f && !e.children.empty() && drawGroup(e, xf, alpha, own, clip)) return;
-    drawSubtree(e, xf, a, clip);
+    // Over the backdrop, what it holds is not drawn again; on the backdrop, nothing from its place on.
+    bool ownToo = true;
+    if (skipBefore_ >= 0 || drawUpTo_ >= 0)
+        if (auto it = drawn_.find(&e); it != drawn_.end() && it->second.pass == pass_) {
+            const Drawn& d = it->second;
+            if (skipBefore_ >= 0 && d.last < skipBefore_) return;
+            if (drawUpTo_ >= 0 && d.order >= drawUpTo_) return;
+            ownToo = !(skipBefore_ >= 0 && d.order < skipBefore_);
+        }
+    if (ownToo && own < 0.995f && !e.children.empty() && drawGroup(e, xf, alpha, own, clip)) return;
+    drawSubtree(e, xf, a, clip, ownToo);
 }
 
-void Renderer::drawSubtree(const Element& e, const Xf& xf, float a, const SDL_Rect* clip) {
-    drawOwn(e, xf, a, clip);
+void Renderer::drawSubtree(const Element& e, const Xf& xf, float a, const SDL_Rect* clip, bool own) {
+    if (own) drawOwn(e, xf, a, clip);
     if (e.children.empty()) return;
     SDL_Rect inner;
     const SDL_Rect* childClip = clip;
@@ -1027,6 +1036,14 @@ void Renderer::dropLayers() {
     for (SDL_Texture* t : layers_)
         if (t) SDL_DestroyTexture(t);
     layers_.clear();
+    dropBackdrop();
+}
+
+void Renderer::dropBackdrop() {
+    if (backdrop_.texture) SDL_DestroyTexture(backdrop_.texture);
+    backdrop_ = {};
+    backdropValid_ = useBackdrop_ = false;
+    planned_ = -1;
 }
 
 // Textures not used for a while go when there are many texts, or when the cached textures pass their
@@ -1138,7 +1155,7 @@ struct View {
     }
 };
 
-void digestOwn(Digest& d, const Element& e);
+void digestOwn(Digest& d, const Element& e, bool geometry = true);
 void digest(Digest& d, const Element& e, const View& parent, FingerprintCache* cache);
 
 // A list this long has its children out of view summed up apart (and kept in a cache when there is one).
@@ -1265,19 +1282,28 @@ void digest(Digest& d, const Element& e, const View& parent, FingerprintCache* c
     for (const auto& c : e.children) digest(d, *c, inner, cache);
 }
 
-// What of the element itself decides its pixels (its place, looks and text; not its children).
-void digestOwn(Digest& d, const Element& e) {
-    d.mix(e.rect.x);
-    d.mix(e.rect.y);
-    d.mix(e.rect.w);
-    d.mix(e.rect.h);
-    d.mix(e.alpha * e.animAlpha);
-    d.mix(e.scaleX * e.animScale);
-    d.mix(e.scaleY * e.animScale);
-    d.mix(e.color);
+// What of the element itself decides its pixels (its place, looks and text; not its children). Without
+// `geometry`, its place, size, scale and alpha are left to the caller.
+void digestOwn(Digest& d, const Element& e, bool geometry) {
+    if (geometry) {
+        d.mix(e.rect.x);
+        d.mix(e.rect.y);
+        d.mix(e.rect.w);
+        d.mix(e.rect.h);
+        d.mix(e.alpha * e.animAlpha);
+        d.mix(e.scaleX * e.animScale);
+        d.mix(e.scaleY * e.animScale);
+    }
+    // Without geometry (what shows, for the changed areas), colours count in steps finer than a
+    // channel's: a fade too slow to change a channel between two frames is no change yet.
+    const auto colour = [&](const Color& c) {
+        if (geometry) return d.mix(c);
+        for (float v : {c.r, c.g, c.b, c.a}) d.mix(std::uint64_t(std::lround(double(v) * 1024)));
+    };
+    colour(e.color);
     if (e.looks->borderWidth > 0) {
         d.mix(e.looks->borderWidth);
-        d.mix(e.looks->borderColor);
+        colour(e.looks->borderColor);
     }
     d.mix(e.radius);
     if (!e.sprite.empty()) d.mix(e.sprite);
@@ -1288,11 +1314,11 @@ void digestOwn(Digest& d, const Element& e) {
     }
     if (e.isProgress) {
         d.mix(e.value);
-        d.mix(e.looks->barColor);
+        colour(e.looks->barColor);
     }
     if (e.hasText || e.isInput) {
         d.mix(e.text);
-        d.mix(e.textColor);
+        colour(e.textColor);
         d.mix(e.fontSize);
         if (e.isInput && e.text.empty()) d.mix(e.placeholder);
     }
@@ -1376,7 +1402,8 @@ SDL_Rect Renderer::ownBounds(const Element& e, const Xf& xf) {
 void Renderer::noteElement(const Element& e, const Xf& parent, float alpha, const SDL_Rect& clip,
                            std::vector<SDL_Rect>& changed) {
     if (!e.active || e.destroyed) return;
-    const float a = alpha * e.alpha * e.animAlpha;
+    const float own = e.alpha * e.animAlpha;
+    const float a = alpha * own;
     if (a <= 0.002f) return;
     const Xf xf = parent.scaledFor(e);
     if (xf.sx <= 0.001f || xf.sy <= 0.001f) return;
@@ -1385,34 +1412,111 @@ void Renderer::noteElement(const Element& e, const Xf& parent, float alpha, cons
         const SDL_Rect ink = xf.pixels({x.x - kInkMargin, x.y - kInkMargin, x.w + 2 * kInkMargin, x.h + 2 * kInkMargin});
         if (!SDL_HasIntersection(&ink, &clip)) return;
     }
+    // Its place in drawing order; a group (drawn on a layer) is never split by the backdrop.
+    const int order = visits_++;
+    const std::uint64_t before = rolling_;
+    if (order == backdrop_.split) {
+        hashAtBackdrop_ = before;
+        backdropSeen_ = true;
+    }
+    const bool opensGroup = groupTop_ < 0 && own < 0.995f && !e.children.empty();
+    if (opensGroup) {
+        groupTop_ = order;
+        groupTopHash_ = before;
+    }
+    // What it draws, with its place and strength as they show: in whole output pixels and in steps finer
+    // than a colour channel's, so that a slow zoom or fade draws again only when a pixel would change.
+    SDL_Rect placed = ownBounds(e, xf);
     Digest d;
-    digestOwn(d, e);
-    d.mix(a);
-    d.mix(xf.sx);
-    d.mix(xf.sy);
-    d.mix(xf.tx);
-    d.mix(xf.ty);
+    digestOwn(d, e, false);
+    d.mix(std::uint64_t(std::lround(double(a) * 1024)));
+    d.mix(std::uint64_t(std::uint32_t(placed.x)) << 32 | std::uint32_t(placed.y));
+    d.mix(std::uint64_t(std::uint32_t(placed.w)) << 32 | std::uint32_t(placed.h));
+    const SDL_Rect box = xf.pixels(e.rect);
+    d.mix(std::uint64_t(std::uint32_t(box.x)) << 32 | std::uint32_t(box.y));
+    d.mix(std::uint64_t(std::uint32_t(box.w)) << 32 | std::uint32_t(box.h));
+    d.mix(std::uint64_t(std::min(std::lround(e.radius * std::min(xf.sx, xf.sy)), long(std::min(box.w, box.h) / 2))));
     d.mix(std::uint64_t(std::uint32_t(clip.x)) << 32 | std::uint32_t(clip.y));
     d.mix(std::uint64_t(std::uint32_t(clip.w)) << 32 | std::uint32_t(clip.h));
     if (&e == options_.focused) {
         d.mix(std::uint64_t(options_.caret));
         d.mix(std::uint64_t(options_.caretVisible));
     }
-    SDL_Rect bounds = ownBounds(e, xf);
+    Digest r;
+    r.h = rolling_;
+    r.mix(std::uint64_t(reinterpret_cast<std::uintptr_t>(&e)));
+    r.mix(std::uint64_t(std::uint32_t(e.serial)));
+    r.mix(d.h);
+    rolling_ = r.h;
+    SDL_Rect bounds = placed;
     if (!SDL_IntersectRect(&bounds, &clip, &bounds)) bounds = {0, 0, 0, 0};
+    visited_.push_back({bounds, drawCost(e, a)});
     Drawn& was = drawn_[&e];
     if (was.pass == 0 || was.serial != e.serial || was.digest != d.h) {
         if (was.pass != 0) addArea(changed, was.bounds);
         addArea(changed, bounds);
+        if (split_ < 0) {
+            split_ = groupTop_ >= 0 ? groupTop_ : order;
+            splitHash_ = groupTop_ >= 0 ? groupTopHash_ : before;
+        }
     }
-    was = {e.serial, d.h, bounds, pass_};
-    if (e.children.empty()) return;
-    SDL_Rect inner = clip;
-    if (e.scrollable) {
-        const SDL_Rect r = xf.pixels(e.rect);
-        if (!SDL_IntersectRect(&r, &clip, &inner)) return;
+    was = {e.serial, d.h, bounds, pass_, order, order};
+    if (!e.children.empty()) {
+        SDL_Rect inner = clip;
+        const SDL_Rect r2 = xf.pixels(e.rect);
+        if (!e.scrollable || SDL_IntersectRect(&r2, &clip, &inner))
+            for (const auto& c : e.children) noteElement(*c, xf, a, inner, changed);
+        drawn_[&e].last = visits_ - 1;
     }
-    for (const auto& c : e.children) noteElement(*c, xf, a, inner, changed);
+    if (opensGroup) groupTop_ = -1;
+}
+
+// What drawing an element's own pixels costs, roughly: nothing, a plain opaque fill, or more (a shape, a
+// blend, a texture).
+std::uint8_t Renderer::drawCost(const Element& e, float alpha) {
+    const bool shows = e.color.a > 0.002f || e.isProgress || e.shadow || !e.sprite.empty() || e.picture ||
+                       (e.hasText && !e.text.empty()) || e.isInput || e.particles || e.looks->borderWidth > 0;
+    if (!shows) return 0;
+    const bool plain = e.color.a * alpha >= 0.999f && e.radius <= 0 && !e.isProgress && !e.shadow &&
+                       e.sprite.empty() && !e.picture && !(e.hasText && !e.text.empty()) && !e.isInput &&
+                       !e.particles && e.looks->borderWidth <= 0 && !e.hasFill;
+    return plain ? 1 : 3;
+}
+
+// After a pass: whether the backdrop still holds what lies before its place, and whether to make one. A
+// backdrop is made where the first change stood at the same place, over the same elements, two passes
+// running (an animation going on), with a few elements beneath it; again further on only after a while.
+void Renderer::planBackdrop(const std::vector<SDL_Rect>& areas) {
+    constexpr long kRemakeAfter = 30;  // passes before a backdrop that still holds is made further on
+    // What drawing the elements before `place` costs in the areas, against a copy of the backdrop there
+    // (about two plain fills): worth it with a few shapes, texts or blended layers beneath the change.
+    const auto worth = [&](int place) {
+        int cost = 1;  // the white the areas start from
+        for (int i = 0; i < place && i < int(visited_.size()) && cost < 4; ++i) {
+            if (visited_[std::size_t(i)].cost == 0) continue;
+            for (const SDL_Rect& a : areas)
+                if (SDL_HasIntersection(&visited_[std::size_t(i)].bounds, &a)) {
+                    cost += visited_[std::size_t(i)].cost;
+                    break;
+                }
+        }
+        return cost >= 4;
+    };
+    if (backdrop_.split >= 0 && backdrop_.split == visits_) {
+        hashAtBackdrop_ = rolling_;
+        backdropSeen_ = true;
+    }
+    backdropValid_ = backdrop_.texture && backdrop_.split >= 0 && backdropSeen_ && hashAtBackdrop_ == backdrop_.hash;
+    useBackdrop_ = backdropValid_ && worth(backdrop_.split);
+    planned_ = -1;
+    const bool steady = split_ > 0 && split_ == lastSplit_ && splitHash_ == lastSplitHash_;
+    if (steady && (!backdropValid_ || (split_ > backdrop_.split && pass_ - backdrop_.made >= kRemakeAfter)) &&
+        worth(split_)) {
+        planned_ = split_;
+        plannedHash_ = splitHash_;
+    }
+    lastSplit_ = split_;
+    lastSplitHash_ = splitHash_;
 }
 
 std::vector<SDL_Rect> Renderer::changedAreas(const Element& root, const DrawOptions& options) {
@@ -1420,6 +1524,12 @@ std::vector<SDL_Rect> Renderer::changedAreas(const Element& root, const DrawOpti
     options_ = options;
     std::vector<SDL_Rect> changed;
     const SDL_Rect canvas{0, 0, int(std::lround(kCanvasWidth * scale_)), int(std::lround(kCanvasHeight * scale_))};
+    visits_ = 0;
+    rolling_ = 0;
+    groupTop_ = split_ = -1;
+    splitHash_ = 0;
+    backdropSeen_ = false;
+    visited_.clear();
     noteElement(root, Xf{scale_, scale_, 0, 0}, 1, canvas, changed);
     options_ = {};
     // What was drawn before and is gone.
@@ -1463,25 +1573,75 @@ std::vector<SDL_Rect> Renderer::changedAreas(const Element& root, const DrawOpti
     }
     std::uint64_t total = 0;
     for (auto& r : changed) total += areaOf(r);
-    if (total * 4 > areaOf(canvas) * 3) return {canvas};
+    if (total * 4 > areaOf(canvas) * 3) changed = {canvas};
+    planBackdrop(changed);
     return changed;
 }
 
-void Renderer::forgetDrawn() { drawn_.clear(); }
+void Renderer::forgetDrawn() {
+    drawn_.clear();
+    backdrop_.split = -1;
+    backdropValid_ = useBackdrop_ = false;
+    planned_ = lastSplit_ = -1;
+}
+
+// The backdrop: the whole target as the elements before the planned place draw it.
+void Renderer::makeBackdrop(const Element& root) {
+    int w = 0, h = 0;
+    if (!target_ || SDL_QueryTexture(target_, nullptr, nullptr, &w, &h) != 0) return;
+    if (backdrop_.texture && (backdrop_.w != w || backdrop_.h != h)) dropBackdrop();
+    if (!backdrop_.texture) {
+        backdrop_.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!backdrop_.texture) return;
+        backdrop_.w = w;
+        backdrop_.h = h;
+    }
+    SDL_Texture* canvas = target_;
+    if (SDL_SetRenderTarget(sdl_, backdrop_.texture) != 0) return;
+    target_ = backdrop_.texture;
+    const SDL_Rect whole{0, 0, w, h};
+    setClip(&whole);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl_, 255, 255, 255, 255);
+    SDL_RenderFillRect(sdl_, &whole);
+    drawUpTo_ = planned_;
+    drawElement(root, Xf{scale_, scale_, 0, 0}, 1, &whole);
+    drawUpTo_ = -1;
+    target_ = canvas;
+    SDL_SetRenderTarget(sdl_, canvas);
+    backdrop_.split = planned_;
+    backdrop_.hash = plannedHash_;
+    backdrop_.made = pass_;
+    backdropValid_ = useBackdrop_ = true;
+    planned_ = -1;
+}
 
 void Renderer::drawAreas(const Element& root, const std::vector<SDL_Rect>& areas, const DrawOptions& options) {
     ++frame_;
     options_ = options;
     target_ = SDL_GetRenderTarget(sdl_);
     depth_ = 0;
+    if (planned_ >= 0) makeBackdrop(root);
+    drewOver_ = useBackdrop_ && backdrop_.texture;
+    if (drewOver_) {
+        SDL_SetTextureBlendMode(backdrop_.texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(backdrop_.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(backdrop_.texture, 255);
+        skipBefore_ = backdrop_.split;
+    }
     Xf xf{scale_, scale_, 0, 0};
     for (const SDL_Rect& area : areas) {
         setClip(&area);
-        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(sdl_, 255, 255, 255, 255);
-        SDL_RenderFillRect(sdl_, &area);
+        if (drewOver_) {
+            SDL_RenderCopy(sdl_, backdrop_.texture, &area, &area);
+        } else {
+            SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(sdl_, 255, 255, 255, 255);
+            SDL_RenderFillRect(sdl_, &area);
+        }
         drawElement(root, xf, 1, &area);
     }
+    skipBefore_ = -1;
     SDL_RenderSetClipRect(sdl_, nullptr);
     options_ = {};
     evict();
@@ -1559,3 +1719,4 @@ Result<void> OffscreenCanvas::savePng(const std::string& path) const {
 }
 
 }  // namespace quorane::backend
+

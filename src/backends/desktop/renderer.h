@@ -74,6 +74,10 @@ public:
     // Sprite names that named no picture, and icon names the icon font lacks.
     const std::set<std::string>& missingSprites() const { return missing_; }
     std::size_t cachedTextTextures() const { return texts_.size(); }
+    // Where the backdrop under the moving elements lies in drawing order (-1: none kept), and whether the
+    // last drawAreas() drew over it.
+    int backdropPlace() const { return backdrop_.split; }
+    bool drewOverBackdrop() const { return drewOver_; }
 
 private:
     struct Xf;
@@ -100,6 +104,17 @@ private:
         std::uint64_t digest = 0;
         SDL_Rect bounds{};
         long pass = 0;
+        int order = 0, last = 0;  // its place in drawing order, and that of its last descendant noted
+    };
+    // The still picture under what moves: the whole target as the elements before the first one that
+    // changes draw it (in drawing order, never splitting a group). While those elements stay as they were,
+    // a changed area starts as a copy of it and only the elements from that place on are drawn over it.
+    struct Backdrop {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        int split = -1;          // the elements before this place are in it (-1: it holds nothing)
+        std::uint64_t hash = 0;  // what those elements were
+        long made = 0;           // the pass it was made in
     };
     struct PictureTex {
         std::weak_ptr<const platform::Picture> picture;
@@ -108,7 +123,7 @@ private:
 
     void paint(const Element& root, const DrawOptions& options, bool clear);
     void drawElement(const Element& e, const Xf& parent, float alpha, const SDL_Rect* clip);
-    void drawSubtree(const Element& e, const Xf& xf, float alpha, const SDL_Rect* clip);
+    void drawSubtree(const Element& e, const Xf& xf, float alpha, const SDL_Rect* clip, bool own = true);
     bool drawGroup(const Element& e, const Xf& xf, float alpha, float groupAlpha, const SDL_Rect* clip);
     void bounds(const Element& e, const Xf& xf, SDL_Rect& out, bool& any) const;
     SDL_Texture* layer(std::size_t depth);
@@ -118,6 +133,10 @@ private:
     SDL_Rect ownBounds(const Element& e, const Xf& xf);
     void noteElement(const Element& e, const Xf& parent, float alpha, const SDL_Rect& clip,
                      std::vector<SDL_Rect>& changed);
+    void planBackdrop(const std::vector<SDL_Rect>& areas);
+    static std::uint8_t drawCost(const Element& e, float alpha);
+    void makeBackdrop(const Element& root);
+    void dropBackdrop();
     void drawText(const Element& e, const Xf& xf, float alpha, const SDL_Rect* clip);
     void drawParticles(const Element& e, const Xf& xf, float alpha, const SDL_Rect* clip);
     static void addParticleBounds(const Element& e, const Xf& xf, SDL_Rect& r);
@@ -160,6 +179,27 @@ private:
     std::unordered_map<const Element*, Drawn> drawn_;  // what each element drew at the last changedAreas()
     long pass_ = 0;
     std::size_t areaLimit_ = 24;
+    Backdrop backdrop_;
+    // What the last changedAreas() found in drawing order: elements noted, a running digest of them, the
+    // outermost group being noted, the place (and the digest up to it) of the first change, and whether the
+    // backdrop still shows the elements before its place.
+    int visits_ = 0;
+    std::uint64_t rolling_ = 0;
+    int groupTop_ = -1;
+    std::uint64_t groupTopHash_ = 0;
+    int split_ = -1, lastSplit_ = -1;
+    std::uint64_t splitHash_ = 0, lastSplitHash_ = 0;
+    std::uint64_t hashAtBackdrop_ = 0;
+    bool backdropSeen_ = false, backdropValid_ = false, useBackdrop_ = false;
+    struct Visit {
+        SDL_Rect bounds;    // what it draws, within its clip
+        std::uint8_t cost;  // see drawCost()
+    };
+    std::vector<Visit> visited_;  // the elements noted, in drawing order
+    int planned_ = -1;  // a backdrop to make up to this place before the areas are drawn
+    std::uint64_t plannedHash_ = 0;
+    int skipBefore_ = -1, drawUpTo_ = -1;
+    bool drewOver_ = false;  // while drawing over the backdrop, or drawing the backdrop
     SDL_Texture* target_ = nullptr;     // what is being drawn on: the canvas texture or a layer
     std::vector<SDL_Texture*> layers_;  // one per nesting depth of groups
     std::size_t depth_ = 0;

@@ -139,6 +139,106 @@ TEST_F(RenderChangesTest, DrawingWhatChangedGivesTheWholePicture) {
     }
 }
 
+// An animation going on over a still scene draws each frame over a kept picture of what lies beneath the
+// first element that changes. Every frame must still equal a whole drawing: while the animation runs,
+// when something beneath it changes, goes or comes, and inside a group drawn on a layer.
+TEST_F(RenderChangesTest, AnimationsOverAStillBackdropGiveTheWholePicture) {
+    root.color = {0.1f, 0.14f, 0.28f, 1};
+    // Blended layers beneath the animation. (Rounded shapes are scaled pieces, resampled along the clip of
+    // an area drawn again: a soft edge cut by an area may differ by a step or two from a whole drawing.)
+    Element& glow = child(root, 500, -200, 900, 900, {0.3f, 0.4f, 0.7f, 0.3f});
+    Element& card = child(root, 60, 300, 960, 500, {1, 1, 1, 0.9f});
+    card.radius = 40;
+    card.shadow = true;
+    Element& title = child(card, 40, 40, 880, 120);
+    title.setText("Senhor, obrigado por este dia");
+    title.fontSize = 56;
+    title.textColor = {0.2f, 0.2f, 0.3f, 1};
+    Element& halo = child(root, 240, 900, 600, 600, {0.3f, 0.35f, 0.6f, 0.2f});
+    Element& disc = child(root, 340, 1000, 400, 400, {0.25f, 0.3f, 0.55f, 1});
+    disc.radius = 9999;
+    disc.shadow = true;
+    Element& word = child(disc, 0, 150, 400, 100);
+    word.setText("Inspire");
+    word.fontSize = 60;
+    word.textColor = {1, 1, 1, 1};
+    Element& group = child(root, 100, 1400, 880, 300, {0.9f, 0.9f, 0.95f, 1});
+    group.radius = 30;
+    group.alpha = 0.6f;
+    Element& inside = child(group, 40, 20, 300, 100, {0.8f, 0.3f, 0.2f, 1});
+    Element& veil = child(root, 0, 0, 1080, 1920, {0.96f, 0.94f, 0.91f, 0});
+    layout();
+    partial->draw(root);
+    partial->drawChanged(root);
+
+    struct Step {
+        const char* what;
+        int frames;
+        std::function<void(int)> frame;
+        bool overBackdrop;  // whether the steady frames must have drawn over a kept picture
+    };
+    const Step steps[] = {
+        {"the disc breathes", 12, [&](int i) { disc.animScale = 1 + 0.02f * float(i); }, true},
+        {"its word fades", 8, [&](int i) { word.textColor.a = 1 - 0.1f * float(i); }, true},
+        {"the card beneath changes its text while the disc goes on", 3,
+         [&](int i) {
+             disc.animScale = 1.2f - 0.02f * float(i);
+             if (i == 1) title.setText("Boa noite");
+         }, false},
+        {"the disc goes on", 6, [&](int i) { disc.animScale = 1.1f - 0.02f * float(i); }, true},
+        {"the glow beneath goes", 3,
+         [&](int i) {
+             disc.animScale = 1 + 0.02f * float(i);
+             if (i == 0) glow.active = false;
+         }, false},
+        {"a panel comes beneath", 4,
+         [&](int i) {
+             disc.animScale = 1.1f + 0.02f * float(i);
+             if (i == 0) halo.color = {0.8f, 0.2f, 0.3f, 0.5f};
+         }, false},
+        {"something inside a group moves", 8, [&](int i) { inside.x = 40 + 20 * float(i); }, true},
+        {"a veil comes over all", 10, [&](int i) { veil.color.a = 0.1f * float(i); }, true},
+        {"the veil goes and the card fades", 6,
+         [&](int i) {
+             veil.color.a = 0.8f - 0.15f * float(i);
+             card.alpha = 0.9f - 0.1f * float(i);
+         }, false},
+    };
+    for (const Step& step : steps) {
+        bool over = false;
+        for (int i = 0; i < step.frames; ++i) {
+            step.frame(i);
+            layout();
+            partial->drawChanged(root);
+            if (i >= 3) over = over || partial->renderer().drewOverBackdrop();
+            whole->draw(root);
+            // Rounded corners are scaled pieces, resampled along the clip of an area drawn again: a few of
+            // their pixels may differ by a step or two. A layer missing or drawn twice differs on thousands.
+            if (differences() >= 100) { partial->savePng("/tmp/p.png"); whole->savePng("/tmp/w.png"); }
+            ASSERT_LT(differences(), 100) << step.what << ", frame " << i;
+        }
+        if (step.overBackdrop) EXPECT_TRUE(over) << step.what << ": never drawn over the kept picture";
+    }
+}
+
+// A zoom or a fade too slow to move a pixel, or to change a colour by a step, between two frames is no
+// change yet; it is drawn once it does.
+TEST_F(RenderChangesTest, LessThanAPixelIsNoChangeYet) {
+    Element& disc = child(root, 340, 600, 400, 400, {0.25f, 0.3f, 0.55f, 1});
+    disc.radius = 9999;
+    layout();
+    Renderer& r = partial->renderer();
+    r.changedAreas(root);
+    disc.animScale = 1.0004f;  // 0.16 canvas pixels wider
+    EXPECT_TRUE(r.changedAreas(root).empty());
+    disc.color.a = 0.9996f;
+    EXPECT_TRUE(r.changedAreas(root).empty());
+    disc.animScale = 1.01f;
+    EXPECT_FALSE(r.changedAreas(root).empty());
+    disc.color.a = 0.98f;
+    EXPECT_FALSE(r.changedAreas(root).empty());
+}
+
 TEST_F(RenderChangesTest, ALongTextMakesTexturesForTheLinesInViewOnly) {
     Element& text = child(root, 0, 0, 1080, 1920);
     std::string many;
