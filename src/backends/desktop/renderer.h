@@ -74,9 +74,7 @@ public:
     // Sprite names that named no picture, and icon names the icon font lacks.
     const std::set<std::string>& missingSprites() const { return missing_; }
     std::size_t cachedTextTextures() const { return texts_.size(); }
-    // Where the backdrop under the moving elements lies in drawing order (-1: none kept), and whether the
-    // last drawAreas() drew over it.
-    int backdropPlace() const { return backdrop_.split; }
+    // Whether the last drawAreas() drew over the kept picture of the still elements (see Backdrop).
     bool drewOverBackdrop() const { return drewOver_; }
 
 private:
