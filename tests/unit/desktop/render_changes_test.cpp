@@ -217,7 +217,9 @@ TEST_F(RenderChangesTest, AnimationsOverAStillBackdropGiveTheWholePicture) {
             if (differences() >= 100) { partial->savePng("/tmp/p.png"); whole->savePng("/tmp/w.png"); }
             ASSERT_LT(differences(), 100) << step.what << ", frame " << i;
         }
-        if (step.overBackdrop) EXPECT_TRUE(over) << step.what << ": never drawn over the kept picture";
+        if (step.overBackdrop) {
+            EXPECT_TRUE(over) << step.what << ": never drawn over the kept picture";
+        }
     }
 }
 
