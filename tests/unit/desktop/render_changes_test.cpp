@@ -145,7 +145,8 @@ TEST_F(RenderChangesTest, DrawingWhatChangedGivesTheWholePicture) {
 TEST_F(RenderChangesTest, AnimationsOverAStillBackdropGiveTheWholePicture) {
     root.color = {0.1f, 0.14f, 0.28f, 1};
     // Blended layers beneath the animation. (Rounded shapes are scaled pieces, resampled along the clip of
-    // an area drawn again: a soft edge cut by an area may differ by a step or two from a whole drawing.)
+    // an area drawn again: a soft edge cut by an area may differ by a step or two from a whole drawing. So
+    // the layers here are plain, and nothing that changes meets the disc's edge.)
     Element& glow = child(root, 500, -200, 900, 900, {0.3f, 0.4f, 0.7f, 0.3f});
     Element& card = child(root, 60, 300, 960, 500, {1, 1, 1, 0.9f});
     card.radius = 40;
@@ -154,7 +155,7 @@ TEST_F(RenderChangesTest, AnimationsOverAStillBackdropGiveTheWholePicture) {
     title.setText("Senhor, obrigado por este dia");
     title.fontSize = 56;
     title.textColor = {0.2f, 0.2f, 0.3f, 1};
-    Element& halo = child(root, 240, 900, 600, 600, {0.3f, 0.35f, 0.6f, 0.2f});
+    Element& halo = child(root, 240, 900, 600, 700, {0.3f, 0.35f, 0.6f, 0.2f});
     Element& disc = child(root, 340, 1000, 400, 400, {0.25f, 0.3f, 0.55f, 1});
     disc.radius = 9999;
     disc.shadow = true;
@@ -162,8 +163,7 @@ TEST_F(RenderChangesTest, AnimationsOverAStillBackdropGiveTheWholePicture) {
     word.setText("Inspire");
     word.fontSize = 60;
     word.textColor = {1, 1, 1, 1};
-    Element& group = child(root, 100, 1400, 880, 300, {0.9f, 0.9f, 0.95f, 1});
-    group.radius = 30;
+    Element& group = child(root, 100, 1500, 880, 300, {0.9f, 0.9f, 0.95f, 1});
     group.alpha = 0.6f;
     Element& inside = child(group, 40, 20, 300, 100, {0.8f, 0.3f, 0.2f, 1});
     Element& veil = child(root, 0, 0, 1080, 1920, {0.96f, 0.94f, 0.91f, 0});
@@ -196,7 +196,11 @@ TEST_F(RenderChangesTest, AnimationsOverAStillBackdropGiveTheWholePicture) {
              disc.animScale = 1.1f + 0.02f * float(i);
              if (i == 0) halo.color = {0.8f, 0.2f, 0.3f, 0.5f};
          }, false},
-        {"something inside a group moves", 8, [&](int i) { inside.x = 40 + 20 * float(i); }, true},
+        {"something inside a group moves, once the picture beneath is made again", 8,
+         [&](int i) {
+             inside.x = 40 + 20 * float(i);
+             if (i == 0) halo.color.a = 0.4f;
+         }, true},
         {"a veil comes over all", 10, [&](int i) { veil.color.a = 0.1f * float(i); }, true},
         {"the veil goes and the card fades", 6,
          [&](int i) {
@@ -212,10 +216,7 @@ TEST_F(RenderChangesTest, AnimationsOverAStillBackdropGiveTheWholePicture) {
             partial->drawChanged(root);
             if (i >= 3) over = over || partial->renderer().drewOverBackdrop();
             whole->draw(root);
-            // Rounded corners are scaled pieces, resampled along the clip of an area drawn again: a few of
-            // their pixels may differ by a step or two. A layer missing or drawn twice differs on thousands.
-            if (differences() >= 100) { partial->savePng("/tmp/p.png"); whole->savePng("/tmp/w.png"); }
-            ASSERT_LT(differences(), 100) << step.what << ", frame " << i;
+            ASSERT_EQ(differences(), 0) << step.what << ", frame " << i;
         }
         if (step.overBackdrop) {
             EXPECT_TRUE(over) << step.what << ": never drawn over the kept picture";
