@@ -55,7 +55,9 @@ public:
 
     // Drawing only what changed: the areas of the target (output pixels) whose picture changed since the
     // last call (everything the first time, or after forgetDrawn()), few and merged; then the tree drawn
-    // within those areas only, over what the target kept from before.
+    // within those areas only, over what the target kept from before (starting, while an animation goes
+    // on over still elements, from a kept picture of those: see Backdrop). A change of place below a
+    // whole pixel, or of strength or colour below a channel's step, is no change yet.
     std::vector<SDL_Rect> changedAreas(const Element& root, const DrawOptions& options = {});
     void drawAreas(const Element& root, const std::vector<SDL_Rect>& areas, const DrawOptions& options = {});
     void forgetDrawn();
@@ -196,8 +198,8 @@ private:
     std::vector<Visit> visited_;  // the elements noted, in drawing order
     int planned_ = -1;  // a backdrop to make up to this place before the areas are drawn
     std::uint64_t plannedHash_ = 0;
-    int skipBefore_ = -1, drawUpTo_ = -1;
-    bool drewOver_ = false;  // while drawing over the backdrop, or drawing the backdrop
+    int skipBefore_ = -1, drawUpTo_ = -1;  // while drawing over the backdrop, or drawing the backdrop
+    bool drewOver_ = false;
     SDL_Texture* target_ = nullptr;     // what is being drawn on: the canvas texture or a layer
     std::vector<SDL_Texture*> layers_;  // one per nesting depth of groups
     std::size_t depth_ = 0;
