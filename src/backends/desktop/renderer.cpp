@@ -1463,8 +1463,7 @@ void Renderer::noteElement(const Element& e, const Xf& parent, float alpha, cons
     was = {e.serial, d.h, bounds, pass_, order, order};
     if (!e.children.empty()) {
         SDL_Rect inner = clip;
-        const SDL_Rect r2 = xf.pixels(e.rect);
-        if (!e.scrollable || SDL_IntersectRect(&r2, &clip, &inner))
+        if (!e.scrollable || SDL_IntersectRect(&box, &clip, &inner))
             for (const auto& c : e.children) noteElement(*c, xf, a, inner, changed);
         drawn_[&e].last = visits_ - 1;
     }

@@ -26,6 +26,23 @@ Element& child(Element& parent, float x, float y, float w, float h, Color color 
     return parent.add(std::move(e));
 }
 
+// A rounded panel (radius 9999: a disc) with a soft shadow, and a line of text.
+Element& panel(Element& parent, float x, float y, float w, float h, Color color, float radius) {
+    Element& e = child(parent, x, y, w, h, color);
+    e.radius = radius;
+    e.shadow = true;
+    return e;
+}
+
+Element& label(Element& parent, float x, float y, float w, float h, const std::string& text, float size,
+               Color color) {
+    Element& e = child(parent, x, y, w, h);
+    e.setText(text);
+    e.fontSize = size;
+    e.textColor = color;
+    return e;
+}
+
 class RenderChangesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -60,16 +77,9 @@ protected:
 
 TEST_F(RenderChangesTest, DrawingWhatChangedGivesTheWholePicture) {
     root.color = {0.95f, 0.93f, 0.9f, 1};
-    Element& card = child(root, 60, 100, 960, 300, {1, 1, 1, 1});
-    card.radius = 40;
-    card.shadow = true;
-    Element& title = child(card, 40, 40, 880, 80);
-    title.setText("Bom dia!");
-    title.fontSize = 64;
-    title.textColor = {0.2f, 0.2f, 0.3f, 1};
-    Element& disc = child(root, 340, 600, 400, 400, {0.25f, 0.3f, 0.55f, 1});
-    disc.radius = 9999;
-    disc.shadow = true;
+    Element& card = panel(root, 60, 100, 960, 300, {1, 1, 1, 1}, 40);
+    Element& title = label(card, 40, 40, 880, 80, "Bom dia!", 64, {0.2f, 0.2f, 0.3f, 1});
+    Element& disc = panel(root, 340, 600, 400, 400, {0.25f, 0.3f, 0.55f, 1}, 9999);
     Element& list = child(root, 0, 1100, 1080, 700);
     list.scrollable = true;
     list.layout = Layout::Column;
@@ -148,21 +158,11 @@ TEST_F(RenderChangesTest, AnimationsOverAStillBackdropGiveTheWholePicture) {
     // an area drawn again: a soft edge cut by an area may differ by a step or two from a whole drawing. So
     // the layers here are plain, and nothing that changes meets the disc's edge.)
     Element& glow = child(root, 500, -200, 900, 900, {0.3f, 0.4f, 0.7f, 0.3f});
-    Element& card = child(root, 60, 300, 960, 500, {1, 1, 1, 0.9f});
-    card.radius = 40;
-    card.shadow = true;
-    Element& title = child(card, 40, 40, 880, 120);
-    title.setText("Senhor, obrigado por este dia");
-    title.fontSize = 56;
-    title.textColor = {0.2f, 0.2f, 0.3f, 1};
+    Element& card = panel(root, 60, 300, 960, 500, {1, 1, 1, 0.9f}, 40);
+    Element& title = label(card, 40, 40, 880, 120, "Senhor, obrigado por este dia", 56, {0.2f, 0.2f, 0.3f, 1});
     Element& halo = child(root, 240, 900, 600, 700, {0.3f, 0.35f, 0.6f, 0.2f});
-    Element& disc = child(root, 340, 1000, 400, 400, {0.25f, 0.3f, 0.55f, 1});
-    disc.radius = 9999;
-    disc.shadow = true;
-    Element& word = child(disc, 0, 150, 400, 100);
-    word.setText("Inspire");
-    word.fontSize = 60;
-    word.textColor = {1, 1, 1, 1};
+    Element& disc = panel(root, 340, 1000, 400, 400, {0.25f, 0.3f, 0.55f, 1}, 9999);
+    Element& word = label(disc, 0, 150, 400, 100, "Inspire", 60, {1, 1, 1, 1});
     Element& group = child(root, 100, 1500, 880, 300, {0.9f, 0.9f, 0.95f, 1});
     group.alpha = 0.6f;
     Element& inside = child(group, 40, 20, 300, 100, {0.8f, 0.3f, 0.2f, 1});
@@ -255,9 +255,7 @@ TEST_F(RenderChangesTest, ALongTextMakesTexturesForTheLinesInViewOnly) {
 }
 
 TEST_F(RenderChangesTest, AGrowingCircleStaysWithinTheTextureBudget) {
-    Element& disc = child(root, 40, 40, 1000, 1000, {0.25f, 0.3f, 0.55f, 1});
-    disc.radius = 9999;
-    disc.shadow = true;
+    Element& disc = panel(root, 40, 40, 1000, 1000, {0.25f, 0.3f, 0.55f, 1}, 9999);
     layout();
     for (int i = 0; i < 120; ++i) {
         disc.animScale = 0.3f + 0.006f * float(i);
