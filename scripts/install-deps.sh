@@ -6,7 +6,7 @@ mode=${1:-build}
 
 packages=(
   # toolchain
-  g++ cmake make pkg-config
+  g++ cmake make pkg-config mold
   # libraries the code links against
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libcurl4-openssl-dev libicu-dev libpugixml-dev nlohmann-json3-dev libnotify-dev libstb-dev

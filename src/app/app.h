@@ -1,6 +1,6 @@
 #pragma once
 // The app itself: its behaviour classes and its first scene. Backends start it on their services.
-#include "platform/scenes.h"
+#include "runtime/scenes.h"
 
 namespace quorane {
 

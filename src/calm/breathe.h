@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/screen.h"
-#include "platform/ui.h"
+#include "runtime/ui.h"
 
 namespace quorane {
 

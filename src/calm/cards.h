@@ -1,7 +1,7 @@
 #pragma once
 // The swipe cards: a deck of three cards. A touch on the card arms a swipe; a swipe to the left shows the next
 // card, and a control goes back to the first.
-#include "platform/scenes.h"
+#include "runtime/scenes.h"
 
 namespace quorane {
 

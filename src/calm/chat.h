@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scenes.h"
+#include "runtime/scenes.h"
 
 namespace quorane {
 

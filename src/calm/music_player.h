@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/android.h"
-#include "platform/scenes.h"
+#include "runtime/scenes.h"
 
 namespace quorane {
 

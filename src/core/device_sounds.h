@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame.h"
+#include "runtime/frame.h"
 
 namespace quorane {
 

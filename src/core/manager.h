@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/records/records.h"
-#include "platform/scenes.h"
+#include "runtime/scenes.h"
 
 namespace quorane {
 

@@ -7,7 +7,7 @@
 #include "platform/android.h"
 #include "platform/pictures.h"
 #include "platform/result.h"
-#include "platform/scenes.h"
+#include "runtime/scenes.h"
 
 namespace quorane {
 

@@ -4,8 +4,8 @@
 // Screen and names, in its describe(), which of these set-up elements and operations it has.
 #include <string>
 
-#include "platform/animator.h"
-#include "platform/scenes.h"
+#include "runtime/animator.h"
+#include "runtime/scenes.h"
 
 namespace quorane {
 

@@ -2,7 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/culture.h"
-#include "platform/particles.h"
+#include "runtime/particles.h"
 #include "platform/services.h"
 
 namespace quorane {

@@ -1,8 +1,8 @@
-#include "platform/animator.h"
+#include "runtime/animator.h"
 
 #include <algorithm>
 
-#include "platform/ui.h"
+#include "runtime/ui.h"
 
 namespace quorane {
 namespace {

@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "platform/scenes.h"
+#include "runtime/scenes.h"
 #include "runtime/player.h"
 #include "runtime/scene_loader.h"
 

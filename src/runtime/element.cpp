@@ -2,11 +2,11 @@
 #include <cstdio>
 #include <sstream>
 
-#include "platform/animator.h"
+#include "runtime/animator.h"
 #include "platform/audio.h"
-#include "platform/particles.h"
-#include "platform/scenes.h"
-#include "platform/ui.h"
+#include "runtime/particles.h"
+#include "runtime/scenes.h"
+#include "runtime/ui.h"
 
 namespace quorane {
 

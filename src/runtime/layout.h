@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "platform/ui.h"
+#include "runtime/ui.h"
 
 namespace quorane {
 

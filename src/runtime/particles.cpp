@@ -1,4 +1,4 @@
-#include "platform/particles.h"
+#include "runtime/particles.h"
 
 #include <algorithm>
 #include <cmath>

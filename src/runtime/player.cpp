@@ -5,10 +5,10 @@
 #include <map>
 #include <set>
 
-#include "platform/animator.h"
+#include "runtime/animator.h"
 #include "platform/audio.h"
 #include "platform/log.h"
-#include "platform/particles.h"
+#include "runtime/particles.h"
 
 namespace quorane {
 namespace {

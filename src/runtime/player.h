@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scenes.h"
+#include "runtime/scenes.h"
 #include "platform/services.h"
 #include "runtime/layout.h"
 #include "runtime/scene_loader.h"

@@ -10,9 +10,9 @@
 #include <set>
 #include <sstream>
 
-#include "platform/animator.h"
+#include "runtime/animator.h"
 #include "platform/audio.h"
-#include "platform/particles.h"
+#include "runtime/particles.h"
 
 namespace quorane {
 namespace {

@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/result.h"
-#include "platform/scenes.h"
-#include "platform/ui.h"
+#include "runtime/scenes.h"
+#include "runtime/ui.h"
 
 namespace pugi {
 class xml_document;

@@ -1,4 +1,4 @@
-#include "platform/xml.h"
+#include "runtime/xml.h"
 
 #include <pugixml.hpp>
 

@@ -11,7 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/xml.h"
+#include "runtime/xml.h"
 #include "scripture/scripture.h"
 
 namespace quorane::bible {

@@ -12,7 +12,7 @@
 
 #include "platform/log.h"
 #include "platform/resources.h"
-#include "platform/xml.h"
+#include "runtime/xml.h"
 
 namespace quorane {
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/ui.h"
+#include "runtime/ui.h"
 #include "runtime/layout.h"
 
 typedef struct _TTF_Font TTF_Font;

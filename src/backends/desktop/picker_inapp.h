@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/touch.h"
-#include "platform/ui.h"
+#include "runtime/ui.h"
 
 namespace quorane::backend {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "platform/particles.h"
+#include "runtime/particles.h"
 #include "platform/resources.h"
 #include "platform/touch.h"
 

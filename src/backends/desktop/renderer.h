@@ -16,7 +16,7 @@
 
 #include "backends/desktop/fonts.h"
 #include "platform/result.h"
-#include "platform/ui.h"
+#include "runtime/ui.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/result.h"
-#include "platform/scenes.h"
+#include "runtime/scenes.h"
 
 namespace quorane {
 class Player;

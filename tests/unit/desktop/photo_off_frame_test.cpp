@@ -15,7 +15,7 @@
 #include "backends/common/stb_pictures.h"
 #include "backends/desktop/desktop_services.h"
 #include "core/plugin.h"
-#include "platform/animator.h"
+#include "runtime/animator.h"
 #include "platform/file_handling.h"
 #include "records/livro.h"
 #include "runtime/player.h"

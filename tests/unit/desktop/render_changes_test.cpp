@@ -10,7 +10,7 @@
 #include <string>
 
 #include "backends/desktop/renderer.h"
-#include "platform/particles.h"
+#include "runtime/particles.h"
 #include "runtime/layout.h"
 
 namespace quorane::backend {

@@ -18,8 +18,8 @@
 #include "backends/desktop/renderer.h"
 #include "backends/sim/script_driver.h"
 #include "backends/sim/sim_app.h"
-#include "platform/particles.h"
-#include "platform/scenes.h"
+#include "runtime/particles.h"
+#include "runtime/scenes.h"
 #include "runtime/player.h"
 
 namespace quorane::backend {

@@ -8,7 +8,7 @@
 #include "app/app.h"
 #include "backends/common/paths.h"
 #include "backends/sim/sim_app.h"
-#include "platform/animator.h"
+#include "runtime/animator.h"
 #include "platform/settings.h"
 #include "records/list_screen.h"
 

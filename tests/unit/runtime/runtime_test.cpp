@@ -6,8 +6,8 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/animator.h"
-#include "platform/particles.h"
+#include "runtime/animator.h"
+#include "runtime/particles.h"
 #include "platform/services.h"
 #include "runtime/player.h"
 #include "test_behaviours.h"

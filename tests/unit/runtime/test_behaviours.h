@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scenes.h"
+#include "runtime/scenes.h"
 
 namespace quorane::testing {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/xml.h"
+#include "runtime/xml.h"
 #include "scripture/bible_import.h"
 #include "scripture/scripture.h"
 

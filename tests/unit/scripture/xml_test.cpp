@@ -1,7 +1,7 @@
 // The XML-with-XPath layer: parsing with a located error, selection in document order, inner text.
 #include <gtest/gtest.h>
 
-#include "platform/xml.h"
+#include "runtime/xml.h"
 
 namespace quorane {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ui.h"
+#include "runtime/ui.h"
 
 namespace quorane {
 

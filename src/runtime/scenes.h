@@ -16,9 +16,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/datetime.h"
-#include "platform/frame.h"
+#include "runtime/frame.h"
 #include "platform/touch.h"
-#include "platform/ui.h"
+#include "runtime/ui.h"
 
 namespace quorane {
 
