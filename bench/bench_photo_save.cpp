@@ -22,6 +22,7 @@
 #include "backends/desktop/renderer.h"
 #include "core/plugin.h"
 #include "records/livro.h"
+#include "records/photo_slot.h"
 #include "runtime/player.h"
 #include "runtime/scene_loader.h"
 
@@ -96,14 +97,14 @@ Run run(const std::string& home, const std::string& photo, bool offFrame, bool d
 
     livro->Novo();
     player.changeInput(*livro->Nome, "Ana");
-    livro->GetPhoto();
+    livro->photos().pick();
     r.pickLongestMs = frame([&] { plugin->TakeImageCallback(photo); });
-    while (!livro->AddPhoto && Clock::now() < deadline) r.pickLongestMs = std::max(r.pickLongestMs, frame({}));
+    while (!livro->photos().AddPhoto && Clock::now() < deadline) r.pickLongestMs = std::max(r.pickLongestMs, frame({}));
 
     const auto saved = Clock::now();
     r.saveLongestMs = frame([&] { livro->Salvar(); });
     const auto shown = [&] {
-        Element* box = livro->parentBoxes->child(0);
+        Element* box = livro->boxes().parentBoxes->child(0);
         if (!box || box->destroyed) return false;
         Element* p = box->child(0)->child(2)->child(0)->child(0);
         return p && p->picture;

@@ -1,9 +1,7 @@
 #include "records/diario.h"
 
-#include "core/records/record_file.h"
+#include "core/text.h"
 #include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/log.h"
 #include "platform/services.h"
 
 namespace quorane {
@@ -12,29 +10,18 @@ namespace {
 constexpr const char* kNoTitle = "[...]";
 constexpr std::size_t kBoxTextUnits = 50;
 
-bool readColor(const nlohmann::json& j, Color& out) {
-    if (j.is_string()) {
-        bool ok = false;
-        Color c = Color::parse(j.get<std::string>(), &ok);
-        if (ok) out = c;
-        return ok;
-    }
-    if (j.is_object()) {
-        auto part = [&j](const char* k, float fallback) {
-            return j.contains(k) && j[k].is_number() ? j[k].get<float>() : fallback;
-        };
-        if (!j.contains("r") || !j.contains("g") || !j.contains("b")) return false;
-        out = Color{part("r", 0), part("g", 0), part("b", 0), part("a", 1)};
-        return true;
-    }
-    return false;
-}
-
-nlohmann::json colorJson(const Color& c) { return nlohmann::json::array({c.r, c.g, c.b, c.a}); }
+constexpr LegacyKey kLegacyKeys[] = {{"id[", "]"}, {"nome[", "]"}, {"pedido[", "]"}, {"DataNote[", "]"}};
 
 const ListScreenSetup kDiario = {
-    "listNotes", "idNota", "parent", "boxNote", "Load", "ToastAnim", nullptr, "countName", "Notas resgatadas",
-    "Apagar esta nota?",
+    .root = "listNotes",
+    .index = "idNota",
+    .box = "boxNote",
+    .toast = "ToastAnim",
+    .legacyCount = "countName",
+    .legacyKeys = kLegacyKeys,
+    .legacyToast = "Notas resgatadas",
+    .deleteQuestion = "Apagar esta nota?",
+    .backClearsSearch = true,
 };
 
 }  // namespace
@@ -44,12 +31,7 @@ Diario::Diario() : RecordListScreen(kDiario) {}
 void Diario::describe(Reflect& r) {
     ListScreen::describe(r);
     r.field("cores", coresSetup_);
-    r.state("cores", [this] {
-        nlohmann::json out = nlohmann::json::array();
-        for (const Colores& c : cores)
-            out.push_back({{"Primary", colorJson(c.Primary)}, {"Secondary", colorJson(c.Secondary)}});
-        return out;
-    });
+    r.state("cores", [this] { return Colores::paletteJson(cores); });
     r.field("idColorAtual", idColorAtual);
     r.field("parentColors", parentColors);
     r.field("Titulo", Titulo);
@@ -63,20 +45,15 @@ void Diario::describe(Reflect& r) {
     r.op("SetColor", [this](const Args& a) { SetColor(a.element(0)); });
     r.op("Salvar", [this](const Args&) { Salvar(); });
     r.op("Deletar", [this](const Args&) { Deletar(); });
-    r.op("CarregarAntigas", [this](const Args&) { CarregarAntigas(); });
-    r.op("Voltar", [this](const Args&) { Voltar(); });
 }
 
 void Diario::awake() { cores = parsePalette(coresSetup_); }
 
-void Diario::start() {
-    open();
+void Diario::opened() {
     if (parentColors) {
         for (std::size_t i = 0; i < parentColors->childCount(); ++i)
             if (i < cores.size()) parentColors->child(i)->color = cores[i].Primary;
     }
-    CarregarAntigas();
-    incomingTransition();
 }
 
 void Diario::update(float) {
@@ -86,20 +63,9 @@ void Diario::update(float) {
     setText(TextoTxt, text.empty() ? "..." : text);
 }
 
-std::vector<Colores> Diario::parsePalette(const nlohmann::json& json) {
-    std::vector<Colores> out;
-    if (!json.is_array()) return out;
-    for (const auto& item : json) {
-        if (!item.is_object() || !item.contains("Primary") || !item.contains("Secondary")) continue;
-        Colores c;
-        if (readColor(item["Primary"], c.Primary) && readColor(item["Secondary"], c.Secondary)) out.push_back(c);
-    }
-    return out;
-}
+std::vector<Colores> Diario::parsePalette(const nlohmann::json& json) { return Colores::parsePalette(json); }
 
-std::string Diario::boxText(const std::string& texto) { return shorten(texto, kBoxTextUnits, "..."); }
-
-void Diario::Load() { startReload(); }
+std::string Diario::boxText(const std::string& texto) { return shortenUtf16(texto, kBoxTextUnits, "..."); }
 
 // A stored colour that the palette does not hold falls back to the first pair.
 const Colores* Diario::pair(int id) const {
@@ -111,15 +77,15 @@ void Diario::fillBox(Element& box, std::size_t i) {
     const Note& note = *entryAt(i);
     const Colores* c = pair(note.idColor);
     if (c) box.color = c->Primary;
-    if (Element* text = childAt(&box, {0, 0})) {
+    if (Element* text = BoxList::part(&box, "BoxText")) {
         text->setText(boxText(note.texto.value_or("")));
         if (c) text->textColor = c->Secondary;
     }
-    if (Element* date = childAt(&box, {0, 1, 0})) {
+    if (Element* date = BoxList::part(&box, "BoxDate")) {
         date->setText(note.data.format("dd/MM"));
         if (c) date->textColor = c->Secondary;
     }
-    if (Element* icon = childAt(&box, {0, 1, 1}); icon && c) icon->color = c->Secondary;
+    if (Element* icon = BoxList::part(&box, "BoxIcon"); icon && c) icon->color = c->Secondary;
 }
 
 std::vector<std::string> Diario::searchedFields(std::size_t i) const {
@@ -162,7 +128,7 @@ void Diario::AbrirNota(Element* box) {
     markSwatch(idColorAtual);
     if (Data) {
         Data->setActive(true);
-        setText(childAt(Data, {0, 0}), note.data.format("dd/MM | HH:mm"));
+        setText(Data->find("DataTxt"), note.data.format("dd/MM | HH:mm"));
     }
     if (btnDeletar) btnDeletar->setActive(true);
     Atualizar = true;
@@ -171,7 +137,7 @@ void Diario::AbrirNota(Element* box) {
 
 void Diario::SetColor(Element* box) {
     if (!box) return;
-    const auto id = entryIndex(box->name);
+    const auto id = BoxList::entryIndex(box->name);
     if (!id) return;
     idColorAtual = int(*id);
     markSwatch(-1);
@@ -219,20 +185,14 @@ void Diario::deleteNote() {
     Toast("Nota", "Removida");
 }
 
-void Diario::CarregarAntigas() {
-    const DateTime now = services().clock->now();
-    importLegacy({{"id[", "]"}, {"nome[", "]"}, {"pedido[", "]"}, {"DataNote[", "]"}},
-                 [this, now](const LegacySlot& slot) {
-                     Note note;
-                     const std::string title = slot.text("nome[");
-                     note.titulo = title.empty() ? std::string(kNoTitle) : title;
-                     note.texto = slot.text("pedido[");
-                     note.idColor = 0;
-                     note.data = now;
-                     entries().push_back(std::move(note));
-                 });
+void Diario::importSlot(const LegacySlot& slot) {
+    Note note;
+    const std::string title = slot.text("nome[");
+    note.titulo = title.empty() ? std::string(kNoTitle) : title;
+    note.texto = slot.text("pedido[");
+    note.idColor = 0;
+    note.data = services().clock->now();
+    entries().push_back(std::move(note));
 }
-
-void Diario::Voltar() { back(true); }
 
 }  // namespace quorane

@@ -8,15 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/records/records.h"
-#include "records/list_screen.h"
+#include "records/colores.h"
+#include "records/record_list_screen.h"
 
 namespace quorane {
-
-// One colour pair of the palette: the box and its swatch, and the box's text, date and icon.
-struct Colores {
-    Color Primary{1, 1, 1, 1};
-    Color Secondary{0, 0, 0, 1};
-};
 
 class Diario final : public RecordListScreen<ListaNotas, &ListaNotas::notas> {
     QUORANE_BEHAVIOUR(Diario)
@@ -36,21 +31,16 @@ public:
 
     void describe(Reflect& r) override;
     void awake() override;
-    void start() override;
     void update(float dt) override;
 
-    void Load();
     void NovaNota();
     void AbrirNota(Element* box);
     void SetColor(Element* box);
     void Salvar();
     // Asks first; the note goes when the user confirms.
     void Deletar();
-    void CarregarAntigas();
-    void Voltar();
 
-    // The palette from its set-up form: [{"Primary": "#rrggbb", "Secondary": ...}], a colour also as
-    // {"r": .., "g": .., "b": .., "a": ..} with floats from 0 to 1. Entries it cannot read are skipped.
+    // The palette from its set-up form (Colores::parsePalette).
     static std::vector<Colores> parsePalette(const nlohmann::json& json);
     // The box text of a note: its first 50 characters followed by "..." from 50 on.
     static std::string boxText(const std::string& texto);
@@ -58,7 +48,9 @@ public:
 protected:
     void fillBox(Element& box, std::size_t i) override;
     std::vector<std::string> searchedFields(std::size_t i) const override;
+    void importSlot(const LegacySlot& slot) override;
     bool rebuildWithoutFile() const override { return true; }
+    void opened() override;
     std::vector<std::string> detailState() const override;
 
 private:

@@ -4,13 +4,22 @@
 #include "platform/culture.h"
 #include "platform/random.h"
 #include "platform/services.h"
+#include "records/photo_slot.h"
 
 namespace quorane {
 namespace {
 
+constexpr LegacyKey kLegacyKeys[] = {{"NomeBook", ""}, {"AreaBook", ""}};
+
 const ListScreenSetup kLivro = {
-    "listNames", "idNome", "parent", "boxName", "Load", "toastAnim", "/Fotos/Livro/", "qtdBook", "Nomes resgatados",
-    "Apagar este nome?",
+    .root = "listNames",
+    .index = "idNome",
+    .box = "boxName",
+    .photos = "/Fotos/Livro/",
+    .legacyCount = "qtdBook",
+    .legacyKeys = kLegacyKeys,
+    .legacyToast = "Nomes resgatados",
+    .deleteQuestion = "Apagar este nome?",
 };
 
 constexpr const char* kToastTitle = "Nome para Oração";
@@ -45,14 +54,6 @@ void Livro::describe(Reflect& r) {
     r.op("OpenPray", [this](const Args&) { OpenPray(); });
     r.op("OrarRandom", [this](const Args&) { OrarRandom(); });
     r.op("OpenSelos", [this](const Args&) { OpenSelos(); });
-    r.op("CarregarAntigas", [this](const Args&) { CarregarAntigas(); });
-    r.op("Voltar", [this](const Args&) { Voltar(); });
-}
-
-void Livro::start() {
-    open();
-    CarregarAntigas();
-    incomingTransition();
 }
 
 void Livro::update(float) {
@@ -60,8 +61,6 @@ void Livro::update(float) {
     const std::string pedido = fieldText(Pedido);
     setText(PedidoTxt, pedido.empty() ? "..." : pedido);
 }
-
-void Livro::Load() { startReload(); }
 
 int Livro::sealsLit(int prayers) {
     int lit = 0;
@@ -90,18 +89,18 @@ void Livro::showRandomButton() {
 
 void Livro::fillBox(Element& box, std::size_t i) {
     const Nomes& n = *entryAt(i);
-    setText(childAt(&box, {0, 0}), n.nome.value_or(""));
-    setText(childAt(&box, {0, 1, 1}), std::to_string(n.prayers));
-    showPhoto(childAt(&box, {0, 2, 0, 0}), n.pathPhoto, kBoxPhotoSide);
+    setText(BoxList::part(&box, "BoxNome"), n.nome.value_or(""));
+    setText(BoxList::part(&box, "BoxCountTxt"), std::to_string(n.prayers));
+    photos().show(BoxList::part(&box, "BoxPhotoImg"), n.pathPhoto, PhotoSlot::kBoxPhotoSide);
     const int lit = sealsLit(n.prayers);
     for (int k = 0; k < 3; ++k)
-        if (Element* marker = childAt(&box, {0, 3, std::size_t(k)})) marker->setActive(k < lit);
+        if (Element* marker = BoxList::part(&box, "BoxSeal" + std::to_string(k))) marker->setActive(k < lit);
 }
 
 std::vector<std::string> Livro::searchedFields(std::size_t i) const { return {entryAt(i)->nome.value_or("")}; }
 
 std::vector<std::string> Livro::detailState() const {
-    return {fieldText(Nome), fieldText(Pedido), AddPhoto ? "photo" : ""};
+    return {fieldText(Nome), fieldText(Pedido), photos().AddPhoto ? "photo" : ""};
 }
 
 // Unlit seals show the plain colours; a lit one its own background and a white icon.
@@ -156,7 +155,7 @@ void Livro::Orar() {
 }
 
 void Livro::prayed(const Nomes& n) {
-    if (Element* box = boxOf(std::size_t(current))) setText(childAt(box, {0, 1, 1}), std::to_string(n.prayers));
+    setText(BoxList::part(boxes().boxOf(std::size_t(current)), "BoxCountTxt"), std::to_string(n.prayers));
 }
 
 void Livro::Delete() {
@@ -169,7 +168,7 @@ void Livro::Random() {
     current = services().random->range(0, int(count));
     const Nomes& n = *entryAt(std::size_t(current));
     setText(NomePrayTxt, n.nome.value_or(""));
-    showPhoto(FotoPray, n.pathPhoto, kDetailPhotoSide);
+    photos().show(FotoPray, n.pathPhoto, PhotoSlot::kDetailPhotoSide);
     OpenPray();
 }
 
@@ -188,15 +187,11 @@ void Livro::OpenSelos() {
     a.setBool("Open", !a.getBool("Open"));
 }
 
-void Livro::CarregarAntigas() {
-    importLegacy({{"NomeBook", ""}, {"AreaBook", ""}}, [this](const LegacySlot& slot) {
-        Nomes n;
-        n.nome = slot.text("NomeBook");
-        n.prayers = 0;
-        entries().push_back(std::move(n));
-    });
+void Livro::importSlot(const LegacySlot& slot) {
+    Nomes n;
+    n.nome = slot.text("NomeBook");
+    n.prayers = 0;
+    entries().push_back(std::move(n));
 }
-
-void Livro::Voltar() { back(false); }
 
 }  // namespace quorane

@@ -31,10 +31,8 @@ public:
     Element* painelOracao = nullptr;
 
     void describe(Reflect& r) override;
-    void start() override;
     void update(float dt) override;
 
-    void Load();
     void Novo();
     void AbrirNome(Element* box);
     void Salvar();
@@ -45,8 +43,6 @@ public:
     void OpenPray();
     void OrarRandom();
     void OpenSelos();
-    void CarregarAntigas();
-    void Voltar();
 
     // How many seals a count of prayers lights (0 to 3).
     static int sealsLit(int prayers);
@@ -54,6 +50,7 @@ public:
 protected:
     void fillBox(Element& box, std::size_t i) override;
     std::vector<std::string> searchedFields(std::size_t i) const override;
+    void importSlot(const LegacySlot& slot) override;
     void orderList() override;
     void noFile() override;
     void afterRebuild() override;

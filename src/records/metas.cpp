@@ -1,33 +1,35 @@
 #include "records/metas.h"
 
-#include "platform/clock.h"
+#include "core/text.h"
 #include "platform/culture.h"
-#include "runtime/particles.h"
 #include "platform/services.h"
+#include "records/photo_slot.h"
+#include "runtime/particles.h"
 
 namespace quorane {
 namespace {
 
+constexpr LegacyKey kLegacyKeys[] = {
+    {"idMeta[", "]"}, {"meta[", "]"}, {"DataMeta[", "]"}, {"PrazoMeta[", "]"}, {"Concluido", "", true},
+};
+
 const ListScreenSetup kMetas = {
-    "listMetas", "idMeta", "parentMetas", "box", "LoadGoals", "toastAnim", "/Fotos/Metas/", "countNameMeta",
-    "Metas resgatadas", "Apagar esta meta?",
+    .root = "listMetas",
+    .index = "idMeta",
+    .boxes = "parentMetas",
+    .box = "box",
+    .reload = "LoadGoals",
+    .photos = "/Fotos/Metas/",
+    .legacyCount = "countNameMeta",
+    .legacyKeys = kLegacyKeys,
+    .legacyToast = "Metas resgatadas",
+    .deleteQuestion = "Apagar esta meta?",
 };
 
 constexpr const char* kToastTitle = "Meta";
 constexpr const char* kNoTitle = "[...]";
 
-Element* concludedMarker(Element* box) { return ListScreen::childAt(box, {0, 2, 0, 0, 0}); }
-
-// Bytes of the UTF-8 character that starts a text (1 for a stray byte).
-std::size_t firstCharacterBytes(const std::string& text) {
-    if (text.empty()) return 0;
-    const unsigned char lead = static_cast<unsigned char>(text[0]);
-    std::size_t n = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (n > text.size()) return 1;
-    for (std::size_t i = 1; i < n; ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 1;
-    return n;
-}
+Element* concludedMarker(Element* box) { return BoxList::part(box, "CheckMark"); }
 
 }  // namespace
 
@@ -47,24 +49,15 @@ void Metas::describe(Reflect& r) {
     r.op("Orar", [this](const Args&) { Orar(); });
     r.op("Delete", [this](const Args&) { Delete(); });
     r.op("OpenInfo", [this](const Args&) { OpenInfo(); });
-    r.op("CarregarAntigas", [this](const Args&) { CarregarAntigas(); });
-    r.op("Voltar", [this](const Args&) { Voltar(); });
 }
 
-void Metas::start() {
-    open();
-    CarregarAntigas();
-    playConfetti(false);
-    incomingTransition();
-}
+void Metas::opened() { playConfetti(false); }
 
 void Metas::update(float) {
     if (!detailTabOpen()) return;
     const std::string nota = fieldText(Nota);
     setText(NotaTxt, nota.empty() ? "..." : nota);
 }
-
-void Metas::LoadGoals() { startReload(); }
 
 std::string Metas::titleRule(const std::string& text, const platform::Culture& culture) {
     const std::size_t first = firstCharacterBytes(text);
@@ -85,16 +78,16 @@ void Metas::orderList() {
 
 void Metas::fillBox(Element& box, std::size_t i) {
     const Goals& g = *entryAt(i);
-    setText(childAt(&box, {0, 1, 0}), g.title.value_or(""));
-    setText(childAt(&box, {0, 1, 1, 0, 1}), std::to_string(g.prayers));
-    showPhoto(childAt(&box, {0, 0, 0, 0, 0}), g.pathPhoto, kBoxPhotoSide);
+    setText(BoxList::part(&box, "BoxTitle"), g.title.value_or(""));
+    setText(BoxList::part(&box, "BoxCountTxt"), std::to_string(g.prayers));
+    photos().show(BoxList::part(&box, "BoxPhotoImg"), g.pathPhoto, PhotoSlot::kBoxPhotoSide);
     if (Element* marker = concludedMarker(&box)) marker->setActive(g.Concluida);
 }
 
 std::vector<std::string> Metas::searchedFields(std::size_t i) const { return {entryAt(i)->title.value_or("")}; }
 
 std::vector<std::string> Metas::detailState() const {
-    return {fieldText(Meta), fieldText(Nota), AddPhoto ? "photo" : ""};
+    return {fieldText(Meta), fieldText(Nota), photos().AddPhoto ? "photo" : ""};
 }
 
 void Metas::Novo() {
@@ -117,7 +110,7 @@ void Metas::AbrirMeta(Element* box) {
 void Metas::Concluir(Element* box) {
     const auto index = entryOf(box);
     if (!index) return;
-    Element* marker = concludedMarker(boxAround(box));
+    Element* marker = concludedMarker(boxes().boxAround(box));
     const bool concluded = marker ? !marker->active : !entryAt(*index)->Concluida;
     if (marker) marker->setActive(concluded);
     entryAt(*index)->Concluida = concluded;
@@ -156,19 +149,13 @@ void Metas::OpenInfo() {
 
 // A slot whose goal text is empty has no first letter; it comes in as "[...]", as the diary names a note
 // without a title, so that its concluded mark is not lost.
-void Metas::CarregarAntigas() {
-    const platform::Culture& culture = *services().culture;
-    importLegacy({{"idMeta[", "]"}, {"meta[", "]"}, {"DataMeta[", "]"}, {"PrazoMeta[", "]"}, {"Concluido", "", true}},
-                 [this, &culture](const LegacySlot& slot) {
-                     Goals g;
-                     const std::string meta = slot.text("meta[");
-                     g.title = meta.empty() ? std::string(kNoTitle) : titleRule(meta, culture);
-                     g.Concluida = slot.number("Concluido") != 0;
-                     g.prayers = 0;
-                     entries().push_back(std::move(g));
-                 });
+void Metas::importSlot(const LegacySlot& slot) {
+    Goals g;
+    const std::string meta = slot.text("meta[");
+    g.title = meta.empty() ? std::string(kNoTitle) : titleRule(meta, *services().culture);
+    g.Concluida = slot.number("Concluido") != 0;
+    g.prayers = 0;
+    entries().push_back(std::move(g));
 }
-
-void Metas::Voltar() { back(false); }
 
 }  // namespace quorane

@@ -23,10 +23,8 @@ public:
     Element* painelInfo = nullptr;
 
     void describe(Reflect& r) override;
-    void start() override;
     void update(float dt) override;
 
-    void LoadGoals();
     void Novo();
     void AbrirMeta(Element* box);
     void Concluir(Element* box);
@@ -35,8 +33,6 @@ public:
     // Asks first; the goal and its photo go when the user confirms.
     void Delete();
     void OpenInfo();
-    void CarregarAntigas();
-    void Voltar();
 
     // The first character upper-cased as the culture does, the rest as typed.
     static std::string titleRule(const std::string& text, const platform::Culture& culture);
@@ -44,7 +40,9 @@ public:
 protected:
     void fillBox(Element& box, std::size_t i) override;
     std::vector<std::string> searchedFields(std::size_t i) const override;
+    void importSlot(const LegacySlot& slot) override;
     void orderList() override;
+    void opened() override;
     std::vector<std::string> detailState() const override;
 
 private:

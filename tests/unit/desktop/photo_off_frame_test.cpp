@@ -18,6 +18,7 @@
 #include "runtime/animator.h"
 #include "platform/file_handling.h"
 #include "records/livro.h"
+#include "records/photo_slot.h"
 #include "runtime/player.h"
 #include "runtime/scene_loader.h"
 #include "services_support.h"
@@ -102,26 +103,26 @@ TEST_F(DesktopPhotos, APickedPhotoIsCutAndSavedOffTheFrameBeforeTheBoxesAreBuilt
 
     livro->Novo();
     player.changeInput(*livro->Nome, "Ana");
-    livro->GetPhoto();
+    livro->photos().pick();
     plugin->TakeImageCallback(picked);  // the bridge's answer
-    EXPECT_FALSE(livro->AddPhoto) << "the picture was decoded in the frame";
-    ASSERT_TRUE(runUntil([&] { return livro->AddPhoto; }));
-    ASSERT_TRUE(livro->Foto->picture);
-    EXPECT_EQ(livro->Foto->picture->width, 300);
-    EXPECT_EQ(livro->Foto->picture->height, 300);
+    EXPECT_FALSE(livro->photos().AddPhoto) << "the picture was decoded in the frame";
+    ASSERT_TRUE(runUntil([&] { return livro->photos().AddPhoto; }));
+    ASSERT_TRUE(livro->photos().Foto->picture);
+    EXPECT_EQ(livro->photos().Foto->picture->width, 300);
+    EXPECT_EQ(livro->photos().Foto->picture->height, 300);
 
     livro->Salvar();
     ASSERT_EQ(held.held(), 1u);
     const std::string folder = options.dataDir + "/Fotos/Livro";
     // Past the reload's pause, with the photo still not written: the loading panel stays, no box is built.
     for (int i = 0; i < 90; ++i) frame();
-    EXPECT_TRUE(livro->parentBoxes->children.empty() || livro->parentBoxes->children[0]->destroyed);
+    EXPECT_TRUE(livro->boxes().parentBoxes->children.empty() || livro->boxes().parentBoxes->children[0]->destroyed);
     EXPECT_TRUE(player.findElement("LoadAnim")->animator->getBool("Load"));
 
     held.release();
     bool fileWhenBuilt = false;
     ASSERT_TRUE(runUntil([&] {
-        const auto& boxes = livro->parentBoxes->children;
+        const auto& boxes = livro->boxes().parentBoxes->children;
         const bool built = !boxes.empty() && !boxes[0]->destroyed;
         if (built && !fileWhenBuilt) {
             std::error_code ec;
@@ -129,7 +130,7 @@ TEST_F(DesktopPhotos, APickedPhotoIsCutAndSavedOffTheFrameBeforeTheBoxesAreBuilt
                 if (f.is_regular_file()) fileWhenBuilt = true;
             if (!fileWhenBuilt) return true;  // built too early: fails below
         }
-        Element* photo = built ? livro->parentBoxes->child(0)->child(0)->child(2)->child(0)->child(0) : nullptr;
+        Element* photo = built ? livro->boxes().parentBoxes->child(0)->child(0)->child(2)->child(0)->child(0) : nullptr;
         return photo && photo->picture && photo->picture->width == 160;
     }));
     EXPECT_TRUE(fileWhenBuilt) << "the boxes were built before the photo was written";

@@ -15,9 +15,16 @@
 namespace quorane {
 namespace {
 
+constexpr LegacyKey kLegacyKeys[] = {{"Item", ""}, {"Extra[", "]"}};
+
 const ListScreenSetup kFixture = {
-    "itens", "idItem", "parent", "boxItem", "Load", "toastAnim", nullptr, "qtdItem", "Itens resgatados",
-    "Apagar?",
+    .root = "itens",
+    .index = "idItem",
+    .box = "boxItem",
+    .legacyCount = "qtdItem",
+    .legacyKeys = kLegacyKeys,
+    .legacyToast = "Itens resgatados",
+    .deleteQuestion = "Apagar?",
 };
 
 // Entries are plain texts; "the file" is a list kept in memory, written and read whole.
@@ -34,17 +41,10 @@ public:
         ListScreen::describe(r);
         r.field("Campo", Campo);
     }
-    void start() override {
-        open();
-        importLegacy({{"Item", ""}, {"Extra[", "]"}},
-                     [this](const LegacySlot& slot) { list.push_back(slot.text("Item") + slot.text("Extra[")); });
-    }
     void openDetail() {
         SetAba(1);
         detailOpened();
     }
-    using ListScreen::back;
-    using ListScreen::boxCount;
 
 protected:
     bool recordExists() const override { return stored.has_value(); }
@@ -61,6 +61,7 @@ protected:
     nlohmann::json rootJson() const override { return list; }
     void fillBox(Element& box, std::size_t i) override { box.setText(list[i]); }
     std::vector<std::string> searchedFields(std::size_t i) const override { return {list[i]}; }
+    void importSlot(const LegacySlot& slot) override { list.push_back(slot.text("Item") + slot.text("Extra[")); }
     std::vector<std::string> detailState() const override { return {Campo ? Campo->text : ""}; }
 };
 
@@ -109,7 +110,7 @@ protected:
     }
     std::vector<std::string> shown() {
         std::vector<std::string> out;
-        for (auto& c : screen().parentBoxes->children)
+        for (auto& c : screen().boxes().parentBoxes->children)
             if (!c->destroyed) out.push_back(c->active ? c->text : "(" + c->text + ")");
         return out;
     }
@@ -141,13 +142,13 @@ TEST_F(ListScreenTest, SearchDuringThePauseDoesNotFail) {
     FixtureList& s = open();
     s.list = {"Mariana", "ANA", "José"};
     s.Save();
-    device_->player()->changeInput(*s.Search, "ana");
+    device_->player()->changeInput(*s.boxes().Search, "ana");
     EXPECT_TRUE(shown().empty());
     run(1.1);
     EXPECT_EQ(shown(), (std::vector<std::string>{"Mariana", "ANA", "José"}));
     s.CheckPesquisa();
     EXPECT_EQ(shown(), (std::vector<std::string>{"Mariana", "ANA", "(José)"}));
-    EXPECT_FALSE(s.noResult->active);
+    EXPECT_FALSE(s.boxes().noResult->active);
 }
 
 TEST_F(ListScreenTest, LegacySlots) {
@@ -189,16 +190,16 @@ TEST_F(ListScreenTest, LegacySlots) {
 TEST_F(ListScreenTest, BackAsksOnlyWithUnsavedChanges) {
     FixtureList& s = open();
     s.openDetail();
-    s.back(false);
+    s.Voltar();
     EXPECT_EQ(animatorOf(s.Abas).getInteger("Aba"), 0);
     s.openDetail();
     s.Campo->setText("novo");
-    s.back(false);
-    EXPECT_TRUE(animatorOf(s.painelConfirmar).getBool("Open"));
+    s.Voltar();
+    EXPECT_TRUE(animatorOf(s.question().painelConfirmar).getBool("Open"));
     EXPECT_EQ(animatorOf(s.Abas).getInteger("Aba"), 1);
-    s.Confirmar();
+    s.question().confirm();
     EXPECT_EQ(animatorOf(s.Abas).getInteger("Aba"), 0);
-    EXPECT_FALSE(animatorOf(s.painelConfirmar).getBool("Open"));
+    EXPECT_FALSE(animatorOf(s.question().painelConfirmar).getBool("Open"));
 }
 
 }  // namespace

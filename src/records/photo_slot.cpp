@@ -1,0 +1,134 @@
+#include "records/photo_slot.h"
+
+#include "core/plugin.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/photo_loader.h"
+#include "platform/services.h"
+#include "platform/work.h"
+#include "records/box_list.h"
+#include "records/entry_photos.h"
+#include "runtime/scenes.h"
+
+namespace quorane {
+
+PhotoSlot::PhotoSlot(const BoxList& boxes) : boxes_(boxes) {}
+
+PhotoSlot::~PhotoSlot() = default;
+
+void PhotoSlot::describe(Reflect& r) {
+    r.state("AddPhoto", [this] { return nlohmann::json(AddPhoto); });
+    r.state("path", [this] { return nlohmann::json(path); });
+    r.field("Foto", Foto);
+    r.field("DefaultPhoto", DefaultPhoto);
+    r.op("GetPhoto", [this](const Args&) { pick(); });
+}
+
+void PhotoSlot::open(platform::Services& services, Scenes& scenes, const std::string& folder) {
+    services_ = &services;
+    scenes_ = &scenes;
+    path = services.files->dataPath() + folder;
+    photos_ = std::make_unique<EntryPhotos>(services, path);
+    plugin_ = scenes.findObjectOfType<Plugin>();
+}
+
+void PhotoSlot::close(platform::Services& services) {
+    if (services.photos) services.photos->cancelAll();
+}
+
+bool PhotoSlot::saving() const { return photos_ && photos_->saving(); }
+
+void PhotoSlot::startOver() {
+    ++picks_;
+    AddPhoto = false;
+}
+
+void PhotoSlot::pick() {
+    if (!services_ || !scenes_) return;
+    if (!plugin_) plugin_ = scenes_->findObjectOfType<Plugin>();
+    if (!plugin_) {
+        services_->log->line("Erro: no bridge to pick a photo");
+        return;
+    }
+    std::weak_ptr<int> alive = alive_;
+    // The picture is decoded and its square cut away from the frame loop (many megapixels each); by the time
+    // it is ready a later pick, or another entry opened, may have taken its place.
+    const unsigned pick = ++picks_;
+    auto picked = plugin_->TakeImage("Select image", [this, alive, pick](platform::PictureHandle texture,
+                                                                          const std::string&) {
+        if (alive.expired() || !texture || pick != picks_) return;
+        // The full square is what is saved; the detail tab shows it at the size it is drawn, so that the first
+        // drawing has no picture of many megapixels to convert either.
+        auto square = std::make_shared<platform::Picture>();
+        auto shown = std::make_shared<platform::Picture>();
+        platform::runOffFrame(
+            services_->work,
+            [texture, square, shown] {
+                *square = EntryPhotos::centredSquare(*texture);
+                if (square->width > kDetailPhotoSide) *shown = EntryPhotos::scaledToFit(*square, kDetailPhotoSide);
+            },
+            [this, alive, pick, square, shown] {
+                if (alive.expired() || pick != picks_) return;
+                picked_ = square;
+                if (Foto) {
+                    replace(Foto);
+                    Foto->picture = shown->width > 0 ? platform::PictureHandle(shown) : picked_;
+                    Foto->sprite.clear();
+                }
+                AddPhoto = true;
+            });
+    });
+    if (!picked) services_->log->line("Erro: " + picked.error());
+}
+
+// Whatever a picture outside the boxes shows now, a photo still on its way for it is no longer wanted.
+unsigned PhotoSlot::replace(Element* target) { return boxes_.holds(target) ? 0 : ++requests_[target]; }
+
+void PhotoSlot::showDefault(Element* target) {
+    if (!target) return;
+    replace(target);
+    target->picture = DefaultPhoto ? DefaultPhoto->picture : nullptr;
+    target->sprite = DefaultPhoto ? DefaultPhoto->sprite : std::string();
+}
+
+void PhotoSlot::show(Element* target, const std::optional<std::string>& name, int side) {
+    if (!target) return;
+    showDefault(target);
+    if (!photos_ || !name || name->empty()) return;
+    const std::string file = photos_->fileOf(*name);
+    if (!services_->files->exists(file) || !services_->photos) return;
+    // The element may be gone, or showing another entry, by the time the picture is ready.
+    const bool box = boxes_.holds(target);
+    const unsigned request = replace(target);
+    const unsigned generation = boxes_.generation();
+    std::weak_ptr<int> alive = alive_;
+    services_->photos->load(file, side, [this, alive, target, request, generation,
+                                         box](Result<platform::PictureHandle> picture) {
+        if (alive.expired()) return;
+        if (box && generation != boxes_.generation()) return;
+        if (!box) {
+            auto it = requests_.find(target);
+            if (it == requests_.end() || it->second != request) return;
+        }
+        if (!picture) {
+            services_->log->line("Foto: " + picture.error());
+            return;  // the default picture stays
+        }
+        target->picture = *picture;
+        target->sprite.clear();
+    });
+}
+
+std::optional<std::string> PhotoSlot::savePicked() {
+    if (!AddPhoto || !picked_ || !photos_) return std::nullopt;
+    const std::string name = photos_->newName(services_->clock->now());
+    photos_->save(picked_, name);
+    return name;
+}
+
+void PhotoSlot::remove(const std::optional<std::string>& name) {
+    if (photos_ && name && !name->empty()) photos_->remove(*name);
+}
+
+}  // namespace quorane

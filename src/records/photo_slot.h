@@ -1,0 +1,78 @@
+#pragma once
+// The photos of a list screen's entries: the detail tab's picture, where a photo picked through the bridge
+// shows cut to its centred square, and the pictures of the boxes and panels, shown through the photo loader
+// at the size they are drawn. A picture that is asked for something newer before the old answer comes
+// (another pick, another entry opened, the boxes rebuilt, the screen gone) never shows the old one.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/pictures.h"
+
+namespace quorane {
+
+struct Element;
+class Reflect;
+class Scenes;
+class Plugin;
+class BoxList;
+class EntryPhotos;
+namespace platform {
+struct Services;
+}
+
+class PhotoSlot {
+public:
+    // The sides, in pixels, at which photos are decoded: the detail tab's, and the boxes' (drawn smaller).
+    static constexpr int kDetailPhotoSide = 720;
+    static constexpr int kBoxPhotoSide = 160;
+
+    // The detail tab's photo and the picture shown when an entry has none.
+    Element* Foto = nullptr;
+    Element* DefaultPhoto = nullptr;
+    bool AddPhoto = false;  // a photo was picked since the detail tab was opened
+    std::string path;       // the photo folder: the app data folder and the screen's folder
+
+    // `boxes`: the screen's boxes, whose pictures belong to the rebuild that made them.
+    explicit PhotoSlot(const BoxList& boxes);
+    ~PhotoSlot();
+
+    // The fields, "AddPhoto" and "path", and "GetPhoto".
+    void describe(Reflect& r);
+    // The photo folder under the app data folder ("/Fotos/Livro/") and the bridge.
+    void open(platform::Services& services, Scenes& scenes, const std::string& folder);
+    // Photos on their way for the screen are no longer wanted.
+    void close(platform::Services& services);
+
+    // Picks one through the bridge; shown in `Foto` once it is decoded and cut.
+    void pick();
+    // A photo picked for the detail tab and still being decoded is no longer wanted (another entry opened),
+    // and none is picked for it yet.
+    void startOver();
+    // Shows the photo of a name in `target` at `side` pixels, or the default picture.
+    void show(Element* target, const std::optional<std::string>& name, int side);
+    void showDefault(Element* target);
+    // Saves the photo picked since the detail tab was opened under a new name and returns the name; nullopt
+    // when none was picked.
+    std::optional<std::string> savePicked();
+    // Deletes the photo file of a name, when there is one.
+    void remove(const std::optional<std::string>& name);
+    // Whether a photo saved is still on its way to its file.
+    bool saving() const;
+
+private:
+    unsigned replace(Element* target);
+
+    const BoxList& boxes_;
+    platform::Services* services_ = nullptr;
+    Scenes* scenes_ = nullptr;
+    std::unique_ptr<EntryPhotos> photos_;
+    Plugin* plugin_ = nullptr;
+    platform::PictureHandle picked_;
+    unsigned picks_ = 0;                     // photos picked; only the last one picked is shown
+    std::map<Element*, unsigned> requests_;  // the last photo asked for each picture outside the boxes
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // answers that arrive after the screen is gone
+};
+
+}  // namespace quorane

@@ -1,0 +1,34 @@
+#include "records/question_panel.h"
+
+#include <utility>
+
+#include "core/screen.h"
+
+namespace quorane {
+
+void QuestionPanel::describe(Reflect& r) {
+    r.field("painelConfirmar", painelConfirmar);
+    r.field("ConfirmTxt", ConfirmTxt);
+    r.field("ConfirmLabel", ConfirmLabel);
+    r.op("Confirmar", [this](const Args&) { confirm(); });
+    r.op("Cancelar", [this](const Args&) { cancel(); });
+}
+
+void QuestionPanel::ask(const std::string& question, const std::string& answer, std::function<void()> yes) {
+    onConfirm_ = std::move(yes);
+    if (ConfirmTxt) ConfirmTxt->setText(question);
+    if (ConfirmLabel) ConfirmLabel->setText(answer);
+    animatorOf(painelConfirmar).setBool("Open", true);
+}
+
+void QuestionPanel::confirm() {
+    animatorOf(painelConfirmar).setBool("Open", false);
+    if (auto yes = std::exchange(onConfirm_, nullptr)) yes();
+}
+
+void QuestionPanel::cancel() {
+    animatorOf(painelConfirmar).setBool("Open", false);
+    onConfirm_ = nullptr;
+}
+
+}  // namespace quorane

@@ -1,0 +1,110 @@
+#include "records/record_list_screen.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/records/record_file.h"
+
+namespace quorane {
+
+template <class Root, auto ListField>
+RecordListScreen<Root, ListField>::RecordListScreen(const ListScreenSetup& setup) : ListScreen(setup) {}
+
+template <class Root, auto ListField>
+auto RecordListScreen<Root, ListField>::entries() -> List& {
+    auto& list = root.*ListField;
+    if (!list) list.emplace();
+    return *list;
+}
+
+template <class Root, auto ListField>
+auto RecordListScreen<Root, ListField>::entryAt(std::size_t i) -> Entry* {
+    auto& list = root.*ListField;
+    return list && i < list->size() ? &(*list)[i] : nullptr;
+}
+
+template <class Root, auto ListField>
+auto RecordListScreen<Root, ListField>::entryAt(std::size_t i) const -> const Entry* {
+    const auto& list = root.*ListField;
+    return list && i < list->size() ? &(*list)[i] : nullptr;
+}
+
+template <class Root, auto ListField>
+auto RecordListScreen<Root, ListField>::currentEntry() -> Entry* {
+    return current >= 0 ? entryAt(std::size_t(current)) : nullptr;
+}
+
+template <class Root, auto ListField>
+auto RecordListScreen<Root, ListField>::savedEntry(bool& edited) -> Entry& {
+    Entry* e = Atualizar ? currentEntry() : nullptr;
+    edited = e != nullptr;
+    if (!e) e = &entries().emplace_back();
+    savePickedPhoto(std::size_t(e - entries().data()));
+    return *e;
+}
+
+template <class Root, auto ListField>
+void RecordListScreen<Root, ListField>::deleteCurrent(const std::string& toastTitle, const std::string& toastText) {
+    if (!currentEntry()) return;
+    deletePhotoOf(std::size_t(current));
+    entries().erase(entries().begin() + current);
+    Atualizar = false;
+    SetAba(0);
+    Save();
+    Toast(toastTitle, toastText);
+}
+
+template <class Root, auto ListField>
+void RecordListScreen<Root, ListField>::stableOrder(const std::function<bool(const Entry&, const Entry&)>& less) {
+    auto& list = root.*ListField;
+    if (!list) return;
+    std::vector<std::size_t> order(list->size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return less((*list)[a], (*list)[b]); });
+    List sorted;
+    sorted.reserve(order.size());
+    int moved = current;
+    for (std::size_t to = 0; to < order.size(); ++to) {
+        sorted.push_back(std::move((*list)[order[to]]));
+        if (current >= 0 && order[to] == std::size_t(current)) moved = int(to);
+    }
+    *list = std::move(sorted);
+    current = moved;
+}
+
+template <class Root, auto ListField>
+std::size_t RecordListScreen<Root, ListField>::entryCount() const {
+    const auto& list = root.*ListField;
+    return list ? list->size() : 0;
+}
+
+template <class Root, auto ListField>
+bool RecordListScreen<Root, ListField>::recordExists() const {
+    return RecordFile<Root>(services()).exists();
+}
+
+template <class Root, auto ListField>
+bool RecordListScreen<Root, ListField>::readList() {
+    auto read = RecordFile<Root>(services()).load();
+    if (!read) return false;
+    root = std::move(*read);
+    return true;
+}
+
+template <class Root, auto ListField>
+bool RecordListScreen<Root, ListField>::writeList() {
+    entries();
+    return RecordFile<Root>(services()).save(root);
+}
+
+template <class Root, auto ListField>
+nlohmann::json RecordListScreen<Root, ListField>::rootJson() const {
+    return recordJson(AnyRecord{root});
+}
+
+template class RecordListScreen<ListaNotas, &ListaNotas::notas>;
+template class RecordListScreen<Lista, &Lista::nomes>;
+template class RecordListScreen<ListaMetas, &ListaMetas::metas>;
+
+}  // namespace quorane
