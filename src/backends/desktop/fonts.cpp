@@ -13,12 +13,6 @@
 namespace quorane::backend {
 namespace fs = std::filesystem;
 
-FontFamily familyOf(const std::string& font) {
-    if (font == "serif") return FontFamily::Serif;
-    if (font == "icons") return FontFamily::Icons;
-    return FontFamily::Sans;
-}
-
 // ---- Rich text ---------------------------------------------------------------------------------------
 
 std::vector<TextRun> parseRichText(const std::string& text, bool rich) {

@@ -12,14 +12,16 @@
 
 #include "runtime/ui.h"
 #include "runtime/layout.h"
+#include "runtime/paint_list.h"
 
 typedef struct _TTF_Font TTF_Font;
 
 namespace quorane::backend {
 
-enum class FontFamily { Sans, Serif, Icons };
-
-FontFamily familyOf(const std::string& font);  // "serif", "icons", anything else: sans
+// The families and the text style are the paint list's (the list carries each text with its style).
+using quorane::FontFamily;
+using quorane::TextStyle;
+using quorane::familyOf;
 
 // A `<size=N>` tag gives N in the app's units; this many canvas pixels each.
 inline constexpr float kRichSizeScale = 2.5f;
@@ -73,16 +75,6 @@ struct TextLayout {
     bool empty() const { return lines.empty() || width <= 0; }
 };
 
-struct TextStyle {
-    FontFamily family = FontFamily::Sans;
-    bool bold = false, italic = false;
-    float size = 40;  // pixels
-    bool wrap = true;
-    float width = 0;  // wrap width in pixels
-    HAlign align = HAlign::Left;
-    bool rich = true;
-    float scale = 1;  // output pixels per canvas pixel (rich sizes are in canvas pixels)
-};
 
 class Fonts {
 public:

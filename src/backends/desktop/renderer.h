@@ -1,8 +1,8 @@
 #pragma once
 // The desktop renderer: draws an element tree onto the 1080 x 1920 canvas through an SDL_Renderer (the
-// window's canvas texture, or a software renderer on a surface for screenshots). Panels with rounded corners,
-// borders and soft shadows; sprites, icons and raw pictures; fills and progress bars; scale, group alpha and
-// the clipping of scroll containers; text in lines with rich-text runs; the placeholder and caret of fields.
+// window's canvas texture, or a software renderer on a surface for screenshots). Each drawing turns the tree
+// into a paint list (runtime/paint_list.h) that the SDL rasteriser draws, whole or within the areas that
+// changed.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -15,7 +15,9 @@
 #include <SDL_rect.h>
 
 #include "backends/desktop/fonts.h"
+#include "backends/desktop/sdl_rasteriser.h"
 #include "platform/result.h"
+#include "runtime/paint_list.h"
 #include "runtime/ui.h"
 
 struct SDL_Renderer;
@@ -28,12 +30,7 @@ class Resources;
 
 namespace quorane::backend {
 
-struct DrawOptions {
-    const Element* focused = nullptr;  // the text field being edited
-    std::size_t caret = 0;             // byte offset of the caret in its text
-    bool caretVisible = false;         // the blink phase
-    std::size_t selectionFrom = 0, selectionTo = 0;  // the selected bytes of the focused field, if any
-};
+using DrawOptions = PaintOptions;
 
 class Renderer {
 public:
@@ -68,37 +65,21 @@ public:
     // Output pixels per canvas pixel from now on (the window's canvas follows the window's size).
     void setScale(float scale);
     float scale() const { return scale_; }
-    std::size_t cachedTextureBytes() const { return cachedBytes_; }
+    std::size_t cachedTextureBytes() const { return raster_.cachedTextureBytes(); }
 
     // Forgets every texture (the device lost them, or the renderer is about to go).
     void dropTextures();
 
     // Sprite names that named no picture, and icon names the icon font lacks.
-    const std::set<std::string>& missingSprites() const { return missing_; }
-    std::size_t cachedTextTextures() const { return texts_.size(); }
+    const std::set<std::string>& missingSprites() const { return raster_.missingSprites(); }
+    std::size_t cachedTextTextures() const { return raster_.cachedTextTextures(); }
+    // The list the last drawing rasterised.
+    const PaintList& paintList() const { return list_; }
     // Whether the last drawAreas() drew over the kept picture of the still elements (see Backdrop).
     bool drewOverBackdrop() const { return drewOver_; }
 
 private:
     struct Xf;
-    struct Tex {
-        SDL_Texture* texture = nullptr;
-        int w = 0, h = 0;
-        long used = 0;  // the frame that last drew it
-    };
-    struct TextChunk {
-        SDL_Texture* texture = nullptr;
-        bool made = false;
-        std::size_t first = 0, last = 0;  // its lines
-        int y = 0, w = 0, h = 0;
-    };
-    struct TextTex {
-        std::vector<TextChunk> chunks;
-        TextLayout layout;
-        TextStyle style;
-        Color color;
-        long lastUsed = 0;
-    };
     struct Drawn {
         int serial = 0;
         std::uint64_t digest = 0;
@@ -116,66 +97,24 @@ private:
         std::uint64_t hash = 0;  // what those elements were
         long made = 0;           // the pass it was made in
     };
-    struct PictureTex {
-        std::weak_ptr<const platform::Picture> picture;
-        Tex tex;
-    };
-
     void paint(const Element& root, const DrawOptions& options, bool clear);
-    void drawElement(const Element& e, const Xf& parent, float alpha, const SDL_Rect* clip);
-    void drawSubtree(const Element& e, const Xf& xf, float alpha, const SDL_Rect* clip, bool own = true);
-    bool drawGroup(const Element& e, const Xf& xf, float alpha, float groupAlpha, const SDL_Rect* clip);
-    void bounds(const Element& e, const Xf& xf, SDL_Rect& out, bool& any) const;
-    SDL_Texture* layer(std::size_t depth);
-    SDL_Texture* scratchTexture(int w, int h);
+    void build(const Element& root, const DrawOptions& options);
     void dropLayers();
-    void drawOwn(const Element& e, const Xf& xf, float alpha, const SDL_Rect* clip);
     SDL_Rect ownBounds(const Element& e, const Xf& xf);
     void noteElement(const Element& e, const Xf& parent, float alpha, const SDL_Rect& clip,
                      std::vector<SDL_Rect>& changed);
     void planBackdrop(const std::vector<SDL_Rect>& areas);
     static std::uint8_t drawCost(const Element& e, float alpha);
-    void makeBackdrop(const Element& root);
+    void makeBackdrop();
     void dropBackdrop();
-    void drawText(const Element& e, const Xf& xf, float alpha, const SDL_Rect* clip);
-    void drawParticles(const Element& e, const Xf& xf, float alpha, const SDL_Rect* clip);
     static void addParticleBounds(const Element& e, const Xf& xf, SDL_Rect& r);
-    void drawShadow(const SDL_Rect& r, int radius, float alpha, bool covered);
-    void fillRounded(const SDL_Rect& r, int radius, const Color& c, float alpha);
-    void strokeRounded(const SDL_Rect& r, int radius, int width, const Color& c, float alpha);
-    void fillPanel(const Element& e, const SDL_Rect& r, int radius, float alpha, const SDL_Rect* clip);
-    void drawImage(const Tex& t, float x, float y, float w, float h, const Color& c, float alpha, FillMethod method,
-                   float fill);
-    void setClip(const SDL_Rect* clip);
-
-    const Tex* circle(int radius);
-    const Tex* ring(int radius, int width);
-    const Tex* shadow(int radius, int blur);
-    const Tex* roundRect(int w, int h, int radius);
-    const Tex* sprite(const Element& e);
-    const Tex* icon(const std::string& name, int px);
-    const Tex* picture(const platform::PictureHandle& p);
-    TextTex* text(const std::string& shown, const TextStyle& style, const Color& color);
-    SDL_Texture* chunkTexture(TextTex& text, TextChunk& chunk);
-    Tex fromSurface(SDL_Surface* s, bool linear);
-    const Tex* keep(Tex& t);  // counts a cached texture against the budget
-    void release(const Tex& t);  // destroys it, uncounted (the entry then goes)
-    void evict();
 
     SDL_Renderer* sdl_;
     Fonts& fonts_;
     float scale_;
-    const platform::Resources* resources_ = nullptr;
+    SdlRasteriser raster_;
+    PaintList list_;
     DrawOptions options_;
-    long frame_ = 0;
-    std::map<std::tuple<int, int, int>, Tex> shapes_;
-    std::map<std::tuple<int, int, int>, Tex> roundRects_;
-    std::map<std::string, Tex> sprites_;
-    std::map<std::pair<std::string, int>, Tex> icons_;
-    std::map<const platform::Picture*, PictureTex> pictures_;
-    std::unordered_map<std::string, TextTex> texts_;
-    std::set<std::string> missing_;
-    std::size_t cachedBytes_ = 0;  // shapes, icons and texts
     std::unordered_map<const Element*, Drawn> drawn_;  // what each element drew at the last changedAreas()
     long pass_ = 0;
     std::size_t areaLimit_ = 24;
@@ -198,14 +137,7 @@ private:
     std::vector<Visit> visited_;  // the elements noted, in drawing order
     int planned_ = -1;  // a backdrop to make up to this place before the areas are drawn
     std::uint64_t plannedHash_ = 0;
-    int skipBefore_ = -1, drawUpTo_ = -1;  // while drawing over the backdrop, or drawing the backdrop
     bool drewOver_ = false;
-    SDL_Texture* target_ = nullptr;     // what is being drawn on: the canvas texture or a layer
-    std::vector<SDL_Texture*> layers_;  // one per nesting depth of groups
-    std::size_t depth_ = 0;
-    Tex scratch_;  // where radial fills are cut
-    SDL_Rect clip_{};
-    bool clipped_ = false;
 };
 
 // What a fingerprint found of the children out of view of each long list, kept from one fingerprint to the
