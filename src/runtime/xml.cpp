@@ -56,9 +56,17 @@ Error parseError(const pugi::xml_parse_result& result, std::string_view text) {
             ++column;  // count characters, not the continuation bytes of UTF-8
         }
     }
-    if (result.status == pugi::status_no_document_element) return Error{std::string("invalid XML: ") + describe(result.status)};
-    return Error{"invalid XML (line " + std::to_string(line) + ", column " + std::to_string(column) +
-                 "): " + describe(result.status)};
+    std::string message = "invalid XML";
+    if (result.status != pugi::status_no_document_element) {
+        message += " (line ";
+        message += std::to_string(line);
+        message += ", column ";
+        message += std::to_string(column);
+        message += ')';
+    }
+    message += ": ";
+    message += describe(result.status);
+    return Error{std::move(message)};
 }
 
 Result<std::vector<XmlNode>> selectFrom(pugi::xml_node context, const std::string& xpath,
