@@ -1,6 +1,7 @@
-// Importing a large device sound: the copy runs on a worker, so the frame loop only polls it. Reports the
-// copy's speed and the longest time one poll took on the frame thread (what a frame pays), next to the time
-// a read-all-then-write-all copy holds the frame thread for the same file.
+// Importing a large device sound: the copy runs as a task on the desktop's worker pool, so the frame loop only
+// pumps the tasks and reads the progress. Reports the copy's speed and the longest time one such look took on
+// the frame thread (what a frame pays), next to the time a read-all-then-write-all copy holds the frame
+// thread for the same file.
 // Size: QUORANE_BENCH_IMPORT_MB (default 512).
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "backends/common/file_copier.h"
+#include "backends/common/pool_tasks.h"
 #include "backends/common/posix_files.h"
 
 namespace {
@@ -42,19 +44,25 @@ Source& source() {
 
 void BM_ImportOffTheFrameLoop(benchmark::State& state) {
     Source& src = source();
-    quorane::backend::ThreadFileCopier copier;
+    quorane::backend::PosixFileCopier copier;
+    quorane::backend::PoolTasks tasks(3);
     double longestPoll = 0;
     for (auto _ : state) {
-        auto job = copier.copy((src.dir / "picked.mp3").string(), (src.dir / "Sons/Explorer/picked.mp3").string());
+        quorane::platform::Task<std::uint64_t> copy;
+        copy.start(tasks, [&](quorane::platform::TaskProgress& progress) {
+            return copier.copy((src.dir / "picked.mp3").string(), (src.dir / "Sons/Explorer/picked.mp3").string(),
+                               progress);
+        });
         for (;;) {
             const auto t0 = Clock::now();
-            const bool done = job->done();
-            benchmark::DoNotOptimize(job->copied() + job->total());
+            tasks.pump();
+            const bool done = copy.done();
+            benchmark::DoNotOptimize(copy.progress());
             longestPoll = std::max(longestPoll, std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
             if (done) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(16));  // one frame at 60 fps
         }
-        if (!job->result()) state.SkipWithError(job->result().error().c_str());
+        if (auto copied = copy.take(); !copied) state.SkipWithError(copied.error().c_str());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations() * src.bytes));
     state.counters["longest_poll_us"] = longestPoll;

@@ -78,7 +78,7 @@ Opening open(const std::string& dir, const BehaviourRegistry& registry, int entr
     o.resourceDirs = backend::builtinResourceDirs();
     o.sceneDirs = {backend::scenesDir()};
     backend::SimDevice device(o);
-    device.setPhotoWorkers(2);
+    device.setTaskWorkers(2);
     Opening r;
     const auto started = Clock::now();
     if (!device.start(registry, "Livro")) return r;

@@ -237,7 +237,7 @@ Result<Summary> create(const std::string& dataDir, const std::vector<platform::S
             return Error{"cannot write " + temp + ": " + archiveError(w.a)};
         std::vector<char> buffer(kChunk);
         for (const DataFile& f : *files) {
-            if (progress.cancel) return Error{"cancelled"};
+            if (progress.cancelled()) return Error{"cancelled"};
             const std::string name = std::string(kDataFolder) + f.name + (f.folder ? "/" : "");
             // Sounds and photos are compressed already: stored as they are, they cost no time.
             if (alreadyCompressed(f.name)) archive_write_zip_set_compression_store(w.a);
@@ -266,7 +266,7 @@ Result<Summary> create(const std::string& dataDir, const std::vector<platform::S
                     return Error{"cannot write the backup (is the disk full?): " + archiveError(w.a)};
                 left -= want;
                 done += want;
-                if (total > 0) progress.fraction = double(done) / double(total);
+                if (total > 0) progress.report(double(done) / double(total));
             }
             list.push_back({{"name", name}, {"size", f.size}, {"sha256", hash.hex()}});
             ++summary.files;
@@ -285,7 +285,7 @@ Result<Summary> create(const std::string& dataDir, const std::vector<platform::S
     fs::rename(temp, target, ec);
     if (ec) return Error{"cannot save " + target.string() + ": " + ec.message()};
     cleanup.keep = true;
-    progress.fraction = 1;
+    progress.report(1);
     return summary;
 }
 
@@ -331,7 +331,7 @@ Result<void> unpack(const std::string& archivePath, const fs::path& staging, Pro
     struct archive_entry* e = nullptr;
     int status;
     while ((status = archive_read_next_header(a, &e)) == ARCHIVE_OK) {
-        if (progress.cancel) return Error{"cancelled"};
+        if (progress.cancelled()) return Error{"cancelled"};
         const char* raw = archive_entry_pathname(e);
         const std::string name = raw ? raw : "";
         const auto type = archive_entry_filetype(e);
@@ -375,7 +375,7 @@ Result<void> unpack(const std::string& archivePath, const fs::path& staging, Pro
         std::uint64_t size = 0;
         la_ssize_t n;
         while ((n = archive_read_data(a, buffer.data(), buffer.size())) > 0) {
-            if (progress.cancel) return Error{"cancelled"};
+            if (progress.cancelled()) return Error{"cancelled"};
             file.write(buffer.data(), n);
             if (!file) return Error{"cannot unpack the backup (is the disk full?)"};
             hash.add(buffer.data(), static_cast<std::size_t>(n));
@@ -386,7 +386,7 @@ Result<void> unpack(const std::string& archivePath, const fs::path& staging, Pro
         if (!file) return Error{"cannot unpack the backup (is the disk full?)"};
         out.files[rel] = {size, hash.hex()};
         const la_int64_t read = archive_filter_bytes(a, -1);
-        if (archiveSize > 0 && read > 0) progress.fraction = std::min(0.9, 0.9 * double(read) / double(archiveSize));
+        if (archiveSize > 0 && read > 0) progress.report(std::min(0.9, 0.9 * double(read) / double(archiveSize)));
     }
     if (status != ARCHIVE_EOF) return Error{"the backup is damaged or cut short: " + archiveError(a)};
     return {};
@@ -471,7 +471,7 @@ Result<Summary> restore(const std::string& archivePath, const std::string& dataD
     }
     for (const auto& [rel, info] : u.files)
         if (!syncFile((staging / rel).string())) return Error{"cannot write the restored data: " + std::string(std::strerror(errno))};
-    progress.fraction = 0.95;
+    progress.report(0.95);
     if (afterStep) afterStep(Step::Checked);
 
     // The swap: the old folder aside, the new one in, the old one gone.
@@ -490,7 +490,7 @@ Result<Summary> restore(const std::string& archivePath, const std::string& dataD
     }
     if (afterStep) afterStep(Step::MovedIn);
     fs::remove_all(aside, ec);
-    progress.fraction = 1;
+    progress.report(1);
     return summary;
 }
 

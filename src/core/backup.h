@@ -10,9 +10,8 @@
 // data folder) puts the old folder back when a restore stopped between the two moves, so the data is either
 // all old or all new.
 //
-// Both steps can take long (sounds, photos): run them off the frame loop; `Progress` is shared with the
-// thread that shows it.
-#include <atomic>
+// Both steps can take long (sounds, photos): run them as a task; `Progress` is the task's (the share done,
+// and a stop asked between two files).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,6 +20,7 @@
 #include "platform/result.h"
 #include "platform/serializer.h"
 #include "platform/settings.h"
+#include "platform/tasks.h"
 
 namespace quorane::backup {
 
@@ -34,10 +34,7 @@ inline constexpr int kFormat = 1;
 inline constexpr const char* kStagingSuffix = ".restore-new";
 inline constexpr const char* kAsideSuffix = ".restore-old";
 
-struct Progress {
-    std::atomic<double> fraction{0};  // 0..1
-    std::atomic<bool> cancel{false};
-};
+using Progress = platform::TaskProgress;
 
 struct Summary {
     int files = 0;              // data files (settings and manifest not counted)

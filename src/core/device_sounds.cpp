@@ -4,6 +4,7 @@
 
 #include "core/screen.h"
 #include "platform/file_copy.h"
+#include "platform/tasks.h"
 #include "platform/file_handling.h"
 #include "platform/file_picker.h"
 #include "platform/files.h"
@@ -110,22 +111,25 @@ Sequence Import(Screen& screen, std::string copyFrom, std::string copyTo, std::f
         co_return;
     }
     s.fileHandling->requestStorageWritePermission();
-    std::shared_ptr<platform::CopyJob> job = s.fileCopier->copy(copyFrom, copyTo);
-    platform::CopyJob* pending = job.get();
+    auto copy = std::make_shared<platform::Task<std::uint64_t>>();
+    copy->start(*s.tasks, [&copier = *s.fileCopier, copyFrom, copyTo](platform::TaskProgress& progress) {
+        return copier.copy(copyFrom, copyTo, progress);
+    });
     const double started = screen.scenes().time();
     bool progressShown = false;
-    while (!pending->done()) {
+    // Looked at each frame: the copy's share shows once it has taken half a second.
+    auto finished = [&] {
+        if (copy->done()) return true;
         if (screen.scenes().time() - started >= kProgressAfter && screen.toastAnim) {
-            const std::uint64_t total = pending->total();
-            const int percent = total ? int(pending->copied() * 100 / total) : 0;
             animatorOf(screen.toastAnim).setBool("On", true);
             if (Element* t = screen.toastAnim->child(0)) t->setText("Importando");
-            if (Element* m = screen.toastAnim->child(1)) m->setText(std::to_string(percent) + "%");
+            if (Element* m = screen.toastAnim->child(1)) m->setText(std::to_string(int(copy->progress() * 100)) + "%");
             progressShown = true;
         }
-        co_await NextFrame();
-    }
-    if (Result<void> copied = pending->result(); !copied) {
+        return false;
+    };
+    co_await Until(std::ref(finished));
+    if (Result<std::uint64_t> copied = copy->take(); !copied) {
         s.log->line("Erro: " + copied.error());
         screen.Toast("Cancelado", "Falha ao importar arquivo");
     } else if (progressShown) {

@@ -137,17 +137,13 @@ void HomeManager::FazerBackup() {
     services().filePicker->pickSaveFile("Salvar o backup", name, [this, alive](std::optional<std::string> path) {
         if (alive.expired() || !path) return;
         backupPath_ = *path;
-        taskProgress_ = std::make_shared<backup::Progress>();
-        auto progress = taskProgress_;
         const std::string data = services().files->dataPath(), to = *path;
         const auto settings = services().settings->entries();
         const std::string created = services().clock->now().format("yyyy-MM-ddTHH:mm:ss");
         taskPanel(true, "Fazendo o backup…");
-        backupTask_.start(
-            [progress, data, to, settings, created] {
-                return backup::create(data, settings, to, QUORANE_VERSION, created, *progress);
-            },
-            [progress] { progress->cancel = true; });
+        backupTask_.start(*services().tasks, [data, to, settings, created](backup::Progress& progress) {
+            return backup::create(data, settings, to, QUORANE_VERSION, created, progress);
+        });
     });
 }
 
@@ -162,20 +158,18 @@ void HomeManager::RestaurarBackup() {
     std::weak_ptr<int> alive = alive_;
     services().filePicker->pickFileOfTypes("Escolha o backup", {"zip", "tar"}, [this, alive](std::optional<std::string> path) {
         if (alive.expired() || !path) return;
-        taskProgress_ = std::make_shared<backup::Progress>();
-        auto progress = taskProgress_;
         const std::string data = services().files->dataPath(), from = *path;
         taskPanel(true, "Conferindo o backup…");
-        restoreTask_.start([progress, data, from] {
+        restoreTask_.start(*services().tasks, [data, from](backup::Progress& progress) {
             NrbfSerializer serializer;
-            return backup::restore(from, data, serializer, *progress);
+            return backup::restore(from, data, serializer, progress);
         });
     });
 }
 
 void HomeManager::update(float) {
-    if ((backupTask_.running() || restoreTask_.running()) && TarefaBar && taskProgress_)
-        TarefaBar->value = float(taskProgress_->fraction.load());
+    if (TarefaBar && backupTask_.running()) TarefaBar->value = float(backupTask_.progress());
+    if (TarefaBar && restoreTask_.running()) TarefaBar->value = float(restoreTask_.progress());
     if (backupTask_.done()) {
         auto done = backupTask_.take();
         taskPanel(false);

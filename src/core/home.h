@@ -3,7 +3,6 @@
 // prayer clock, the story marker, language and transitions, sharing, links, quitting and the reset.
 #include <memory>
 
-#include "core/background_task.h"
 #include "core/backup.h"
 #include "core/screen.h"
 
@@ -79,8 +78,7 @@ private:
     void taskPanel(bool open, const std::string& what = {});
     Sequence HomeFade(std::string cena);
 
-    BackgroundTask<backup::Summary> backupTask_, restoreTask_;
-    std::shared_ptr<backup::Progress> taskProgress_;
+    platform::Task<backup::Summary> backupTask_, restoreTask_;
     std::string backupPath_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // tells late answers (picker, opener) the screen is gone
 };

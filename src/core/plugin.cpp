@@ -7,7 +7,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/services.h"
-#include "platform/work.h"
+#include "platform/tasks.h"
 
 namespace quorane {
 
@@ -73,37 +73,27 @@ Result<void> Plugin::ShareMultiple(const std::string& title, const std::string& 
 void Plugin::TakeImageCallback(const std::string& imagePath) { startSequence(LoadImage(imagePath)); }
 
 Sequence Plugin::LoadImage(std::string imagePath) {
-    // The picture is read and decoded from "file://" + path away from the frame loop (a photo of many
-    // megapixels takes longer than a frame); the sequence looks each frame whether it is ready, and the
-    // delegate gets it then.
-    struct Load {
-        bool finished = false;  // main thread only
-        platform::PictureHandle picture;
-        std::string error;
-    };
+    // The picture is read and decoded from "file://" + path by a task (a photo of many megapixels takes
+    // longer than a frame); the sequence looks each frame whether it is ready, and the delegate gets it then.
     auto& s = services();
-    auto load = std::make_shared<Load>();
-    platform::runOffFrame(
-        s.work,
-        [load, &files = *s.files, &pictures = *s.pictures, imagePath] {
-            auto bytes = files.readAll(imagePath);
-            if (!bytes) {
-                load->error = bytes.error();
-                return;
-            }
-            auto decoded = pictures.decode(*bytes);
-            if (decoded) load->picture = std::make_shared<platform::Picture>(std::move(*decoded));
-            else load->error = decoded.error();
-        },
-        [load] { load->finished = true; });
-    const Load* pending = load.get();
-    co_await Until([pending] { return pending->finished; });
-    if (!load->picture) {
+    auto load = std::make_shared<platform::Task<platform::PictureHandle>>();
+    load->start(*s.tasks, [&files = *s.files, &pictures = *s.pictures, imagePath](platform::TaskProgress&)
+                              -> Result<platform::PictureHandle> {
+        auto bytes = files.readAll(imagePath);
+        if (!bytes) return Error{bytes.error()};
+        auto decoded = pictures.decode(*bytes);
+        if (!decoded) return Error{decoded.error()};
+        return platform::PictureHandle(std::make_shared<platform::Picture>(std::move(*decoded)));
+    });
+    const platform::Task<platform::PictureHandle>* pending = load.get();
+    co_await Until([pending] { return pending->done(); });
+    Result<platform::PictureHandle> picture = load->take();
+    if (!picture) {
         // nothing reaches the caller for a picture that cannot be read
-        s.log->line("Plugin: file://" + imagePath + ": " + load->error);
+        s.log->line("Plugin: file://" + imagePath + ": " + picture.error());
         co_return;
     }
-    if (takeImageDelegate) takeImageDelegate(load->picture, imagePath);
+    if (takeImageDelegate) takeImageDelegate(*picture, imagePath);
 }
 
 void Plugin::DialogButtonCallback(const std::string& buttonName) {

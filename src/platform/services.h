@@ -23,7 +23,7 @@ class Culture;
 class Pictures;
 class PhotoLoader;
 class Serializer;
-class Work;
+class Tasks;
 
 struct Services {
     Files* files = nullptr;
@@ -40,13 +40,13 @@ struct Services {
     AndroidInterop* android = nullptr;
     FilePicker* filePicker = nullptr;
     FileHandling* fileHandling = nullptr;
-    FileCopier* fileCopier = nullptr;
+    FileCopier* fileCopier = nullptr;  // runs inside a task
     System* system = nullptr;
     Culture* culture = nullptr;
     Pictures* pictures = nullptr;
     PhotoLoader* photos = nullptr;
     Serializer* serializer = nullptr;
-    Work* work = nullptr;  // off-frame jobs; none: they run at once
+    Tasks* tasks = nullptr;  // work away from the frame loop
 };
 
 }  // namespace quorane::platform

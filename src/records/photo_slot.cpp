@@ -6,7 +6,7 @@
 #include "platform/log.h"
 #include "platform/photo_loader.h"
 #include "platform/services.h"
-#include "platform/work.h"
+#include "platform/tasks.h"
 #include "records/box_list.h"
 #include "records/entry_photos.h"
 #include "runtime/scenes.h"
@@ -62,8 +62,7 @@ void PhotoSlot::pick() {
         // drawing has no picture of many megapixels to convert either.
         auto square = std::make_shared<platform::Picture>();
         auto shown = std::make_shared<platform::Picture>();
-        platform::runOffFrame(
-            services_->work,
+        services_->tasks->run(
             [texture, square, shown] {
                 *square = EntryPhotos::centredSquare(*texture);
                 if (square->width > kDetailPhotoSide) *shown = EntryPhotos::scaledToFit(*square, kDetailPhotoSide);

@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 // The module project's main repository (over HTTPS).
 constexpr const char* kMainRepository = "https://www.crosswire.org/ftpmirror/pub/sword/raw";
 constexpr long kTimeoutMillis = 30000;
+constexpr std::size_t kVersesBetweenLooks = 1024;  // verses read between two looks at a stop
 
 struct RepositoryAddress {
     std::string type;       // "HTTP", "HTTPS" or "FTP", as the install manager names them
@@ -67,15 +68,15 @@ private:
 class Reporter final : public sword::StatusReporter {
 public:
     explicit Reporter(Progress& progress) : progress_(progress) {}
-    bool cancelled() const { return progress_.cancel; }
+    bool cancelled() const { return progress_.cancelled(); }
     void attach(sword::InstallMgr* manager) { manager_ = manager; }
     void update(unsigned long total, unsigned long done) override {
-        if (total > 0) progress_.fraction = std::min(1.0, double(done) / double(total));
-        if (progress_.cancel && manager_) manager_->terminate();
+        if (total > 0) progress_.report(std::min(1.0, double(done) / double(total)));
+        if (manager_ && progress_.cancelled()) manager_->terminate();
     }
     void preStatus(long total, long done, const char*) override {
-        if (total > 0) progress_.fraction = std::min(1.0, double(done) / double(total));
-        if (progress_.cancel && manager_) manager_->terminate();
+        if (total > 0) progress_.report(std::min(1.0, double(done) / double(total)));
+        if (manager_ && progress_.cancelled()) manager_->terminate();
     }
 
 private:
@@ -188,11 +189,11 @@ Result<ImportedBible> downloadBible(const std::string& repository, const std::st
 
     const std::string library = s.work.path() + "/library";
     fs::create_directories(library + "/mods.d");
-    progress.fraction = 0;
+    progress.report(0);
     {
         sword::SWMgr destination(library.c_str(), true, nullptr, false, false);
         const int status = s.manager->installModule(&destination, nullptr, name.c_str(), s.source);
-        if (progress.cancel) return Error{"cancelled"};
+        if (progress.cancelled()) return Error{"cancelled"};
         if (status != 0) return Error{"the download of " + name + " did not complete (error " + std::to_string(status) +
                                  "): the repository stopped answering or sent a damaged file"};
     }
@@ -205,7 +206,8 @@ Result<ImportedBible> downloadBible(const std::string& repository, const std::st
     std::vector<PlainVerse> verses;
     module->setSkipConsecutiveLinks(true);
     for (module->setPosition(sword::TOP); !module->popError(); module->increment()) {
-        if (progress.cancel) return Error{"cancelled"};
+        // Reading a verse is quick: a stop is looked for once every thousand or so.
+        if (verses.size() % kVersesBetweenLooks == 0 && progress.cancelled()) return Error{"cancelled"};
         const auto* key = dynamic_cast<const sword::VerseKey*>(module->getKey());
         if (!key) return Error{name + " is not ordered by verses"};
         if (verses.size() > static_cast<std::size_t>(kMaxVersePlaces)) break;

@@ -3,21 +3,18 @@
 // the module library's install manager. A downloaded module is read verse by verse into an ImportedBible,
 // so it is checked and installed like any imported file.
 //
-// Both steps block while they talk to the network: run them off the frame loop. `Progress` is shared with
-// the thread that shows it; `cancel` asks the running transfer to stop.
-#include <atomic>
+// Both steps block while they talk to the network: run them as a task. `Progress` is the task's: the share of
+// the current transfer goes there, and a stop asked there ends the running transfer.
 #include <string>
 #include <vector>
 
 #include "platform/result.h"
+#include "platform/tasks.h"
 #include "scripture/bible_import.h"
 
 namespace quorane::bible {
 
-struct Progress {
-    std::atomic<double> fraction{0};  // 0..1 of the current transfer, when its size is known
-    std::atomic<bool> cancel{false};
-};
+using Progress = platform::TaskProgress;
 
 struct ModuleInfo {
     std::string name;         // the module's name ("porAlmeida1911"): letters, digits and "_" only

@@ -78,11 +78,9 @@ void EscolherBiblia::Buscar() {
         CatalogoEstado->setActive(true);
         CatalogoEstado->setText("Carregando a lista de Bíblias…");
     }
-    catalogProgress_ = std::make_shared<bible::Progress>();
-    auto progress = catalogProgress_;
     const std::string repository = repositorio;
-    catalogTask_.start([progress, repository] { return bible::fetchCatalog(repository, *progress); },
-                       [progress] { progress->cancel = true; });
+    catalogTask_.start(*services().tasks,
+                       [repository](bible::Progress& progress) { return bible::fetchCatalog(repository, progress); });
 }
 
 void EscolherBiblia::update(float) {
@@ -98,7 +96,7 @@ void EscolherBiblia::update(float) {
             showCatalog();
         }
     }
-    if (installTask_.running() && ProgressoBar && installProgress_) ProgressoBar->value = float(installProgress_->fraction.load());
+    if (installTask_.running() && ProgressoBar) ProgressoBar->value = float(installTask_.progress());
     if (installTask_.done()) {
         auto done = installTask_.take();
         progressPanel(false);
@@ -157,11 +155,13 @@ void EscolherBiblia::install(const std::string& what,
         return;
     }
     installing_ = what;
-    installProgress_ = std::make_shared<bible::Progress>();
-    auto progress = installProgress_;
     progressPanel(true, what);
-    installTask_.start([progress, read = std::move(read), dir] { return bible::install(read(*progress), dir); },
-                       [progress] { progress->cancel = true; });
+    installTask_.start(*services().tasks, [read = std::move(read), dir](bible::Progress& progress) -> Result<bible::Converted> {
+        Result<bible::ImportedBible> bible = read(progress);
+        // A stop asked while the Bible was read leaves the one in use alone.
+        if (bible && progress.cancelled()) return Error{"cancelled"};
+        return bible::install(bible, dir);
+    });
 }
 
 void EscolherBiblia::Instalar(Element* box) {
@@ -208,7 +208,7 @@ void EscolherBiblia::Embutida() {
 }
 
 void EscolherBiblia::Cancelar() {
-    if (installProgress_) installProgress_->cancel = true;
+    installTask_.cancel();
     if (ProgressoTxt) ProgressoTxt->setText("Cancelando…");
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/background_task.h"
 #include "core/screen.h"
+#include "platform/tasks.h"
 #include "scripture/bible_import.h"
 #include "scripture/bible_install.h"
 
@@ -51,9 +51,8 @@ private:
     void install(const std::string& what, std::function<Result<bible::ImportedBible>(bible::Progress&)> read);
     void progressPanel(bool open, const std::string& what = {});
 
-    BackgroundTask<std::vector<bible::ModuleInfo>> catalogTask_;
-    BackgroundTask<bible::Converted> installTask_;
-    std::shared_ptr<bible::Progress> catalogProgress_, installProgress_;
+    platform::Task<std::vector<bible::ModuleInfo>> catalogTask_;
+    platform::Task<bible::Converted> installTask_;
     std::vector<bible::ModuleInfo> modules_;
     std::string installing_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // tells a late picker answer the screen is gone

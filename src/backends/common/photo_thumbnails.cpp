@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -290,41 +291,38 @@ Result<platform::PictureHandle> ThumbnailLoader::make(const std::string& path, i
     return platform::PictureHandle(std::make_shared<platform::Picture>(std::move(*scaled)));
 }
 
-ThumbnailLoader::ThumbnailLoader(int workers) {
-    for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
-}
+ThumbnailLoader::ThumbnailLoader(platform::Tasks& tasks, int atOnce) : tasks_(tasks), atOnce_(std::max(1, atOnce)) {}
 
-ThumbnailLoader::~ThumbnailLoader() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        jobs_.clear();
-    }
-    wake_.notify_all();
-    for (auto& t : workers_) t.join();
-}
+ThumbnailLoader::~ThumbnailLoader() { cancelAll(); }
 
 void ThumbnailLoader::load(const std::string& path, int side,
                            std::function<void(Result<platform::PictureHandle>)> done) {
-    side = std::max(1, side);
-    if (workers_.empty()) {
-        auto result = make(path, side);
-        std::lock_guard lock(mutex_);
-        answers_.push_back({std::move(result), std::move(done), generation_});
-        return;
+    jobs_.push_back({path, std::max(1, side), std::move(done)});
+    startWaiting();
+}
+
+void ThumbnailLoader::startWaiting() {
+    while (!jobs_.empty() && int(making_.size()) < atOnce_) {
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        auto made = std::make_shared<Result<platform::PictureHandle>>(Error{"not made"});
+        auto id = std::make_shared<platform::Tasks::Id>(0);
+        *id = tasks_.run([made, path = job.path, side = job.side] { *made = make(path, side); },
+                         [this, made, id, done = std::move(job.done)]() mutable {
+                             making_.erase(*id);
+                             answers_.push_back({std::move(*made), std::move(done), generation_});
+                             startWaiting();
+                         });
+        making_.insert(*id);
     }
-    {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back({path, side, std::move(done), generation_});
-    }
-    wake_.notify_one();
 }
 
 void ThumbnailLoader::cancelAll() {
-    std::lock_guard lock(mutex_);
     ++generation_;
     jobs_.clear();
     answers_.clear();
+    for (platform::Tasks::Id id : making_) tasks_.drop(id);
+    making_.clear();
 }
 
 void ThumbnailLoader::forget(const std::string& path) {
@@ -337,42 +335,15 @@ void ThumbnailLoader::forget(const std::string& path) {
     }
 }
 
-void ThumbnailLoader::work() {
-    for (;;) {
-        Job job;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (stopping_) return;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
-            ++making_;
-        }
-        auto result = make(job.path, job.side);
-        std::lock_guard lock(mutex_);
-        --making_;
-        if (job.generation == generation_) answers_.push_back({std::move(result), std::move(job.done), job.generation});
-    }
-}
-
 void ThumbnailLoader::pump() {
-    std::deque<Answer> ready;
-    {
-        std::lock_guard lock(mutex_);
-        ready.swap(answers_);
-    }
-    for (Answer& a : ready) {
-        {
-            std::lock_guard lock(mutex_);
-            if (a.generation != generation_) continue;  // cancelled by an earlier answer's caller
-        }
-        if (a.done) a.done(std::move(a.result));
+    const unsigned generation = generation_;
+    while (!answers_.empty() && generation == generation_) {
+        Answer a = std::move(answers_.front());
+        answers_.pop_front();
+        if (a.done) a.done(std::move(a.result));  // an answer may cancel the ones after it
     }
 }
 
-bool ThumbnailLoader::busy() const {
-    std::lock_guard lock(mutex_);
-    return making_ > 0 || !jobs_.empty() || !answers_.empty();
-}
+bool ThumbnailLoader::busy() const { return !making_.empty() || !jobs_.empty() || !answers_.empty(); }
 
 }  // namespace quorane::backend

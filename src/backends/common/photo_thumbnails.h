@@ -1,24 +1,23 @@
 #pragma once
 // The photo loader over files: a picture is decoded once at full size, scaled down and kept as a small PNG
 // in a ".miniaturas" folder beside the photo ("Fotos/Livro/.miniaturas/NAME.jpg-160.png"); later showings
-// read only that copy while it is newer than the photo. With worker threads the decoding runs away from the
-// main thread; with none (the simulated device) it runs inside load(), and the answer still waits for the
-// next pump(), so the order of events is the same either way.
-#include <condition_variable>
+// read only that copy while it is newer than the photo. The pictures are made by tasks, a few at a time (each
+// holds a whole decoded photo); an answer waits for the next pump() after its task ended, so the order of
+// events is the same on every backend.
 #include <deque>
 #include <functional>
-#include <mutex>
+#include <set>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "platform/photo_loader.h"
+#include "platform/tasks.h"
 
 namespace quorane::backend {
 
 class ThumbnailLoader final : public platform::PhotoLoader {
 public:
-    explicit ThumbnailLoader(int workers);
+    // `atOnce`: how many pictures are being made at the same time at most.
+    ThumbnailLoader(platform::Tasks& tasks, int atOnce);
     ~ThumbnailLoader() override;
     ThumbnailLoader(const ThumbnailLoader&) = delete;
     ThumbnailLoader& operator=(const ThumbnailLoader&) = delete;
@@ -26,7 +25,8 @@ public:
     void load(const std::string& path, int side, std::function<void(Result<platform::PictureHandle>)> done) override;
     void cancelAll() override;
     void forget(const std::string& path) override;
-    // Hands the answers that are ready to their callers; the main thread calls it once per frame.
+    // Hands the answers that are ready to their callers; the main thread calls it once per frame, after the
+    // tasks' own pump.
     void pump();
     // True while pictures are being made or answers wait for pump().
     bool busy() const;
@@ -41,23 +41,22 @@ private:
         std::string path;
         int side = 0;
         std::function<void(Result<platform::PictureHandle>)> done;
-        unsigned generation = 0;
     };
     struct Answer {
         Result<platform::PictureHandle> result;
         std::function<void(Result<platform::PictureHandle>)> done;
         unsigned generation = 0;
     };
-    void work();
+    // Starts tasks for the waiting jobs while fewer than `atOnce_` run.
+    void startWaiting();
 
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
+    // Frame thread only: the tasks answer there.
+    platform::Tasks& tasks_;
+    const int atOnce_;
     std::deque<Job> jobs_;
     std::deque<Answer> answers_;
-    int making_ = 0;
+    std::set<platform::Tasks::Id> making_;
     unsigned generation_ = 0;
-    bool stopping_ = false;
-    std::vector<std::thread> workers_;
 };
 
 }  // namespace quorane::backend

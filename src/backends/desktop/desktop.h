@@ -23,8 +23,9 @@ struct DesktopOptions {
     std::string openScene;
     // --frame-stats: once a second, a line on standard output with the frames run and drawn so far.
     bool frameStats = false;
-    // Decoding, cutting and encoding photos run on a worker, away from the frames; false runs them in the frame
-    // that asks (what a frame would cost without the worker, for measuring).
+    // Tasks (decoding, cutting and encoding photos, copies, downloads) run on worker threads, away from the
+    // frames; false runs them between frames on the frame loop's own turn (what a frame would cost without
+    // the workers, for measuring).
     bool workOffFrame = true;
 };
 

@@ -9,7 +9,9 @@
 #include "backends/common/icu_culture.h"
 #include "backends/common/paths.h"
 #include "backends/common/photo_thumbnails.h"
+#include "backends/common/pool_tasks.h"
 #include "backends/common/posix_files.h"
+#include "backends/common/slice_tasks.h"
 #include "backends/common/stb_pictures.h"
 #include "backends/desktop/android_desktop.h"
 #include "backends/desktop/audio_sdl.h"
@@ -54,6 +56,16 @@ std::string createdDir(const std::string& dir) {
     return dir;
 }
 
+// Workers for the tasks: enough that a long download or backup leaves room for the photos of a list.
+constexpr int kTaskWorkers = 3;
+// Photos made at the same time (each holds a whole decoded photo).
+constexpr int kPhotosAtOnce = 2;
+
+std::unique_ptr<FrameTasks> tasksFor(const DesktopOptions& options) {
+    if (options.workOffFrame) return std::make_unique<PoolTasks>(kTaskWorkers);
+    return std::make_unique<SliceTasks>();
+}
+
 }  // namespace
 
 // Members are declared in the order they depend on each other: what is destroyed last comes first.
@@ -65,6 +77,8 @@ struct DesktopServices::Impl {
           settings(files, log, settingsFile()),
           resources(resourceDirsOf(options), userResourcesDir()),
           culture(userCulture()),
+          tasks(tasksFor(options)),
+          photos(*tasks, kPhotosAtOnce),
           audio(resources, log),
           http(),
           notifications(files, resources, clock, log, processes, {}),
@@ -73,8 +87,7 @@ struct DesktopServices::Impl {
           system(log, processes,
                  [this](const std::string& title, const std::string& text) { notifications.showNow(title, text); }),
           picker(processes, queue, log),
-          work(queue),
-          fileHandling(queue, pictures, files, log, options.workOffFrame ? &work : nullptr),
+          fileHandling(queue, pictures, files, log, *tasks),
           android(queue, system, picker, notifications, audio, log) {
         system.setMainQueue(&queue);
         // What saves that a crash or a kill interrupted left behind.
@@ -100,7 +113,7 @@ struct DesktopServices::Impl {
         s.pictures = &pictures;
         s.photos = &photos;
         s.serializer = &serializer;
-        s.work = options.workOffFrame ? &work : nullptr;
+        s.tasks = tasks.get();
     }
 
     std::string dataDir;
@@ -113,7 +126,9 @@ struct DesktopServices::Impl {
     FileResources resources;
     IcuCulture culture;
     StbPictures pictures;
-    ThumbnailLoader photos{2};
+    PosixFileCopier copier;
+    std::unique_ptr<FrameTasks> tasks;  // after what the jobs use, before whoever starts them
+    ThumbnailLoader photos;
     NrbfSerializer serializer;
     ProcessRunner processes;
     SdlAudio audio;
@@ -123,9 +138,7 @@ struct DesktopServices::Impl {
     DesktopPush push;
     DesktopSystem system;
     DesktopPicker picker;
-    DesktopWork work;  // before the services that hand it jobs, after those the jobs use
     DesktopFileHandling fileHandling;
-    ThreadFileCopier copier;
     DesktopAndroid android;
     platform::Services s;
 };
@@ -139,6 +152,7 @@ platform::Services& DesktopServices::services() {
 
 void DesktopServices::pump() {
     impl_->queue.drain();
+    impl_->tasks->pump();
     impl_->photos.pump();
     impl_->notifications.pump();
 }

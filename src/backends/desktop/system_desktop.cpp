@@ -439,21 +439,8 @@ void DesktopFileHandling::savePicture(platform::PictureHandle picture, const std
         if (!*result) log_.line("cannot save picture " + name + ": " + result->error());
         if (done) done(*result);
     };
-    if (work_ && job) {
-        work_->run(std::move(job), std::move(answer));
-    } else {
-        // In the frame that asks; the answer still comes later, as from the worker.
-        if (job) job();
-        queue_.post(std::move(answer));
-    }
-}
-
-void DesktopWork::run(std::function<void()> job, std::function<void()> done) {
-    worker_.post([&queue = queue_, job = std::move(job), done = std::move(done)]() mutable {
-        if (job) job();
-        job = nullptr;  // what the job held goes on the worker, not with the answer
-        if (done) queue.post(std::move(done));
-    });
+    if (job) tasks_.run(std::move(job), std::move(answer));
+    else queue_.post(std::move(answer));  // the refusal still comes later, as an answer would
 }
 
 // ---- System ------------------------------------------------------------------------------------------

@@ -28,7 +28,7 @@
 #include "platform/push.h"
 #include "platform/random.h"
 #include "platform/system.h"
-#include "platform/work.h"
+#include "platform/tasks.h"
 
 namespace quorane::backend {
 
@@ -188,25 +188,13 @@ private:
     std::function<bool()> notificationServer_;
 };
 
-// Off-frame jobs on one worker thread, in the order given; their answers are posted to the main queue. Jobs
-// still waiting when it is destroyed are run first (a photo on its way to its file is written).
-class DesktopWork final : public platform::Work {
-public:
-    explicit DesktopWork(MainQueue& queue) : queue_(queue) {}
-    void run(std::function<void()> job, std::function<void()> done) override;
-
-private:
-    MainQueue& queue_;
-    SerialWorker worker_;  // last member: stopped first
-};
-
-// Saves pictures as PNG files: the encoding and the write run off the frame (on `work`; without one, in the
-// frame that asks), the answer is delivered on the main thread.
+// Saves pictures as PNG files: the encoding and the write run as a task, the answer is delivered on the main
+// thread.
 class DesktopFileHandling final : public platform::FileHandling {
 public:
     DesktopFileHandling(MainQueue& queue, platform::Pictures& pictures, platform::Files& files, platform::Log& log,
-                        platform::Work* work = nullptr)
-        : queue_(queue), pictures_(pictures), files_(files), log_(log), work_(work) {}
+                        platform::Tasks& tasks)
+        : queue_(queue), pictures_(pictures), files_(files), log_(log), tasks_(tasks) {}
     void requestStorageWritePermission() override;
     void savePicture(platform::PictureHandle picture, const std::string& folder, const std::string& name,
                      std::function<void(Result<void>)> done) override;
@@ -216,7 +204,7 @@ private:
     platform::Pictures& pictures_;
     platform::Files& files_;
     platform::Log& log_;
-    platform::Work* work_;
+    platform::Tasks& tasks_;
 };
 
 class DesktopSystem final : public platform::System {

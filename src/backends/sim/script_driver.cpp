@@ -1,8 +1,6 @@
 #include "backends/sim/script_driver.h"
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +10,6 @@
 
 #include "backends/common/paths.h"
 #include "backends/sim/sim_app.h"
-#include "core/background_task.h"
 #include "core/records/record_file.h"
 #include "runtime/animator.h"
 #include "platform/audio.h"
@@ -411,14 +408,18 @@ private:
             if (int s = needApp()) return s;
             frames(framesFor(a));
         } else if (c == "settle" && n == 0) {
-            // Waits (in real time, at most two minutes) until no background task runs (downloads, imports,
-            // backups), then runs two frames so that their results reach the screen. The device's clock does
-            // not move while it waits, so what a script sees does not depend on the machine's speed.
+            // Runs frames until the tasks (downloads, imports, backups, copies, photos) have all ended and
+            // handed their answers back and nothing waits to reach the app, at most two minutes of the
+            // device's time, then two more frames so that the answers reach the screen. Tasks run in step
+            // with the frames, so what a script sees does not depend on the machine's speed.
             if (int s = needApp()) return s;
-            const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-            while (runningBackgroundTasks() > 0 && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            if (runningBackgroundTasks() > 0) return fail("settle: a background task is still running after two minutes");
+            const long most = framesFor(120);
+            long ran = 0;
+            while ((!device_->tasks->idle() || !device_->queue.empty()) && ran < most) {
+                frames(1);
+                ++ran;
+            }
+            if (!device_->tasks->idle()) return fail("settle: a task is still running after two minutes");
             frames(2);
         } else if (c == "frames" && n == 1 && num(1, a) && a >= 0) {
             if (int s = needApp()) return s;

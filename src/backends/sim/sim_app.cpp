@@ -7,11 +7,19 @@
 #include "backends/common/file_resources.h"
 #include "backends/common/icu_culture.h"
 #include "backends/common/memory_settings.h"
+#include "backends/common/pool_tasks.h"
 #include "backends/common/posix_files.h"
+#include "backends/common/slice_tasks.h"
 #include "backends/common/stb_pictures.h"
 #include "core/records/nrbf_serializer.h"
 
 namespace quorane::backend {
+namespace {
+
+// The simulated device makes every photo asked for in one go: its tasks run one after another anyway.
+constexpr int kEveryPhotoAtOnce = 1 << 20;
+
+}  // namespace
 
 SimDevice::SimDevice(SimOptions options) : options_(std::move(options)) {
     auto posixFiles = std::make_unique<PosixFiles>(options_.dataDir);
@@ -34,8 +42,9 @@ SimDevice::SimDevice(SimOptions options) : options_(std::move(options)) {
     picker = std::make_unique<SimPicker>(queue);
     android = std::make_unique<SimAndroid>(queue, system, *picker, *audio);
     fileHandling = std::make_unique<SimFileHandling>(queue, *pictures, *files);
-    copier = std::make_unique<ThreadFileCopier>(/*settleOnPoll=*/true);
-    photos = std::make_unique<ThumbnailLoader>(0);
+    copier = std::make_unique<PosixFileCopier>();
+    tasks = std::make_unique<SliceTasks>();
+    photos = std::make_unique<ThumbnailLoader>(*tasks, kEveryPhotoAtOnce);
 
     services_.files = files.get();
     services_.settings = settings.get();
@@ -57,10 +66,13 @@ SimDevice::SimDevice(SimOptions options) : options_(std::move(options)) {
     services_.pictures = pictures.get();
     services_.photos = photos.get();
     services_.serializer = serializer.get();
+    services_.tasks = tasks.get();
 }
 
 SimDevice::~SimDevice() {
     stop();
+    photos.reset();
+    tasks.reset();
     if (!ownInstallDir_.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(ownInstallDir_, ec);
@@ -82,10 +94,15 @@ void SimDevice::stop() {
     scenes_.reset();
     queue = SimMainQueue();
     photos->cancelAll();
+    // What the stopped app left running is asked to stop and run to its end; nobody takes its answer.
+    tasks->dropAll();
 }
 
-void SimDevice::setPhotoWorkers(int workers) {
-    photos = std::make_unique<ThumbnailLoader>(workers);
+void SimDevice::setTaskWorkers(int workers) {
+    photos.reset();
+    tasks = std::make_unique<PoolTasks>(workers);
+    photos = std::make_unique<ThumbnailLoader>(*tasks, workers);
+    services_.tasks = tasks.get();
     services_.photos = photos.get();
 }
 
@@ -93,8 +110,11 @@ void SimDevice::frame(float dt, std::vector<Touch> touches) {
     if (!player_) return;
     clock.advance(dt);
     queue.drain();
+    tasks->pump();
     photos->pump();
     player_->frame(dt, std::move(touches));
+    // The tasks this frame's step started get their first slice before the next frame.
+    tasks->pump();
 }
 
 void SimDevice::setCulture(const std::string& name) { static_cast<IcuCulture&>(*culture).setName(name); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/common/frame_tasks.h"
 #include "backends/common/photo_thumbnails.h"
 #include "backends/sim/sim_platform.h"
 #include "platform/file_copy.h"
@@ -60,10 +61,12 @@ public:
     std::unique_ptr<SimAndroid> android;
     std::unique_ptr<SimFileHandling> fileHandling;
     std::unique_ptr<platform::FileCopier> copier;
-    // Photos are made in the frame that asks for them and answered at the next, so that runs repeat exactly;
-    // setPhotoWorkers() moves the work to threads, as on a device.
+    // Tasks run between frames in slices (before and after each frame's step), so that runs repeat exactly;
+    // setTaskWorkers() moves them to worker threads, as on a device.
+    std::unique_ptr<FrameTasks> tasks;
+    // Photos are made by the tasks the frame that asks for them starts, and answered at the next frame.
     std::unique_ptr<ThumbnailLoader> photos;
-    void setPhotoWorkers(int workers);
+    void setTaskWorkers(int workers);
     const SimOptions& options() const { return options_; }
 
 private:

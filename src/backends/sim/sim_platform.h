@@ -74,6 +74,7 @@ public:
         auto q = std::exchange(queue_, {});
         for (auto& fn : q) fn();
     }
+    bool empty() const { return queue_.empty(); }
 
 private:
     std::deque<std::function<void()>> queue_;

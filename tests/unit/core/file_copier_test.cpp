@@ -29,25 +29,25 @@ void put(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
-Result<void> copyAndWait(const std::string& from, const std::string& to) {
-    ThreadFileCopier copier;
-    auto job = copier.copy(from, to);
-    while (!job->done()) std::this_thread::yield();
-    return job->result();
+Result<std::uint64_t> copy(const std::string& from, const std::string& to) {
+    PosixFileCopier copier;
+    platform::TaskProgress progress;
+    return copier.copy(from, to, progress);
 }
 
 TEST(FileCopier, CopiesAFileOfSeveralChunksAndReplacesTheOldOne) {
     Folder f;
-    std::string big(3 * ThreadFileCopier::kChunk + 123, '\0');
+    std::string big(3 * PosixFileCopier::kChunk + 123, '\0');
     for (std::size_t i = 0; i < big.size(); ++i) big[i] = char(i * 7919 % 251);
     put(f.path / "picked.mp3", big);
     put(f.path / "hino.mp3", "old");
-    ThreadFileCopier copier;
-    auto job = copier.copy((f.path / "picked.mp3").string(), (f.path / "hino.mp3").string());
-    while (!job->done()) std::this_thread::yield();
-    ASSERT_TRUE(job->result()) << job->result().error();
-    EXPECT_EQ(job->copied(), big.size());
-    EXPECT_EQ(job->total(), big.size());
+    PosixFileCopier copier;
+    platform::TaskProgress progress;
+    const Result<std::uint64_t> copied =
+        copier.copy((f.path / "picked.mp3").string(), (f.path / "hino.mp3").string(), progress);
+    ASSERT_TRUE(copied) << copied.error();
+    EXPECT_EQ(*copied, big.size());
+    EXPECT_EQ(progress.fraction(), 1.0);
     EXPECT_EQ(slurp(f.path / "hino.mp3"), big);
     // No temporary file is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(f.path), fs::directory_iterator()), 2);
@@ -60,7 +60,7 @@ TEST(FileCopier, RefusesWhatIsNotARegularFileAndLeavesTheDestination) {
     put(f.path / "hino.mp3", "kept");
     for (const char* source : {"a folder.mp3", "pipe.mp3", "/dev/zero", "missing.mp3"}) {
         const fs::path from = source[0] == '/' ? fs::path(source) : f.path / source;
-        Result<void> r = copyAndWait(from.string(), (f.path / "hino.mp3").string());
+        Result<std::uint64_t> r = copy(from.string(), (f.path / "hino.mp3").string());
         EXPECT_FALSE(r) << source;
         EXPECT_EQ(slurp(f.path / "hino.mp3"), "kept") << source;
     }

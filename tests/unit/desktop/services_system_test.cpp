@@ -10,7 +10,9 @@
 
 #include <algorithm>
 
+#include "backends/common/pool_tasks.h"
 #include "backends/common/posix_files.h"
+#include "backends/common/slice_tasks.h"
 #include "backends/common/stb_pictures.h"
 #include "backends/desktop/system_desktop.h"
 #include "core/backup.h"
@@ -233,8 +235,10 @@ TEST(DesktopFileHandlingSave, PicturesAreSavedAsPngAndAnsweredOnTheMainThread) {
         StbPictures pictures;
         CapturingLog log;
         MainQueue queue;
-        DesktopWork work(queue);
-        DesktopFileHandling handling(queue, pictures, files, log, worker ? &work : nullptr);
+        PoolTasks pool(1);
+        SliceTasks inFrame;
+        FrameTasks& tasks = worker ? static_cast<FrameTasks&>(pool) : inFrame;
+        DesktopFileHandling handling(queue, pictures, files, log, tasks);
         auto picture = platform::Picture::blank(3, 2);
         picture.at(2, 1) = {255, 0, 0, 255};
         auto shared = std::make_shared<const platform::Picture>(picture);
@@ -249,7 +253,10 @@ TEST(DesktopFileHandlingSave, PicturesAreSavedAsPngAndAnsweredOnTheMainThread) {
                              answer("vazia"));
         handling.savePicture(nullptr, dir.path() + "/Fotos", "nada.png", answer("nada"));
         EXPECT_TRUE(results.empty());
-        ASSERT_TRUE(waitFor([&] { return results.size() == 4; }, 10, [&] { queue.drain(); }));
+        ASSERT_TRUE(waitFor([&] { return results.size() == 4; }, 10, [&] {
+            queue.drain();
+            tasks.pump();
+        }));
         EXPECT_TRUE(results.at("foto")) << results.at("foto").error();
         EXPECT_FALSE(results.at("fora"));
         EXPECT_FALSE(results.at("vazia"));
@@ -274,8 +281,8 @@ TEST(DesktopFileHandlingSave, APhotoOnItsWayIsWrittenWhenTheAppQuits) {
     CapturingLog log;
     MainQueue queue;
     {
-        DesktopWork work(queue);
-        DesktopFileHandling handling(queue, pictures, files, log, &work);
+        PoolTasks tasks(1);
+        DesktopFileHandling handling(queue, pictures, files, log, tasks);
         auto big = std::make_shared<const platform::Picture>(platform::Picture::blank(1500, 1500));
         for (int i = 0; i < 3; ++i) handling.savePicture(big, dir.path() + "/Fotos", std::to_string(i) + ".jpg", {});
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "backends/common/photo_thumbnails.h"
+#include "backends/common/pool_tasks.h"
 #include "backends/common/stb_pictures.h"
 
 namespace quorane {
@@ -81,12 +82,16 @@ TEST_F(PhotoThumbnailsTest, AStaleOrDamagedCopyIsMadeAgain) {
 // With workers, answers come only through pump(), on the caller's thread; a cancelled request never answers.
 TEST_F(PhotoThumbnailsTest, AnswersArriveThroughPump) {
     const std::string path = write("q.jpg", 200, 100, {0, 0, 255, 255});
-    ThumbnailLoader loader(2);
+    backend::PoolTasks tasks(2);
+    ThumbnailLoader loader(tasks, 2);
     int answered = 0, cancelledAnswers = 0;
     loader.load(path, 50, [&](Result<platform::PictureHandle>) { ++cancelledAnswers; });
     loader.cancelAll();
     for (int i = 0; i < 20; ++i) loader.load(path, 50, [&](Result<platform::PictureHandle> p) { answered += p.ok(); });
-    while (loader.busy()) loader.pump();
+    while (loader.busy()) {
+        tasks.pump();
+        loader.pump();
+    }
     EXPECT_EQ(answered, 20);
     EXPECT_EQ(cancelledAnswers, 0);
 }

@@ -161,7 +161,7 @@ TEST_F(ModuleRepository, FailuresSayWhatWentWrongAndKeepTheInstalledBible) {
 
 TEST_F(ModuleRepository, CancelStopsTheDownload) {
     bible::Progress progress;
-    progress.cancel = true;
+    progress.requestCancel();
     auto read = bible::downloadBible(base_ + "/good", "porTeste", progress);
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error(), "cancelled");

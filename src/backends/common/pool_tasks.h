@@ -1,0 +1,55 @@
+#pragma once
+// Tasks on a small pool of worker threads, in the order they were started; their answers wait for pump().
+// Jobs still waiting when the pool goes are run first (a photo on its way to its file is written); their
+// answers are not handed back any more.
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "backends/common/frame_tasks.h"
+
+namespace quorane::backend {
+
+class PoolTasks final : public FrameTasks {
+public:
+    explicit PoolTasks(int workers);
+    ~PoolTasks() override;
+    PoolTasks(const PoolTasks&) = delete;
+    PoolTasks& operator=(const PoolTasks&) = delete;
+
+    Id start(std::shared_ptr<platform::TaskProgress> progress, std::function<void(platform::TaskProgress&)> job,
+             std::function<void()> done) override;
+    void drop(Id id) override;
+    bool idle() const override;
+    void pump() override;
+    // Jobs that have not begun never run; those running are asked to stop; no answer is handed back.
+    void dropAll() override;
+
+private:
+    struct Job {
+        Id id = 0;
+        std::shared_ptr<platform::TaskProgress> progress;
+        std::function<void(platform::TaskProgress&)> job;
+        std::function<void()> done;
+    };
+    struct Answer {
+        Id id = 0;
+        std::function<void()> done;
+    };
+    void work();
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> waiting_;
+    std::deque<Answer> answers_;
+    std::vector<std::pair<Id, std::shared_ptr<platform::TaskProgress>>> running_;
+    std::set<Id> dropped_;  // running, their answers not wanted
+    Id next_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace quorane::backend
