@@ -293,36 +293,53 @@ Result<platform::PictureHandle> ThumbnailLoader::make(const std::string& path, i
 
 ThumbnailLoader::ThumbnailLoader(platform::Tasks& tasks, int atOnce) : tasks_(tasks), atOnce_(std::max(1, atOnce)) {}
 
-ThumbnailLoader::~ThumbnailLoader() { cancelAll(); }
+ThumbnailLoader::~ThumbnailLoader() {
+    cancelAll();
+    for (platform::Tasks::Id id : tasksRunning_) tasks_.drop(id);
+}
 
 void ThumbnailLoader::load(const std::string& path, int side,
                            std::function<void(Result<platform::PictureHandle>)> done) {
-    jobs_.push_back({path, std::max(1, side), std::move(done)});
-    startWaiting();
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->jobs.push_back({path, std::max(1, side), std::move(done), shared_->generation});
+        if (shared_->makers >= atOnce_) return;
+        ++shared_->makers;
+    }
+    auto id = std::make_shared<platform::Tasks::Id>(0);
+    *id = tasks_.run([shared = shared_] { makeWaiting(*shared); },
+                     [this, id] { std::erase(tasksRunning_, *id); });
+    tasksRunning_.push_back(*id);
 }
 
-void ThumbnailLoader::startWaiting() {
-    while (!jobs_.empty() && int(making_.size()) < atOnce_) {
-        Job job = std::move(jobs_.front());
-        jobs_.pop_front();
-        auto made = std::make_shared<Result<platform::PictureHandle>>(Error{"not made"});
-        auto id = std::make_shared<platform::Tasks::Id>(0);
-        *id = tasks_.run([made, path = job.path, side = job.side] { *made = make(path, side); },
-                         [this, made, id, done = std::move(job.done)]() mutable {
-                             making_.erase(*id);
-                             answers_.push_back({std::move(*made), std::move(done), generation_});
-                             startWaiting();
-                         });
-        making_.insert(*id);
+void ThumbnailLoader::makeWaiting(Shared& shared) {
+    for (;;) {
+        Job job;
+        {
+            std::lock_guard lock(shared.mutex);
+            if (shared.jobs.empty()) {
+                --shared.makers;
+                return;
+            }
+            job = std::move(shared.jobs.front());
+            shared.jobs.pop_front();
+            ++shared.making;
+        }
+        auto result = make(job.path, job.side);
+        std::lock_guard lock(shared.mutex);
+        --shared.making;
+        if (job.generation == shared.generation)
+            shared.answers.push_back({std::move(result), std::move(job.done), job.generation});
     }
 }
 
 void ThumbnailLoader::cancelAll() {
-    ++generation_;
-    jobs_.clear();
-    answers_.clear();
-    for (platform::Tasks::Id id : making_) tasks_.drop(id);
-    making_.clear();
+    std::deque<Job> jobs;
+    std::deque<Answer> answers;
+    std::lock_guard lock(shared_->mutex);
+    ++shared_->generation;
+    jobs.swap(shared_->jobs);
+    answers.swap(shared_->answers);
 }
 
 void ThumbnailLoader::forget(const std::string& path) {
@@ -336,14 +353,23 @@ void ThumbnailLoader::forget(const std::string& path) {
 }
 
 void ThumbnailLoader::pump() {
-    const unsigned generation = generation_;
-    while (!answers_.empty() && generation == generation_) {
-        Answer a = std::move(answers_.front());
-        answers_.pop_front();
-        if (a.done) a.done(std::move(a.result));  // an answer may cancel the ones after it
+    std::deque<Answer> ready;
+    {
+        std::lock_guard lock(shared_->mutex);
+        ready.swap(shared_->answers);
+    }
+    for (Answer& a : ready) {
+        {
+            std::lock_guard lock(shared_->mutex);
+            if (a.generation != shared_->generation) continue;  // cancelled by an earlier answer's caller
+        }
+        if (a.done) a.done(std::move(a.result));
     }
 }
 
-bool ThumbnailLoader::busy() const { return !making_.empty() || !jobs_.empty() || !answers_.empty(); }
+bool ThumbnailLoader::busy() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->making > 0 || !shared_->jobs.empty() || !shared_->answers.empty();
+}
 
 }  // namespace quorane::backend

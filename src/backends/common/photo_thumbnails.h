@@ -1,13 +1,15 @@
 #pragma once
 // The photo loader over files: a picture is decoded once at full size, scaled down and kept as a small PNG
 // in a ".miniaturas" folder beside the photo ("Fotos/Livro/.miniaturas/NAME.jpg-160.png"); later showings
-// read only that copy while it is newer than the photo. The pictures are made by tasks, a few at a time (each
-// holds a whole decoded photo); an answer waits for the next pump() after its task ended, so the order of
-// events is the same on every backend.
+// read only that copy while it is newer than the photo. The pictures are made by a few tasks at a time (each
+// holds a whole decoded photo), each taking the photos asked for one after another until none is left; an
+// answer waits for the next pump(), so the order of events is the same on every backend.
 #include <deque>
 #include <functional>
-#include <set>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/photo_loader.h"
 #include "platform/tasks.h"
@@ -16,7 +18,7 @@ namespace quorane::backend {
 
 class ThumbnailLoader final : public platform::PhotoLoader {
 public:
-    // `atOnce`: how many pictures are being made at the same time at most.
+    // `atOnce`: how many tasks make pictures at the same time at most.
     ThumbnailLoader(platform::Tasks& tasks, int atOnce);
     ~ThumbnailLoader() override;
     ThumbnailLoader(const ThumbnailLoader&) = delete;
@@ -41,22 +43,29 @@ private:
         std::string path;
         int side = 0;
         std::function<void(Result<platform::PictureHandle>)> done;
+        unsigned generation = 0;
     };
     struct Answer {
         Result<platform::PictureHandle> result;
         std::function<void(Result<platform::PictureHandle>)> done;
         unsigned generation = 0;
     };
-    // Starts tasks for the waiting jobs while fewer than `atOnce_` run.
-    void startWaiting();
+    // What the loader and its tasks share; a task still running when the loader goes keeps it.
+    struct Shared {
+        mutable std::mutex mutex;
+        std::deque<Job> jobs;
+        std::deque<Answer> answers;
+        int makers = 0;  // tasks started and not yet out of photos
+        int making = 0;  // photos being made now
+        unsigned generation = 0;
+    };
+    // A task's job: makes the photos asked for until none is left.
+    static void makeWaiting(Shared& shared);
 
-    // Frame thread only: the tasks answer there.
     platform::Tasks& tasks_;
     const int atOnce_;
-    std::deque<Job> jobs_;
-    std::deque<Answer> answers_;
-    std::set<platform::Tasks::Id> making_;
-    unsigned generation_ = 0;
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+    std::vector<platform::Tasks::Id> tasksRunning_;  // frame thread only
 };
 
 }  // namespace quorane::backend

@@ -14,12 +14,6 @@
 #include "core/records/nrbf_serializer.h"
 
 namespace quorane::backend {
-namespace {
-
-// The simulated device makes every photo asked for in one go: its tasks run one after another anyway.
-constexpr int kEveryPhotoAtOnce = 1 << 20;
-
-}  // namespace
 
 SimDevice::SimDevice(SimOptions options) : options_(std::move(options)) {
     auto posixFiles = std::make_unique<PosixFiles>(options_.dataDir);
@@ -44,7 +38,7 @@ SimDevice::SimDevice(SimOptions options) : options_(std::move(options)) {
     fileHandling = std::make_unique<SimFileHandling>(queue, *pictures, *files);
     copier = std::make_unique<PosixFileCopier>();
     tasks = std::make_unique<SliceTasks>();
-    photos = std::make_unique<ThumbnailLoader>(*tasks, kEveryPhotoAtOnce);
+    photos = std::make_unique<ThumbnailLoader>(*tasks, photoMakers_);
 
     services_.files = files.get();
     services_.settings = settings.get();
@@ -93,15 +87,19 @@ void SimDevice::stop() {
     player_.reset();
     scenes_.reset();
     queue = SimMainQueue();
-    photos->cancelAll();
-    // What the stopped app left running is asked to stop and run to its end; nobody takes its answer.
+    // What the stopped app left running is asked to stop and run to its end; nobody takes its answer. The
+    // next start gets a photo loader of its own.
+    photos.reset();
     tasks->dropAll();
+    photos = std::make_unique<ThumbnailLoader>(*tasks, photoMakers_);
+    services_.photos = photos.get();
 }
 
 void SimDevice::setTaskWorkers(int workers) {
     photos.reset();
     tasks = std::make_unique<PoolTasks>(workers);
-    photos = std::make_unique<ThumbnailLoader>(*tasks, workers);
+    photoMakers_ = workers;
+    photos = std::make_unique<ThumbnailLoader>(*tasks, photoMakers_);
     services_.tasks = tasks.get();
     services_.photos = photos.get();
 }

@@ -73,6 +73,7 @@ private:
     SimOptions options_;
     std::string ownInstallDir_;  // removed with the device
     platform::Services services_;
+    int photoMakers_ = 1;  // tasks making photos at once; on the slices they run one after another anyway
     std::unique_ptr<SceneLibrary> scenes_;
     std::unique_ptr<Player> player_;
     int fps_ = 60;
