@@ -30,13 +30,13 @@ void Breathe::describe(Reflect& r) {
     r.field("ScreenAnim", ScreenAnim);
     r.field("Circulo", Circulo);
     r.field("RoundTxt", RoundTxt);
-    r.op("Iniciar", [this](const Args&) { Iniciar(); });
-    r.op("Inspire", [this](const Args&) { Inspire(); });
-    r.op("Segure", [this](const Args&) { Segure(); });
-    r.op("Expire", [this](const Args&) { Expire(); });
-    r.op("Add", [this](const Args& a) { Add(a.flag(0)); });
-    r.op("Sound", [this](const Args&) { Sound(); });
-    r.op("Voltar", [this](const Args&) { Voltar(); });
+    r.op("Iniciar", &Breathe::Iniciar);
+    r.op("Inspire", &Breathe::Inspire);
+    r.op("Segure", &Breathe::Segure);
+    r.op("Expire", &Breathe::Expire);
+    r.op("Add", &Breathe::Add);
+    r.op("Sound", &Breathe::Sound);
+    r.op("Voltar", &Breathe::Voltar);
 }
 
 void Breathe::start() {

@@ -12,14 +12,17 @@ void Cards::describe(Reflect& r) {
     r.field("SWIPE_THRESHOLD", SWIPE_THRESHOLD);
     r.field("detectSwipeAfterRelease", detectSwipeAfterRelease);
     r.field("CardsAnim", CardsAnim);
-    r.state("idCard", [this] { return nlohmann::json(idCard); });
-    r.state("Tocou", [this] { return nlohmann::json(Tocou); });
-    r.state("fingerUpPos", [this] { return nlohmann::json::array({fingerUpPos.x, fingerUpPos.y}); });
-    r.state("fingerDownPos", [this] { return nlohmann::json::array({fingerDownPos.x, fingerDownPos.y}); });
-    r.op("Tap", [this](const Args&) { Tap(); });
-    r.op("DetectSwipe", [this](const Args&) { DetectSwipe(); });
-    r.op("Rever", [this](const Args&) { Rever(); });
-    r.op("Voltar", [this](const Args&) { Voltar(); });
+    r.op("Tap", &Cards::Tap);
+    r.op("DetectSwipe", &Cards::DetectSwipe);
+    r.op("Rever", &Cards::Rever);
+    r.op("Voltar", &Cards::Voltar);
+}
+
+void Cards::showState(StateView& s) {
+    s.value("idCard", idCard);
+    s.value("Tocou", Tocou);
+    s.value("fingerUpPos", [this] { return nlohmann::json::array({fingerUpPos.x, fingerUpPos.y}); });
+    s.value("fingerDownPos", [this] { return nlohmann::json::array({fingerDownPos.x, fingerDownPos.y}); });
 }
 
 bool Cards::onCard(const Touch& t) const {

@@ -21,6 +21,7 @@ public:
     static constexpr int kLastCard = 2;
 
     void describe(Reflect& r) override;
+    void showState(StateView& s) override;
     void update(float dt) override;
 
     void Tap();

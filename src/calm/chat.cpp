@@ -52,10 +52,6 @@ void Chat::describe(Reflect& r) {
     r.field("Continuar", Continuar);
     r.field("ChatMe", ChatMe);
     r.field("indexChat", indexChat);
-    r.state("status_Ausente", [this] { return nlohmann::json(status_Ausente); });
-    r.state("inicio", [this] { return nlohmann::json(inicio); });
-    r.state("idResposta", [this] { return nlohmann::json(idResposta); });
-    r.state("count", [this] { return nlohmann::json(count); });
     r.field("Online", Online);
     r.field("Ausente", Ausente);
     r.field("somAtencao", somAtencao);
@@ -72,15 +68,23 @@ void Chat::describe(Reflect& r) {
     r.field("soundEffect", soundEffect);
     r.field("NomeAssistent", NomeAssistent);
     r.field("PhotoAssistente", PhotoAssistente);
-    r.op("NewChat", [this](const Args& a) { NewChat(a.str(0)); });
-    r.op("Falar", [this](const Args& a) {
+    r.op("NewChat", &Chat::NewChat);
+    // A question's box, or the number of a reply (none: the default answer).
+    r.op("Falar", [](Chat& chat, const Args& a) {
         if (Element* box = a.element(0))
-            Falar(box);
+            chat.Falar(box);
         else
-            Falar(a.size() > 0 ? a.integer(0, -1) : -1);
+            chat.Falar(a.size() > 0 ? a.integer(0, -1) : -1);
     });
-    r.op("ChamarAtencao", [this](const Args&) { ChamarAtencao(); });
-    r.op("Voltar", [this](const Args&) { Voltar(); });
+    r.op("ChamarAtencao", &Chat::ChamarAtencao);
+    r.op("Voltar", &Chat::Voltar);
+}
+
+void Chat::showState(StateView& s) {
+    s.value("status_Ausente", status_Ausente);
+    s.value("inicio", inicio);
+    s.value("idResposta", idResposta);
+    s.value("count", count);
 }
 
 void Chat::start() {

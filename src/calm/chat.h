@@ -56,6 +56,7 @@ public:
     static constexpr int kLineWidth = 30;          // characters per line of a bubble
 
     void describe(Reflect& r) override;
+    void showState(StateView& s) override;
     void start() override;
 
     void NewChat(const std::string& texto);

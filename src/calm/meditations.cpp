@@ -26,20 +26,14 @@ nlohmann::json ticks(TimeSpan t) {
 
 void Meditations::describe(Reflect& r) {
     describeConventions(r, kTransition | kToast);
-    r.state("tempo", [this] { return ticks(tempo); });
     r.field("idSound", idSound);
     r.field("idSoundExplorer", idSoundExplorer);
-    r.state("timeToDisplay", [this] { return nlohmann::json(timeToDisplay); });
     r.field("MusicTime", MusicTime);
     r.field("Meditando", Meditando);
     r.field("FadeMusic", FadeMusic);
     r.field("Finalizado", Finalizado);
     r.field("telaBloqueada", telaBloqueada);
-    r.state("path", [this] { return nlohmann::json(path); });
     r.field("totalMed", totalMed);
-    r.state("lastMed", [this] { return nlohmann::json(lastMed.iso()); });
-    r.state("totalHorasMed", [this] { return ticks(totalHorasMed); });
-    r.state("recordMed", [this] { return ticks(recordMed); });
     r.field("lista", lista);
     r.field("pathExplorer", pathExplorer);
     r.field("Player", Player);
@@ -63,24 +57,33 @@ void Meditations::describe(Reflect& r) {
     r.field("boxMusic", boxMusic);
     r.field("parentAbas", parentAbas);
 
-    r.op("Load", [this](const Args&) { Load(); });
-    r.op("SelectSound", [this](const Args& a) { SelectSound(a.element(0)); });
-    r.op("OpenMusic", [this](const Args& a) { OpenMusic(a.element(0)); });
-    r.op("PlayPause", [this](const Args&) { PlayPause(); });
-    r.op("FinalizarMeditation", [this](const Args&) { FinalizarMeditation(); });
-    r.op("OpenPainel", [this](const Args&) { OpenPainel(); });
-    r.op("BlockOn", [this](const Args&) { BlockOn(); });
-    r.op("BlockOff", [this](const Args&) { BlockOff(); });
-    r.op("voltar", [this](const Args&) { voltar(); });
-    r.op("LoadMusics", [this](const Args& a) { LoadMusics(a.integer(0)); });
-    r.op("SelectCategory", [this](const Args& a) { SelectCategory(a.element(0)); });
-    r.op("LoadMusicsExplorer", [this](const Args&) { LoadMusicsExplorer(); });
-    r.op("DownloadFile", [this](const Args& a) { DownloadFile(a.str(0), a.str(1), a.str(2)); });
-    r.op("LoadAudio", [this](const Args& a) { LoadAudio(a.str(0)); });
-    r.op("LoadAudioExplorer", [this](const Args& a) { LoadAudioExplorer(a.str(0)); });
-    r.op("AbrirBrowser", [this](const Args&) { AbrirBrowser(); });
-    r.op("CopyAFile", [this](const Args& a) { CopyAFile(a.str(0), a.str(1)); });
-    r.op("DeleteMusic", [this](const Args& a) { DeleteMusic(a.element(0)); });
+    r.op("Load", &Meditations::Load);
+    r.op("SelectSound", &Meditations::SelectSound);
+    r.op("OpenMusic", &Meditations::OpenMusic);
+    r.op("PlayPause", &Meditations::PlayPause);
+    r.op("FinalizarMeditation", &Meditations::FinalizarMeditation);
+    r.op("OpenPainel", &Meditations::OpenPainel);
+    r.op("BlockOn", &Meditations::BlockOn);
+    r.op("BlockOff", &Meditations::BlockOff);
+    r.op("voltar", &Meditations::voltar);
+    r.op("LoadMusics", &Meditations::LoadMusics);
+    r.op("SelectCategory", &Meditations::SelectCategory);
+    r.op("LoadMusicsExplorer", &Meditations::LoadMusicsExplorer);
+    r.op("DownloadFile", &Meditations::DownloadFile);
+    r.op("LoadAudio", &Meditations::LoadAudio);
+    r.op("LoadAudioExplorer", &Meditations::LoadAudioExplorer);
+    r.op("AbrirBrowser", &Meditations::AbrirBrowser);
+    r.op("CopyAFile", &Meditations::CopyAFile);
+    r.op("DeleteMusic", &Meditations::DeleteMusic);
+}
+
+void Meditations::showState(StateView& s) {
+    s.value("tempo", [this] { return ticks(tempo); });
+    s.value("timeToDisplay", timeToDisplay);
+    s.value("path", path);
+    s.value("lastMed", [this] { return nlohmann::json(lastMed.iso()); });
+    s.value("totalHorasMed", [this] { return ticks(totalHorasMed); });
+    s.value("recordMed", [this] { return ticks(recordMed); });
 }
 
 void Meditations::start() {

@@ -75,6 +75,7 @@ public:
     Element* parentAbas = nullptr;
 
     void describe(Reflect& r) override;
+    void showState(StateView& s) override;
     void start() override;
     void update(float dt) override;
 

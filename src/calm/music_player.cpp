@@ -1,6 +1,7 @@
 #include "calm/music_player.h"
 
 #include <cmath>
+#include <optional>
 
 #include "platform/audio.h"
 #include "platform/log.h"
@@ -10,9 +11,14 @@ namespace quorane {
 
 void MusicPlayer::describe(Reflect& r) {
     r.field("musica", musica);
-    r.state("connected", [this] { return nlohmann::json(musicService != nullptr); });
-    r.op("StartService", [this](const Args& a) { StartService(a.size() ? a.str(0) : musica); });
-    r.op("StopService", [this](const Args&) { StopService(); });
+    // Without a clip, the one the set-up handed over.
+    r.op("StartService",
+         [](MusicPlayer& m, std::optional<std::string> clip) { m.StartService(clip ? *clip : m.musica); });
+    r.op("StopService", &MusicPlayer::StopService);
+}
+
+void MusicPlayer::showState(StateView& s) {
+    s.value("connected", [this] { return nlohmann::json(musicService != nullptr); });
 }
 
 void MusicPlayer::start() {

@@ -20,6 +20,7 @@ public:
     std::string musica;  // the built-in sound handed over (a resource name)
 
     void describe(Reflect& r) override;
+    void showState(StateView& s) override;
     void start() override;
     void onApplicationPause(bool paused) override;
     void onDestroy() override;

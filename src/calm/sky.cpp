@@ -27,8 +27,8 @@ void Sky::describe(Reflect& r) {
     r.field("Fundo", Fundo);
     r.field("Block", Block);
     r.field("Estrela", Estrela);
-    r.op("ScreenOn", [this](const Args&) { ScreenOn(); });
-    r.op("Voltar", [this](const Args&) { Voltar(); });
+    r.op("ScreenOn", &Sky::ScreenOn);
+    r.op("Voltar", &Sky::Voltar);
 }
 
 void Sky::start() {

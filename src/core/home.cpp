@@ -46,31 +46,34 @@ void HomeManager::describe(Reflect& r) {
     r.field("TransitionTxt", TransitionTxt);
     r.field("painelRestore", painelRestore);
     r.field("toastAnim", toastAnim);
-    r.state("Traduzir", [this] { return nlohmann::json(Traduzir.size()); });
-    r.op("LoadDate", [this](const Args&) { LoadDate(); });
-    r.op("ViewStory", [this](const Args&) { ViewStory(); });
-    r.op("AbrirStory", [this](const Args&) { AbrirStory(); });
-    r.op("SetTransition", [this](const Args&) { SetTransition(); });
-    r.op("TrocarIdioma", [this](const Args&) { TrocarIdioma(); });
-    r.op("SetAba", [this](const Args& a) { SetAbaHome(a.integer(0)); });
-    r.op("CarregaCena", [this](const Args& a) { CarregaCena(a.str(0)); });
-    r.op("ShareApp", [this](const Args&) { ShareApp(); });
-    r.op("Link", [this](const Args& a) { Link(a.str(0)); });
-    r.op("Avaliar", [this](const Args&) { Avaliar(); });
-    r.op("Sair", [this](const Args&) { Sair(); });
-    r.op("OpenRestore", [this](const Args&) { OpenRestore(); });
-    r.op("Restaurar", [this](const Args&) { Restaurar(); });
-    r.op("Toast", [this](const Args& a) { ToastHome(a.str(0)); });
+    r.op("LoadDate", &HomeManager::LoadDate);
+    r.op("ViewStory", &HomeManager::ViewStory);
+    r.op("AbrirStory", &HomeManager::AbrirStory);
+    r.op("SetTransition", &HomeManager::SetTransition);
+    r.op("TrocarIdioma", &HomeManager::TrocarIdioma);
+    r.op("SetAba", &HomeManager::SetAbaHome);
+    r.op("CarregaCena", &HomeManager::CarregaCena);
+    r.op("ShareApp", &HomeManager::ShareApp);
+    r.op("Link", &HomeManager::Link);
+    r.op("Avaliar", &HomeManager::Avaliar);
+    r.op("Sair", &HomeManager::Sair);
+    r.op("OpenRestore", &HomeManager::OpenRestore);
+    r.op("Restaurar", &HomeManager::Restaurar);
+    r.op("Toast", &HomeManager::ToastHome);
     r.field("BibliaTxt", BibliaTxt);
     r.field("CardBiblia", CardBiblia);
     r.field("painelBackup", painelBackup);
     r.field("painelTarefa", painelTarefa);
     r.field("TarefaBar", TarefaBar);
     r.field("TarefaTxt", TarefaTxt);
-    r.op("DispensarBiblia", [this](const Args&) { DispensarBiblia(); });
-    r.op("FazerBackup", [this](const Args&) { FazerBackup(); });
-    r.op("OpenBackupRestore", [this](const Args&) { OpenBackupRestore(); });
-    r.op("RestaurarBackup", [this](const Args&) { RestaurarBackup(); });
+    r.op("DispensarBiblia", &HomeManager::DispensarBiblia);
+    r.op("FazerBackup", &HomeManager::FazerBackup);
+    r.op("OpenBackupRestore", &HomeManager::OpenBackupRestore);
+    r.op("RestaurarBackup", &HomeManager::RestaurarBackup);
+}
+
+void HomeManager::showState(StateView& s) {
+    s.value("Traduzir", [this] { return nlohmann::json(Traduzir.size()); });
 }
 
 void HomeManager::start() {

@@ -41,6 +41,7 @@ public:
     static constexpr const char* kBibleCardDismissed = "/bible-card-dismissed";
 
     void describe(Reflect& r) override;
+    void showState(StateView& s) override;
     void start() override;
 
     void LoadDate();

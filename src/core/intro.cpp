@@ -31,7 +31,7 @@ Sequence IntroManager::Intro() {
 
 void Idioma::describe(Reflect& r) {
     r.field("textos", textos);
-    r.op("MudarIdioma", [this](const Args&) { MudarIdioma(); });
+    r.op("MudarIdioma", &Idioma::MudarIdioma);
 }
 
 void Idioma::awake() {

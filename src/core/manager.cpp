@@ -18,15 +18,12 @@ Manager::~Manager() = default;
 void Manager::describe(Reflect& r) {
     r.field("idDia", idDia);
     r.field("Transition", Transition);
-    r.state("dados", [this] { return recordJson(AnyRecord{dados}); });
-    r.state("ViewStory", [this] { return nlohmann::json(ViewStory.iso()); });
     r.field("Bilhete", Bilhete);
     r.field("bilhete", bilhete);
     r.field("Biblia", Biblia);
     r.field("Livros", Livros);
     r.field("Versiculo", Versiculo);
     r.field("VersiculoDia", VersiculoDia);
-    r.state("books", [this] { return nlohmann::json(books); });
     r.field("Livro", Livro);
     r.field("Capitulo", Capitulo);
     r.field("Verse", Verse);
@@ -34,7 +31,13 @@ void Manager::describe(Reflect& r) {
     r.field("Jejuando", Jejuando);
     r.field("Relogio", Relogio);
     r.field("Transitions", defaultTransitions_);  // the set-up value of `Transitions` in a fresh general record
-    r.state("_MG", [this] { return nlohmann::json(_MG.size()); });
+}
+
+void Manager::showState(StateView& s) {
+    s.value("dados", [this] { return recordJson(AnyRecord{dados}); });
+    s.value("ViewStory", [this] { return nlohmann::json(ViewStory.iso()); });
+    s.value("books", books);
+    s.value("_MG", [this] { return nlohmann::json(_MG.size()); });
 }
 
 void Manager::awake() {

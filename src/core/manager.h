@@ -38,6 +38,7 @@ public:
     std::vector<Element*> _MG;
 
     void describe(Reflect& r) override;
+    void showState(StateView& s) override;
     void awake() override;
 
     void LoadJejum();

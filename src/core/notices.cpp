@@ -74,7 +74,10 @@ std::string Recados::Shown(const std::string& text, bool cut) {
     return text.substr(0, end) + "\u2026";
 }
 
-void Credits::describe(Reflect& r) { describeConventions(r, kTransition); r.op("Voltar", [this](const Args&) { LoadScene(); }); }
+void Credits::describe(Reflect& r) {
+    describeConventions(r, kTransition);
+    r.op("Voltar", [](Screen& s) { s.LoadScene(); });
+}
 
 void Credits::start() {
     findHub();
@@ -83,7 +86,7 @@ void Credits::start() {
 
 void Email::describe(Reflect& r) {
     r.field("subtitulo", subtitulo);
-    r.op("EmailUs", [this](const Args&) { EmailUs(); });
+    r.op("EmailUs", &Email::EmailUs);
 }
 
 void Email::EmailUs() {

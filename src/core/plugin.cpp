@@ -12,10 +12,10 @@
 namespace quorane {
 
 void Plugin::describe(Reflect& r) {
-    r.op("TakeImageCallback", [this](const Args& a) { TakeImageCallback(a.str(0)); });
-    r.op("DialogButtonCallback", [this](const Args& a) { DialogButtonCallback(a.str(0)); });
-    r.op("PickDateCallback", [this](const Args& a) { PickDateCallback(a.str(0)); });
-    r.op("PickTimeCallback", [this](const Args& a) { PickTimeCallback(a.str(0)); });
+    r.op("TakeImageCallback", &Plugin::TakeImageCallback);
+    r.op("DialogButtonCallback", &Plugin::DialogButtonCallback);
+    r.op("PickDateCallback", &Plugin::PickDateCallback);
+    r.op("PickTimeCallback", &Plugin::PickTimeCallback);
 }
 
 void Plugin::awake() {

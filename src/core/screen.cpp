@@ -105,21 +105,21 @@ void Screen::allowSleep() { services().system->setSleepTimeout(15); }
 void Screen::describeConventions(Reflect& r, unsigned features, const char* toastField) {
     if (features & kTransition) {
         r.field("Transition", Transition);
-        r.op("LoadScene", [this](const Args&) { LoadScene(); });
+        r.op("LoadScene", [](Screen& s) { s.LoadScene(); });  // to Home, the default
     }
     if (features & kFade) r.field("Fade", Fade);
     if (features & kToast) {
         r.field(toastField, toastAnim);
-        r.op("Toast", [this](const Args& a) { Toast(a.str(0), a.str(1)); });
-        r.op("CloseToast", [this](const Args&) { CloseToast(); });
+        r.op("Toast", &Screen::Toast);
+        r.op("CloseToast", &Screen::CloseToast);
     }
     if (features & kTabs) {
         r.field("Abas", Abas);
-        r.op("SetAba", [this](const Args& a) { SetAba(a.integer(0)); });
+        r.op("SetAba", &Screen::SetAba);
     }
     if (features & kLoading) {
         r.field("LoadAnim", LoadAnim);
-        r.op("Loading", [this](const Args& a) { Loading(a.flag(0)); });
+        r.op("Loading", &Screen::Loading);
     }
 }
 

@@ -32,7 +32,6 @@ void AlertaJejum::describe(Reflect& r) {
     describeConventions(r, kTransition);
     r.field("hour", hour);
     r.field("Jejuando", Jejuando);
-    r.state("TempoParaEncerrar", [this] { return nlohmann::json(TempoParaEncerrar.iso()); });
     r.field("totalTime", totalTime);
     r.field("timeBorder", timeBorder);
     r.field("totalJejum", totalJejum);
@@ -45,17 +44,21 @@ void AlertaJejum::describe(Reflect& r) {
     r.field("TerminoTxt", TerminoTxt);
     r.field("Border", Border);
     r.field("ScreenAnim", ScreenAnim);
-    r.op("Load", [this](const Args&) { Load(); });
-    r.op("Add", [this](const Args& a) { Add(a.flag(0)); });
-    r.op("IniciarJejum", [this](const Args&) { IniciarJejum(); });
+    r.op("Load", &AlertaJejum::Load);
+    r.op("Add", &AlertaJejum::Add);
+    r.op("IniciarJejum", &AlertaJejum::IniciarJejum);
     r.field("painelRecomecar", painelRecomecar);
     r.field("StatusEscolha", StatusEscolha);
     r.field("StatusConcluido", StatusConcluido);
-    r.op("PedirInicio", [this](const Args&) { PedirInicio(); });
-    r.op("ConfirmarRecomeco", [this](const Args&) { ConfirmarRecomeco(); });
-    r.op("FecharRecomeco", [this](const Args&) { FecharRecomeco(); });
-    r.op("AcabouJejum", [this](const Args&) { AcabouJejum(); });
-    r.op("Voltar", [this](const Args&) { LoadScene(); });
+    r.op("PedirInicio", &AlertaJejum::PedirInicio);
+    r.op("ConfirmarRecomeco", &AlertaJejum::ConfirmarRecomeco);
+    r.op("FecharRecomeco", &AlertaJejum::FecharRecomeco);
+    r.op("AcabouJejum", &AlertaJejum::AcabouJejum);
+    r.op("Voltar", [](Screen& s) { s.LoadScene(); });
+}
+
+void AlertaJejum::showState(StateView& s) {
+    s.value("TempoParaEncerrar", [this] { return nlohmann::json(TempoParaEncerrar.iso()); });
 }
 
 DateTime AlertaJejum::now() const { return services().clock->now(); }

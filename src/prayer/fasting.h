@@ -30,6 +30,7 @@ public:
     Element* StatusConcluido = nullptr;  // idle status: the last fast has been concluded
 
     void describe(Reflect& r) override;
+    void showState(StateView& s) override;
     void awake() override;
     void start() override;
     void update(float dt) override;

@@ -38,19 +38,15 @@ void Pray::describe(Reflect& r) {
     r.field("ResumoTempo", ResumoTempo);
     r.field("ResumoTotal", ResumoTotal);
     r.field("ResumoRecorde", ResumoRecorde);
-    r.op("FecharResumo", [this](const Args&) { FecharResumo(); });
+    r.op("FecharResumo", &Pray::FecharResumo);
     r.field("Voice", Voice);
     r.field("Orando", Orando);
     r.field("Finalizar", Finalizar);
-    r.state("timeToDisplay", [this] { return nlohmann::json(timeToDisplay); });
-    r.state("tempo", [this] { return ticks(tempo); });
     r.field("MusicTime", MusicTime);
     r.field("idFala", idFala);
     r.field("idAudio", idAudio);
     r.field("qtdAudios", qtdAudios);
     r.field("totalPrayers", totalPrayers);
-    r.state("totalHorasPray", [this] { return ticks(totalHorasPray); });
-    r.state("recordPray", [this] { return ticks(recordPray); });
     r.field("titles", titles);
     r.field("Voz", Voz);
     r.field("Fundo", Fundo);
@@ -82,26 +78,33 @@ void Pray::describe(Reflect& r) {
     r.field("parentMusicsExplorer", parentMusicsExplorer);
     r.field("boxMusic", boxMusic);
 
-    r.op("Load", [this](const Args&) { Load(); });
-    r.op("CreateList", [this](const Args&) { CreateList(); });
-    r.op("Iniciar", [this](const Args&) { Iniciar(); });
-    r.op("MudaTexto", [this](const Args&) { MudaTexto(); });
-    r.op("Finish", [this](const Args&) { Finish(); });
-    r.op("Sound", [this](const Args&) { Sound(); });
-    r.op("BlockOn", [this](const Args&) { BlockOn(); });
-    r.op("BlockOff", [this](const Args&) { BlockOff(); });
-    r.op("Aba", [this](const Args& a) { Aba(a.integer(0)); });
-    r.op("VoltarIntro", [this](const Args&) { VoltarIntro(); });
-    r.op("Voltar", [this](const Args&) { Voltar(); });
-    r.op("SelectMusic", [this](const Args& a) { SelectMusic(a.element(0)); });
-    r.op("NoSound", [this](const Args&) { NoSound(); });
-    r.op("OpenMusic", [this](const Args& a) { OpenMusic(a.element(0)); });
-    r.op("LoadAudioExplorer", [this](const Args& a) { LoadAudioExplorer(a.str(0)); });
-    r.op("LoadMusicsExplorer", [this](const Args&) { LoadMusicsExplorer(); });
-    r.op("DeleteMusic", [this](const Args& a) { DeleteMusic(a.element(0)); });
-    r.op("AbrirBrowser", [this](const Args&) { AbrirBrowser(); });
-    r.op("CopyAFile", [this](const Args& a) { CopyAFile(a.str(0), a.str(1)); });
-    r.op("Volume", [this](const Args& a) { Volume(a.flag(0)); });
+    r.op("Load", &Pray::Load);
+    r.op("CreateList", &Pray::CreateList);
+    r.op("Iniciar", &Pray::Iniciar);
+    r.op("MudaTexto", &Pray::MudaTexto);
+    r.op("Finish", &Pray::Finish);
+    r.op("Sound", &Pray::Sound);
+    r.op("BlockOn", &Pray::BlockOn);
+    r.op("BlockOff", &Pray::BlockOff);
+    r.op("Aba", &Pray::Aba);
+    r.op("VoltarIntro", &Pray::VoltarIntro);
+    r.op("Voltar", &Pray::Voltar);
+    r.op("SelectMusic", &Pray::SelectMusic);
+    r.op("NoSound", &Pray::NoSound);
+    r.op("OpenMusic", &Pray::OpenMusic);
+    r.op("LoadAudioExplorer", &Pray::LoadAudioExplorer);
+    r.op("LoadMusicsExplorer", &Pray::LoadMusicsExplorer);
+    r.op("DeleteMusic", &Pray::DeleteMusic);
+    r.op("AbrirBrowser", &Pray::AbrirBrowser);
+    r.op("CopyAFile", &Pray::CopyAFile);
+    r.op("Volume", &Pray::Volume);
+}
+
+void Pray::showState(StateView& s) {
+    s.value("timeToDisplay", timeToDisplay);
+    s.value("tempo", [this] { return ticks(tempo); });
+    s.value("totalHorasPray", [this] { return ticks(totalHorasPray); });
+    s.value("recordPray", [this] { return ticks(recordPray); });
 }
 
 // The hub is known from the moment the controller exists, before any other opening step.

@@ -69,6 +69,7 @@ public:
     Element* boxMusic = nullptr;
 
     void describe(Reflect& r) override;
+    void showState(StateView& s) override;
     void awake() override;
     void start() override;
     void update(float dt) override;

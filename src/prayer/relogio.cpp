@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 #include "core/app_channel.h"
 #include "core/manager.h"
@@ -69,7 +70,6 @@ void PropositoRelogio::describe(Reflect& r) {
     describeConventions(r, kTransition | kToast);
     // The set-up supplies `lista` as JSON ({"Proposito": {"intervalo": 6}}); the driver sees the clock itself.
     r.field("lista", listaSetup_);
-    r.state("lista", [this] { return recordJson(AnyRecord{lista}); });
     r.field("Abas", Abas);
     r.field("idAba", idAba);
     r.field("titles", titles);
@@ -97,25 +97,31 @@ void PropositoRelogio::describe(Reflect& r) {
     r.field("BoxUnselect", BoxUnselect);
     r.field("Feito", Feito);
     r.field("Falha", Falha);
-    r.op("Load", [this](const Args&) { Load(); });
-    r.op("SetModelo", [this](const Args& a) { SetModelo(a.integer(0, kPresetModel)); });
-    r.op("SetAbaCriar", [this](const Args& a) { SetAbaCriar(a.flag(0)); });
-    r.op("Output", [this](const Args&) { Output(); });
-    r.op("Iniciar", [this](const Args&) { Iniciar(); });
-    r.op("Notificar", [this](const Args& a) {
-        if (auto t = DateTime::parseIso(a.str(0))) Notificar(*t);
+    r.op("Load", &PropositoRelogio::Load);
+    r.op("SetModelo", [](PropositoRelogio& p, std::optional<int> i) { p.SetModelo(i.value_or(kPresetModel)); });
+    r.op("SetAbaCriar", &PropositoRelogio::SetAbaCriar);
+    r.op("Output", &PropositoRelogio::Output);
+    r.op("Iniciar", &PropositoRelogio::Iniciar);
+    // A reminder at a time given in ISO form; a time that does not read sends none.
+    r.op("Notificar", [](PropositoRelogio& p, const std::string& iso) {
+        if (auto t = DateTime::parseIso(iso)) p.Notificar(*t);
     });
-    r.op("Save", [this](const Args&) { Save(); });
-    r.op("Marcar", [this](const Args& a) { Marcar(a.element(0)); });
-    r.op("Orar", [this](const Args&) { Orar(); });
-    r.op("ApenasMarcar", [this](const Args&) { ApenasMarcar(); });
-    r.op("FecharOrar", [this](const Args&) { FecharOrar(); });
-    r.op("OpenPainelAcabou", [this](const Args&) { OpenPainelAcabou(); });
-    r.op("OpenPainelDelete", [this](const Args&) { OpenPainelDelete(); });
-    r.op("Deletar", [this](const Args&) { Deletar(); });
-    r.op("Voltar", [this](const Args&) { Voltar(); });
-    r.op("Editar", [this](const Args& a) { Editar(a.element(0)); });
-    r.op("TocarHorario", [this](const Args& a) { TocarHorario(a.element(0)); });
+    r.op("Save", &PropositoRelogio::Save);
+    r.op("Marcar", &PropositoRelogio::Marcar);
+    r.op("Orar", &PropositoRelogio::Orar);
+    r.op("ApenasMarcar", &PropositoRelogio::ApenasMarcar);
+    r.op("FecharOrar", &PropositoRelogio::FecharOrar);
+    r.op("OpenPainelAcabou", &PropositoRelogio::OpenPainelAcabou);
+    r.op("OpenPainelDelete", &PropositoRelogio::OpenPainelDelete);
+    r.op("Deletar", &PropositoRelogio::Deletar);
+    r.op("Voltar", &PropositoRelogio::Voltar);
+    r.op("Editar", &PropositoRelogio::Editar);
+    r.op("TocarHorario", &PropositoRelogio::TocarHorario);
+}
+
+void PropositoRelogio::showState(StateView& s) {
+    // The clock itself, in the place of its set-up value.
+    s.value("lista", [this] { return recordJson(AnyRecord{lista}); });
 }
 
 void PropositoRelogio::awake() {

@@ -58,6 +58,7 @@ public:
     Color Falha{0.761f, 0.329f, 0.416f, 1};
 
     void describe(Reflect& r) override;
+    void showState(StateView& s) override;
     void awake() override;
     void start() override;
 

@@ -31,7 +31,6 @@ Diario::Diario() : RecordListScreen(kDiario) {}
 void Diario::describe(Reflect& r) {
     ListScreen::describe(r);
     r.field("cores", coresSetup_);
-    r.state("cores", [this] { return Colores::paletteJson(cores); });
     r.field("idColorAtual", idColorAtual);
     r.field("parentColors", parentColors);
     r.field("Titulo", Titulo);
@@ -40,11 +39,17 @@ void Diario::describe(Reflect& r) {
     r.field("TextoTxt", TextoTxt);
     r.field("Data", Data);
     r.field("btnDeletar", btnDeletar);
-    r.op("NovaNota", [this](const Args&) { NovaNota(); });
-    r.op("AbrirNota", [this](const Args& a) { AbrirNota(a.element(0)); });
-    r.op("SetColor", [this](const Args& a) { SetColor(a.element(0)); });
-    r.op("Salvar", [this](const Args&) { Salvar(); });
-    r.op("Deletar", [this](const Args&) { Deletar(); });
+    r.op("NovaNota", &Diario::NovaNota);
+    r.op("AbrirNota", &Diario::AbrirNota);
+    r.op("SetColor", &Diario::SetColor);
+    r.op("Salvar", &Diario::Salvar);
+    r.op("Deletar", &Diario::Deletar);
+}
+
+void Diario::showState(StateView& s) {
+    ListScreen::showState(s);
+    // The palette itself, in the place of its set-up value.
+    s.value("cores", [this] { return Colores::paletteJson(cores); });
 }
 
 void Diario::awake() { cores = parsePalette(coresSetup_); }

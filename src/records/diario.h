@@ -30,6 +30,7 @@ public:
     Element* btnDeletar = nullptr;
 
     void describe(Reflect& r) override;
+    void showState(StateView& s) override;
     void awake() override;
     void update(float dt) override;
 

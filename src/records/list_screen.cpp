@@ -26,18 +26,27 @@ std::string ListScreen::fieldText(const Element* field) { return field ? field->
 
 void ListScreen::describe(Reflect& r) {
     describeConventions(r, kTransition | kToast | kTabs | kLoading, setup_.toast);
-    r.state(setup_.root, [this] { return rootJson(); });
-    r.state("Atualizar", [this] { return nlohmann::json(Atualizar); });
     r.field(setup_.index, current);
     r.field("noData", noData);
     boxes_.describe(r, setup_.boxes, setup_.box);
     question_.describe(r);
-    r.op(setup_.reload, [this](const Args&) { startReload(); });
-    r.op("Save", [this](const Args&) { Save(); });
-    r.op("CheckPesquisa", [this](const Args&) { CheckPesquisa(); });
-    r.op("CarregarAntigas", [this](const Args&) { CarregarAntigas(); });
-    r.op("Voltar", [this](const Args&) { Voltar(); });
-    if (photos_) photos_->describe(r);
+    r.op("Confirmar", [](ListScreen& s) { s.question().confirm(); });
+    r.op("Cancelar", [](ListScreen& s) { s.question().cancel(); });
+    r.op(setup_.reload, &ListScreen::startReload);
+    r.op("Save", &ListScreen::Save);
+    r.op("CheckPesquisa", &ListScreen::CheckPesquisa);
+    r.op("CarregarAntigas", &ListScreen::CarregarAntigas);
+    r.op("Voltar", &ListScreen::Voltar);
+    if (photos_) {
+        photos_->describe(r);
+        r.op("GetPhoto", [](ListScreen& s) { s.photos().pick(); });
+    }
+}
+
+void ListScreen::showState(StateView& s) {
+    s.value(setup_.root, [this] { return rootJson(); });
+    s.value("Atualizar", Atualizar);
+    if (photos_) photos_->showState(s);
 }
 
 void ListScreen::start() {

@@ -54,6 +54,7 @@ public:
     // Besides the parts' own: the root record, the index, "Atualizar", "noData", the reload operation,
     // "Save", "CheckPesquisa", "CarregarAntigas" and "Voltar".
     void describe(Reflect& r) override;
+    void showState(StateView& s) override;
     // Opens the screen, imports the earlier version's entries, then the incoming transition.
     void start() override;
     void onDestroy() override;

@@ -45,15 +45,15 @@ void Livro::describe(Reflect& r) {
     r.field("Pedido", Pedido);
     r.field("painelSelos", painelSelos);
     r.field("painelOracao", painelOracao);
-    r.op("Novo", [this](const Args&) { Novo(); });
-    r.op("AbrirNome", [this](const Args& a) { AbrirNome(a.element(0)); });
-    r.op("Salvar", [this](const Args&) { Salvar(); });
-    r.op("Orar", [this](const Args&) { Orar(); });
-    r.op("Delete", [this](const Args&) { Delete(); });
-    r.op("Random", [this](const Args&) { Random(); });
-    r.op("OpenPray", [this](const Args&) { OpenPray(); });
-    r.op("OrarRandom", [this](const Args&) { OrarRandom(); });
-    r.op("OpenSelos", [this](const Args&) { OpenSelos(); });
+    r.op("Novo", &Livro::Novo);
+    r.op("AbrirNome", &Livro::AbrirNome);
+    r.op("Salvar", &Livro::Salvar);
+    r.op("Orar", &Livro::Orar);
+    r.op("Delete", &Livro::Delete);
+    r.op("Random", &Livro::Random);
+    r.op("OpenPray", &Livro::OpenPray);
+    r.op("OrarRandom", &Livro::OrarRandom);
+    r.op("OpenSelos", &Livro::OpenSelos);
 }
 
 void Livro::update(float) {

@@ -42,13 +42,13 @@ void Metas::describe(Reflect& r) {
     r.field("Nota", Nota);
     r.field("NotaTxt", NotaTxt);
     r.field("painelInfo", painelInfo);
-    r.op("Novo", [this](const Args&) { Novo(); });
-    r.op("AbrirMeta", [this](const Args& a) { AbrirMeta(a.element(0)); });
-    r.op("Concluir", [this](const Args& a) { Concluir(a.element(0)); });
-    r.op("Salvar", [this](const Args&) { Salvar(); });
-    r.op("Orar", [this](const Args&) { Orar(); });
-    r.op("Delete", [this](const Args&) { Delete(); });
-    r.op("OpenInfo", [this](const Args&) { OpenInfo(); });
+    r.op("Novo", &Metas::Novo);
+    r.op("AbrirMeta", &Metas::AbrirMeta);
+    r.op("Concluir", &Metas::Concluir);
+    r.op("Salvar", &Metas::Salvar);
+    r.op("Orar", &Metas::Orar);
+    r.op("Delete", &Metas::Delete);
+    r.op("OpenInfo", &Metas::OpenInfo);
 }
 
 void Metas::opened() { playConfetti(false); }

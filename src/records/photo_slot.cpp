@@ -18,11 +18,13 @@ PhotoSlot::PhotoSlot(const BoxList& boxes) : boxes_(boxes) {}
 PhotoSlot::~PhotoSlot() = default;
 
 void PhotoSlot::describe(Reflect& r) {
-    r.state("AddPhoto", [this] { return nlohmann::json(AddPhoto); });
-    r.state("path", [this] { return nlohmann::json(path); });
     r.field("Foto", Foto);
     r.field("DefaultPhoto", DefaultPhoto);
-    r.op("GetPhoto", [this](const Args&) { pick(); });
+}
+
+void PhotoSlot::showState(StateView& s) {
+    s.value("AddPhoto", AddPhoto);
+    s.value("path", path);
 }
 
 void PhotoSlot::open(platform::Services& services, Scenes& scenes, const std::string& folder) {

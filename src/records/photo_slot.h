@@ -14,6 +14,7 @@ namespace quorane {
 
 struct Element;
 class Reflect;
+class StateView;
 class Scenes;
 class Plugin;
 class BoxList;
@@ -38,8 +39,9 @@ public:
     explicit PhotoSlot(const BoxList& boxes);
     ~PhotoSlot();
 
-    // The fields, "AddPhoto" and "path", and "GetPhoto".
+    // The fields; the screen lists "GetPhoto" (pick()) as its operation. The state: "AddPhoto" and "path".
     void describe(Reflect& r);
+    void showState(StateView& s);
     // The photo folder under the app data folder ("/Fotos/Livro/") and the bridge.
     void open(platform::Services& services, Scenes& scenes, const std::string& folder);
     // Photos on their way for the screen are no longer wanted.

@@ -10,8 +10,6 @@ void QuestionPanel::describe(Reflect& r) {
     r.field("painelConfirmar", painelConfirmar);
     r.field("ConfirmTxt", ConfirmTxt);
     r.field("ConfirmLabel", ConfirmLabel);
-    r.op("Confirmar", [this](const Args&) { confirm(); });
-    r.op("Cancelar", [this](const Args&) { cancel(); });
 }
 
 void QuestionPanel::ask(const std::string& question, const std::string& answer, std::function<void()> yes) {

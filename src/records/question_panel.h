@@ -16,7 +16,7 @@ public:
     Element* ConfirmTxt = nullptr;       // the question
     Element* ConfirmLabel = nullptr;     // the confirming answer's text
 
-    // The panel's elements and its two answers, "Confirmar" and "Cancelar".
+    // The panel's elements. The screen lists its two answers, "Confirmar" and "Cancelar", as operations.
     void describe(Reflect& r);
 
     // Asks `question`, the confirming answer reading `answer`; `yes` runs when the user confirms.

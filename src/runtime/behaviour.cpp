@@ -1,50 +1,15 @@
-#include <cstdlib>
-
 #include "runtime/scenes.h"
 #include "runtime/player.h"
 #include "runtime/scene_loader.h"
 
 namespace quorane {
 
-double Args::num(std::size_t i, double fallback) const {
-    if (i >= list.size()) return fallback;
-    const Arg& a = list[i];
-    if (a.kind == Arg::Kind::Number) return a.number;
-    if (a.kind == Arg::Kind::Bool) return a.boolean ? 1 : 0;
-    if (a.kind == Arg::Kind::String) return std::strtod(a.string.c_str(), nullptr);
-    return fallback;
-}
-
-bool Args::flag(std::size_t i, bool fallback) const {
-    if (i >= list.size()) return fallback;
-    const Arg& a = list[i];
-    if (a.kind == Arg::Kind::Bool) return a.boolean;
-    if (a.kind == Arg::Kind::Number) return a.number != 0;
-    if (a.kind == Arg::Kind::String) return a.string == "true";
-    return fallback;
-}
-
-std::string Args::str(std::size_t i, const std::string& fallback) const {
-    if (i >= list.size()) return fallback;
-    const Arg& a = list[i];
-    if (a.kind == Arg::Kind::String) return a.string;
-    if (a.kind == Arg::Kind::Number) {
-        std::string s = std::to_string(a.number);
-        if (a.number == double(long(a.number))) s = std::to_string(long(a.number));
-        return s;
-    }
-    if (a.kind == Arg::Kind::Bool) return a.boolean ? "true" : "false";
-    return fallback;
-}
-
-Element* Args::element(std::size_t i) const { return i < list.size() ? list[i].element : nullptr; }
-
 Behaviour::~Behaviour() = default;
 
 void Behaviour::startSequence(Sequence sequence) { player_->startSequence(*this, std::move(sequence)); }
 
 void Behaviour::invoke(const std::string& operation, double seconds) {
-    player_->invoke(*this, operation, seconds, [this, operation] { callOperation(operation, {}); });
+    player_->invoke(*this, operation, seconds, [this, operation] { (void)callOperation(operation, {}); });
 }
 
 void Behaviour::invoke(const std::string& name, double seconds, std::function<void()> fn) {
@@ -55,12 +20,17 @@ void Behaviour::cancelInvoke(const std::string& name) { player_->cancelInvoke(*t
 
 bool Behaviour::isInvoking(const std::string& name) const { return player_->isInvoking(*this, name); }
 
-bool Behaviour::callOperation(const std::string& name, const std::vector<Arg>& args) {
-    Reflection r = reflect(*this);
-    auto it = r.operations.find(name);
-    if (it == r.operations.end()) return false;
-    it->second(Args{args});
-    return true;
+const OperationTable& Behaviour::operations() {
+    if (!operations_) operations_ = &OperationTable::of(*this);
+    return *operations_;
+}
+
+Result<void> Behaviour::callOperation(std::string_view name, const std::vector<Arg>& args) {
+    const Operation* op = operation(name);
+    if (!op) return Error{std::string(className()) + " has no operation \"" + std::string(name) + "\""};
+    if (auto called = op->call(*this, args); !called)
+        return Error{std::string(className()) + "." + std::string(name) + " " + called.error()};
+    return {};
 }
 
 std::unique_ptr<Behaviour> BehaviourRegistry::make(const std::string& name) const {

@@ -113,40 +113,46 @@ void Player::applyPendingLoad() {
     inFrame_ = wasInFrame;
 }
 
-// Every control's operation must exist when the scene loads, not only when it is first tapped.
+// Every control's operation must exist when the scene loads, not only when it is first tapped, and take
+// what the control gives it: as many arguments, of kinds it can use, and the elements they name.
 void Player::checkBindings(const std::string& scene) {
-    std::map<Behaviour*, std::set<std::string>> operations;
-    auto has = [&](Behaviour* b, const std::string& op) {
-        auto it = operations.find(b);
-        if (it == operations.end()) {
-            std::set<std::string> names;
-            for (auto& [n, fn] : reflect(*b).operations) names.insert(n);
-            it = operations.emplace(b, std::move(names)).first;
-        }
-        return it->second.count(op) > 0;
-    };
-    const std::vector<Behaviour*> all = behaviours();
-    auto check = [&](const Element& e, const Binding& b, const char* kind) {
+    for (Behaviour* b : sceneBehaviours_)
+        for (const std::string& p : b->operations().problems()) problems_.push_back("scene \"" + scene + "\": " + p);
+    auto check = [&](const Element& e, const Binding& b, const char* kind, bool trailingText) {
         if (b.empty()) return;
-        Behaviour* target = nullptr;
-        if (b.target.empty()) {
-            target = controller_;
-        } else {
-            for (Behaviour* beh : all)
-                if (!target && b.target == beh->className()) target = beh;
-        }
+        Behaviour* target = bindingTarget(b);
         const std::string where = "scene \"" + scene + "\": control \"" + e.path() + "\" (" + kind + ")";
-        if (!target)
+        if (!target) {
             problems_.push_back(where + ": no behaviour " + (b.target.empty() ? "controller" : b.target) +
                                 " for " + b.op);
-        else if (!has(target, b.op))
+            return;
+        }
+        const Operation* op = target->operation(b.op);
+        if (!op) {
             problems_.push_back(where + ": " + target->className() + " has no operation " + b.op);
+            return;
+        }
+        if (std::string why = op->mismatch(b.args, trailingText); !why.empty()) {
+            problems_.push_back(where + ": " + target->className() + "." + b.op + " " + why);
+            return;
+        }
+        for (const Arg& a : b.args)
+            if (a.kind == Arg::Kind::Element && !a.string.empty() && !findElement(a.string))
+                problems_.push_back(where + ": no element named \"" + a.string + "\" for @" + a.string);
     };
     forEach(*sceneRoot_, [&](Element& e) {
-        check(e, e.controls->onTap, "on-tap");
-        check(e, e.controls->onChange, "on-change");
-        check(e, e.controls->onEndEdit, "on-end-edit");
+        check(e, e.controls->onTap, "on-tap", false);
+        check(e, e.controls->onChange, "on-change", true);
+        check(e, e.controls->onEndEdit, "on-end-edit", true);
     });
+}
+
+Behaviour* Player::bindingTarget(const Binding& b) const {
+    if (b.target.empty()) return controller_;
+    for (const auto* list : {&persistentBehaviours_, &sceneBehaviours_})
+        for (Behaviour* beh : *list)
+            if (!beh->element().destroyed && b.target == beh->className()) return beh;
+    return nullptr;
 }
 
 void Player::collectBehaviours(Element& e, std::vector<Behaviour*>& out) const {
@@ -443,19 +449,17 @@ void Player::callBinding(const Binding& b, Element& control, std::vector<Arg> ex
         else a.element = findElement(a.string);
     }
     for (Arg& a : extra) args.push_back(std::move(a));
-    Behaviour* target = nullptr;
-    if (b.target.empty()) {
-        target = controller_;
-    } else {
-        for (Behaviour* beh : behaviours())
-            if (!target && b.target == beh->className()) target = beh;
-    }
-    if (!target || !target->callOperation(b.op, args)) {
-        const std::string msg = "control \"" + control.name + "\": no operation " +
-                                (b.target.empty() ? std::string() : b.target + ".") + b.op;
-        problems_.push_back(msg);
-        if (services_.log) services_.log->line(msg);
-    }
+    Behaviour* target = bindingTarget(b);
+    const Operation* op = target ? target->operation(b.op) : nullptr;
+    std::string msg;
+    if (!op)
+        msg = "control \"" + control.name + "\": no operation " + (b.target.empty() ? std::string() : b.target + ".") +
+              b.op;
+    else if (auto called = op->call(*target, args); !called)
+        msg = "control \"" + control.name + "\": " + target->className() + "." + b.op + " " + called.error();
+    if (msg.empty()) return;
+    problems_.push_back(msg);
+    if (services_.log) services_.log->line(msg);
 }
 
 void Player::changeInput(Element& element, const std::string& text) {

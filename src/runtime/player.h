@@ -104,6 +104,8 @@ private:
     void stopBehaviour(Behaviour& b);
     void wake(Element& root);
     void checkBindings(const std::string& scene);
+    // The behaviour a control's binding calls: the scene's controller, or the first live one of the named class.
+    Behaviour* bindingTarget(const Binding& binding) const;
     void collectBehaviours(Element& e, std::vector<Behaviour*>& out) const;
     void findAnimators();
     void dispatchTouches();

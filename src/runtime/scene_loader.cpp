@@ -497,9 +497,6 @@ public:
             else v = it->second;
         }
     }
-    void state(const char*, std::function<nlohmann::json()>) override {}
-    void op(const char*, Operation) override {}
-
     // Every set-up value must name a value field of the behaviour, in the form that field takes.
     void checkSetupNames() const {
         auto check = [&](const std::string& name, Form given, const char* what) {
@@ -538,6 +535,12 @@ private:
 
 nlohmann::json colorJson(const Color& c) { return nlohmann::json::array({c.r, c.g, c.b, c.a}); }
 
+// A name shown twice shows the later value, in the place of the first.
+void show(Reflection& r, const char* name, std::function<nlohmann::json()> get) {
+    if (!r.fields.count(name)) r.order.push_back(name);
+    r.fields[name] = std::move(get);
+}
+
 class Collector final : public Reflect {
 public:
     explicit Collector(Reflection& r) : r_(r) {}
@@ -561,14 +564,22 @@ public:
     void field(const char* name, std::vector<int>& v) override { add(name, [&v] { return nlohmann::json(v); }); }
     void field(const char* name, Color& v) override { add(name, [&v] { return colorJson(v); }); }
     void field(const char* name, nlohmann::json& v) override { add(name, [&v] { return v; }); }
-    void state(const char* name, std::function<nlohmann::json()> get) override { add(name, std::move(get)); }
-    void op(const char* name, Operation fn) override { r_.operations[name] = std::move(fn); }
 
 private:
-    void add(const char* name, std::function<nlohmann::json()> get) {
-        if (!r_.fields.count(name)) r_.order.push_back(name);
-        r_.fields[name] = std::move(get);
+    void add(const char* name, std::function<nlohmann::json()> get) { show(r_, name, std::move(get)); }
+    Reflection& r_;
+};
+
+// The state a behaviour shows beside its fields; a state shown under a field's name stands for the field.
+class StateCollector final : public StateView {
+public:
+    explicit StateCollector(Reflection& r) : r_(r) {}
+    using StateView::value;
+    void value(const char* name, std::function<nlohmann::json()> get) override {
+        show(r_, name, std::move(get));
     }
+
+private:
     Reflection& r_;
 };
 
@@ -651,6 +662,8 @@ Reflection reflect(Behaviour& behaviour) {
     Reflection r;
     Collector c(r);
     behaviour.describe(c);
+    StateCollector s(r);
+    behaviour.showState(s);
     return r;
 }
 

@@ -67,11 +67,10 @@ private:
 // missing element is reported at once, with the scene and the field.
 void bindBehaviour(Behaviour& behaviour, Element& root, const SetupValues& values, std::vector<std::string>& problems);
 
-// Operation lookup, field values as JSON: what the script driver and controls use.
+// Field values as JSON, and the state the behaviour shows beside them: what the script driver reads.
 struct Reflection {
-    std::map<std::string, Operation> operations;
     std::map<std::string, std::function<nlohmann::json()>> fields;
-    std::vector<std::string> order;  // field names in declaration order
+    std::vector<std::string> order;  // field names in declaration order, then the state's
     std::map<std::string, Element*> elements;                  // element fields
     std::map<std::string, std::vector<Element*>> elementLists;  // element-list fields
 };

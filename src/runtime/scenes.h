@@ -5,19 +5,24 @@
 // A behaviour is a component class attached to an element: a screen controller, the data hub, a
 // translatable label. It lists its fields and operations once, in describe(), so that the scene set-up
 // can bind elements and values to the fields by name, controls can call the operations by name, and the
-// script driver can reach both.
+// script driver can reach both. State its code keeps that the script driver shows beside the fields is
+// listed apart, in showState().
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/datetime.h"
-#include "runtime/frame.h"
+#include "platform/result.h"
 #include "platform/touch.h"
+#include "runtime/frame.h"
+#include "runtime/operation.h"
 #include "runtime/ui.h"
 
 namespace quorane {
@@ -27,19 +32,6 @@ struct Services;
 }
 class Player;
 class Behaviour;
-
-// Arguments of an operation call, with conversions that tolerate what a control passes.
-struct Args {
-    const std::vector<Arg>& list;
-    std::size_t size() const { return list.size(); }
-    double num(std::size_t i, double fallback = 0) const;
-    int integer(std::size_t i, int fallback = 0) const { return int(num(i, fallback)); }
-    bool flag(std::size_t i, bool fallback = false) const;
-    std::string str(std::size_t i, const std::string& fallback = {}) const;
-    Element* element(std::size_t i) const;
-};
-
-using Operation = std::function<void(const Args&)>;
 
 // The visitor a behaviour shows its fields and operations to.
 class Reflect {
@@ -58,9 +50,38 @@ public:
     virtual void field(const char* name, std::vector<int>& v) = 0;
     virtual void field(const char* name, Color& v) = 0;
     virtual void field(const char* name, nlohmann::json& v) = 0;  // structured set-up data
-    // State the code keeps (shown to the script driver only).
-    virtual void state(const char* name, std::function<nlohmann::json()> get) = 0;
-    virtual void op(const char* name, Operation fn) = 0;
+    // An operation: a method of the behaviour's class (`&Pray::Iniciar`) or a function of the behaviour
+    // without captures (`[](Chat& c, const Args& a) { ... }`); see runtime/operation.h.
+    template <typename Method>
+    void op(const char* name, Method method) {
+        if (listsOperations_) operation(name, Operation::of(method));
+    }
+
+protected:
+    // Only a visitor that asks for them sees the operations: the others need not make them.
+    explicit Reflect(bool listsOperations = false) : listsOperations_(listsOperations) {}
+    virtual void operation(const char* /*name*/, Operation /*op*/) {}
+
+private:
+    bool listsOperations_;
+};
+
+// The visitor a behaviour shows the state its code keeps to: values the script driver reads beside the
+// fields (`field`, `hub`), that no set-up supplies.
+class StateView {
+public:
+    virtual ~StateView() = default;
+    virtual void value(const char* name, std::function<nlohmann::json()> get) = 0;
+    // A value of the behaviour, read as it stands when asked.
+    template <typename T>
+        requires(!std::is_invocable_v<const T&>)
+    void value(const char* name, const T& v) {
+        value(name, [&v] { return nlohmann::json(v); });
+    }
+    // A temporary would be gone by then: pass a function that makes the value.
+    template <typename T>
+        requires(!std::is_invocable_v<const T&>)
+    void value(const char* name, const T&& v) = delete;
 };
 
 // What app code may ask of the scene system (the runtime's player serves it).
@@ -107,6 +128,7 @@ public:
     virtual const char* className() const = 0;
 
     virtual void describe(Reflect&) {}
+    virtual void showState(StateView&) {}
     virtual void awake() {}                   // when the object is created
     virtual void start() {}                   // before the first frame step after creation
     virtual void update(float /*dt*/) {}      // the per-frame step
@@ -124,11 +146,15 @@ public:
     void cancelInvoke(const std::string& name);
     bool isInvoking(const std::string& name) const;
 
-    // Runs an operation of this behaviour by name; false when there is none.
-    bool callOperation(const std::string& name, const std::vector<Arg>& args);
+    // The operations of this behaviour's class, and one of them by name (null when there is none).
+    const OperationTable& operations();
+    const Operation* operation(std::string_view name) { return operations().find(name); }
+    // Runs an operation of this behaviour by name; an error when there is none or it cannot take `args`.
+    Result<void> callOperation(std::string_view name, const std::vector<Arg>& args);
 
 private:
     friend class Player;
+    const OperationTable* operations_ = nullptr;
     Element* element_ = nullptr;
     Scenes* scenes_ = nullptr;
     Player* player_ = nullptr;

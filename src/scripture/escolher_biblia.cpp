@@ -34,19 +34,22 @@ void EscolherBiblia::describe(Reflect& r) {
     r.field("ProgressoTxt", ProgressoTxt);
     r.field("repositorio", repositorio);
     r.field("todasLinguas", todasLinguas);
-    r.state("modulos", [this] {
+    r.op("Buscar", &EscolherBiblia::Buscar);
+    r.op("Linguas", &EscolherBiblia::Linguas);
+    r.op("Instalar", &EscolherBiblia::Instalar);
+    r.op("DeArquivo", &EscolherBiblia::DeArquivo);
+    r.op("Embutida", &EscolherBiblia::Embutida);
+    r.op("Cancelar", &EscolherBiblia::Cancelar);
+    r.op("Voltar", &EscolherBiblia::Voltar);
+}
+
+void EscolherBiblia::showState(StateView& s) {
+    s.value("modulos", [this] {
         nlohmann::json out = nlohmann::json::array();
         for (const auto& m : modules_) out.push_back({{"name", m.name}, {"language", m.language}});
         return out;
     });
-    r.state("instalando", [this] { return nlohmann::json(installing_); });
-    r.op("Buscar", [this](const Args&) { Buscar(); });
-    r.op("Linguas", [this](const Args&) { Linguas(); });
-    r.op("Instalar", [this](const Args& a) { Instalar(a.element(0)); });
-    r.op("DeArquivo", [this](const Args&) { DeArquivo(); });
-    r.op("Embutida", [this](const Args&) { Embutida(); });
-    r.op("Cancelar", [this](const Args&) { Cancelar(); });
-    r.op("Voltar", [this](const Args&) { Voltar(); });
+    s.value("instalando", installing_);
 }
 
 void EscolherBiblia::start() {

@@ -30,6 +30,7 @@ public:
     bool todasLinguas = false;            // every language listed, not only Portuguese
 
     void describe(Reflect& r) override;
+    void showState(StateView& s) override;
     void start() override;
     void update(float dt) override;
     void onDestroy() override;

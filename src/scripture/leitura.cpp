@@ -33,7 +33,6 @@ Leitura::~Leitura() = default;
 void Leitura::describe(Reflect& r) {
     describeConventions(r, kTransition | kToast | kTabs);
     r.field("idTexto", idTexto);
-    r.state("idLido", [this] { return recordJson(AnyRecord{idLido}); });
     r.field("Database", Database);
     r.field("parent", parent);
     r.field("boxText", boxText);
@@ -46,12 +45,16 @@ void Leitura::describe(Reflect& r) {
     r.field("Search", Search);
     r.field("noResult", noResult);
     r.field("painelRandom", painelRandom);
-    r.op("LoadText", [this](const Args&) { LoadText(); });
-    r.op("Abrir", [this](const Args& a) { Abrir(a.element(0)); });
-    r.op("Check", [this](const Args&) { Check(); });
-    r.op("CheckPesquisa", [this](const Args&) { CheckPesquisa(); });
-    r.op("Sortear", [this](const Args&) { Sortear(); });
-    r.op("Voltar", [this](const Args&) { Voltar(); });
+    r.op("LoadText", &Leitura::LoadText);
+    r.op("Abrir", &Leitura::Abrir);
+    r.op("Check", &Leitura::Check);
+    r.op("CheckPesquisa", &Leitura::CheckPesquisa);
+    r.op("Sortear", &Leitura::Sortear);
+    r.op("Voltar", &Leitura::Voltar);
+}
+
+void Leitura::showState(StateView& s) {
+    s.value("idLido", [this] { return recordJson(AnyRecord{idLido}); });
 }
 
 void Leitura::start() {

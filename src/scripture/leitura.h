@@ -35,6 +35,7 @@ public:
     Element* painelRandom = nullptr;  // bool "Sorteando"
 
     void describe(Reflect& r) override;
+    void showState(StateView& s) override;
     void start() override;
 
     void LoadText();

@@ -30,9 +30,9 @@ void Promessas::describe(Reflect& r) {
     r.field("TouchAnim", TouchAnim);
     r.field("ZoneBack", ZoneBack);
     r.field("ZoneNext", ZoneNext);
-    r.op("Trocar", [this](const Args& a) { Trocar(a.flag(0)); });
-    r.op("ShareText", [this](const Args&) { ShareText(); });
-    r.op("Voltar", [this](const Args&) { LoadScene(); });
+    r.op("Trocar", &Promessas::Trocar);
+    r.op("ShareText", &Promessas::ShareText);
+    r.op("Voltar", [](Screen& s) { s.LoadScene(); });
 }
 
 void Promessas::start() {

@@ -29,8 +29,6 @@ void Stats::describe(Reflect& r) {
     r.field("totalHoras", totalHoras);
     r.field("totalPray", totalPray);
     r.field("totalMed", totalMed);
-    r.state("HorasPray", [this] { return nlohmann::json(HorasPray.ticks); });
-    r.state("HorasMed", [this] { return nlohmann::json(HorasMed.ticks); });
     r.field("OracaoMin", OracaoMin);
     r.field("OracaoQtd", OracaoQtd);
     r.field("JejumHora", JejumHora);
@@ -50,8 +48,13 @@ void Stats::describe(Reflect& r) {
     r.field("box", box);
     r.field("trophyOn", trophyOn);
     r.field("trophyOff", trophyOff);
-    r.op("Dados", [this](const Args&) { Dados(); });
-    r.op("Voltar", [this](const Args&) { LoadScene(); });
+    r.op("Dados", &Stats::Dados);
+    r.op("Voltar", [](Screen& s) { s.LoadScene(); });
+}
+
+void Stats::showState(StateView& s) {
+    s.value("HorasPray", HorasPray.ticks);
+    s.value("HorasMed", HorasMed.ticks);
 }
 
 void Stats::start() {

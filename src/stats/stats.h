@@ -32,6 +32,7 @@ public:
     Color trophyOff{0.75f, 0.75f, 0.78f, 1};
 
     void describe(Reflect& r) override;
+    void showState(StateView& s) override;
     void start() override;
     void Dados();
 

@@ -457,8 +457,7 @@ private:
                 } else if (num(i, d)) args.push_back(Arg::num(d));
                 else args.push_back(Arg::str(x.text));
             }
-            if (!ctl->callOperation(w[1].text, args))
-                return fail(std::string(ctl->className()) + " has no operation \"" + w[1].text + "\"");
+            if (auto called = ctl->callOperation(w[1].text, args); !called) return fail(called.error());
             frames(1);
         } else if (c == "type" && n == 2) {
             if (int s = needApp()) return s;

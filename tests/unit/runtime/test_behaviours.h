@@ -43,13 +43,16 @@ public:
         r.field("Row", Row);
         r.field("Slots", Slots);
         r.field("taps", taps);
-        r.op("Next", [this](const Args&) { Counter->setText(std::to_string(++taps)); });
-        r.op("Load", [this](const Args& a) { scenes().loadScene(a.str(0)); });
-        // A change event: the field itself, then the new text.
-        r.op("Typed", [this](const Args& a) {
-            typedFrom = a.element(0) ? a.element(0)->name : "";
-            typed = a.str(1);
-        });
+        r.op("Next", &AlphaController::Next);
+        r.op("Load", &AlphaController::Load);
+        r.op("Typed", &AlphaController::Typed);
+    }
+    void Next() { Counter->setText(std::to_string(++taps)); }
+    void Load(const std::string& scene) { scenes().loadScene(scene); }
+    // A change event: the field itself, then the new text.
+    void Typed(Element* field, const std::string& text) {
+        typedFrom = field ? field->name : "";
+        typed = text;
     }
     void start() override { trace->events.push_back("alpha start"); }
     void update(float dt) override {
@@ -82,7 +85,7 @@ public:
     void describe(Reflect& r) override {
         r.field("Info", Info);
         r.field("limit", limit);
-        r.op("Next", [](const Args&) {});
+        r.op("Next", [](BetaController&) {});
     }
     void start() override { trace->events.push_back("beta start"); }
 };
