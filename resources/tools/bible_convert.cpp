@@ -2,6 +2,7 @@
 // Usage: quorane_bible_convert IN OUT
 #include <iostream>
 
+#include "backends/common/posix_files.h"
 #include "scripture/bible_import.h"
 
 int main(int argc, char** argv) {
@@ -10,14 +11,15 @@ int main(int argc, char** argv) {
         std::cerr << "usage: quorane_bible_convert IN OUT\n";
         return 2;
     }
-    auto text = bible::readTextFile(argv[1]);
+    backend::PosixFiles files("");
+    auto text = bible::readTextFile(files, argv[1]);
     auto converted = text ? bible::convert(bible::read(std::move(*text))) : Result<bible::Converted>(Error{text.error()});
     if (!converted) {
         std::cerr << "quorane_bible_convert: refused: " << argv[1] << ": " << converted.error() << "\n";
         return 1;
     }
     for (const auto& line : converted->report) std::cout << line << "\n";
-    if (auto done = bible::writeFileAtomically(argv[2], converted->resource); !done) {
+    if (auto done = bible::writeFileAtomically(files, argv[2], converted->resource); !done) {
         std::cerr << "quorane_bible_convert: " << done.error() << "\n";
         return 1;
     }

@@ -19,6 +19,7 @@
 
 #include "app/app.h"
 #include "backends/common/file_settings.h"
+#include "backends/common/local_clock.h"
 #include "backends/common/paths.h"
 #include "backends/common/posix_files.h"
 #include "backends/sim/script_driver.h"
@@ -29,6 +30,7 @@
 #include "core/records/records_cli.h"
 #include "platform/log.h"
 #include "scripture/bible_import.h"
+#include "scripture/bible_install.h"
 #ifdef QUORANE_HAS_DESKTOP
 #include "backends/desktop/desktop.h"
 #endif
@@ -48,14 +50,7 @@ int usage() {
 }
 
 // The local date-time now, "yyyy-MM-ddTHH:mm:ss", for the commands that run without the app's clock.
-std::string localNow() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
-    return buf;
-}
+std::string localNow() { return quorane::backend::LocalClock().now().format("yyyy-MM-ddTHH:mm:ss"); }
 
 // Reads the common options; leaves the other words in `rest`.
 bool options(const std::vector<std::string>& args, std::string& data, std::vector<std::string>& resources,
@@ -86,6 +81,12 @@ bool options(const std::vector<std::string>& args, std::string& data, std::vecto
     return true;
 }
 
+// `quorane records` works on the real file system: FILE is a path as the user typed it.
+int recordsCommand(const std::vector<std::string>& args) {
+    quorane::backend::PosixFiles files(".");
+    return quorane::runRecordsCommand(args, files, std::cin, std::cout, std::cerr);
+}
+
 class ErrorLog final : public quorane::platform::Log {
 public:
     void line(const std::string& text) override { std::cerr << "quorane: " << text << "\n"; }
@@ -93,7 +94,9 @@ public:
 
 // Before anything reads the data folder: a restore stopped halfway is completed or undone.
 void recover(const std::string& dataDir) {
-    const std::string did = quorane::backup::recoverInterruptedRestore(dataDir);
+    // Files rooted beside the data folder: making the data folder now would hide a swap that was cut short.
+    quorane::backend::PosixFiles files(quorane::platform::Files::parentPath(dataDir));
+    const std::string did = quorane::backup::recoverInterruptedRestore(files, dataDir);
     if (!did.empty()) std::cerr << "quorane: " << did << "\n";
 }
 
@@ -113,7 +116,7 @@ int backupCommand(const std::string& verb, const std::vector<std::string>& args)
     quorane::NrbfSerializer serializer;
     quorane::backup::Progress progress;
     if (verb == "backup") {
-        auto done = quorane::backup::create(data, settings.entries(), rest[0], QUORANE_VERSION, localNow(), progress);
+        auto done = quorane::backup::create(files, data, settings.entries(), rest[0], QUORANE_VERSION, localNow(), progress);
         if (!done) {
             std::cerr << "quorane backup: " << done.error() << "\n";
             return 1;
@@ -122,7 +125,7 @@ int backupCommand(const std::string& verb, const std::vector<std::string>& args)
                   << " settings to " << rest[0] << "\n";
         return 0;
     }
-    auto done = quorane::backup::restore(rest[0], data, serializer, progress);
+    auto done = quorane::backup::restore(files, rest[0], data, serializer, progress);
     if (!done) {
         std::cerr << "quorane restore: refused, nothing changed: " << done.error() << "\n";
         return 1;
@@ -180,6 +183,15 @@ int app(const std::vector<std::string>& args) {
 #endif
 }
 
+// `quorane bible`: on the real file system, the repository configured by the process environment.
+int bibleCommand(const std::vector<std::string>& args) {
+    quorane::backend::PosixFiles files("");
+    const char* configured = std::getenv(quorane::bible::kRepositorySetting);
+    const std::string repository =
+        quorane::bible::defaultRepository(configured ? std::optional<std::string>(configured) : std::nullopt);
+    return quorane::runBibleCommand(args, files, quorane::backend::userResourcesDir(), repository);
+}
+
 // Prints the addresses in force as JSON, one setting a line, so that a packager can check a build.
 int printConfig() {
     const auto addresses = quorane::config::addresses([](const std::string& name) -> std::optional<std::string> {
@@ -204,11 +216,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) return usage();
     if (!args.empty() && args[0] == "script") return script({args.begin() + 1, args.end()});
-    if (!args.empty() && args[0] == "records") return quorane::runRecordsCommand({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "records") return recordsCommand({args.begin() + 1, args.end()});
     if (!args.empty() && (args[0] == "backup" || args[0] == "restore"))
         return backupCommand(args[0], {args.begin() + 1, args.end()});
-    if (!args.empty() && args[0] == "bible")
-        return quorane::runBibleCommand({args.begin() + 1, args.end()}, quorane::backend::userResourcesDir());
+    if (!args.empty() && args[0] == "bible") return bibleCommand({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "config" && args.size() == 1) return printConfig();
     return app(args);
 }

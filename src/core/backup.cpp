@@ -3,27 +3,23 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <fcntl.h>
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
-#include <unistd.h>
 
+#include "core/archive_streams.h"
 #include "core/records/record_file.h"
 
 namespace quorane::backup {
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
+using platform::FileKind;
 
 constexpr std::size_t kChunk = 256 * 1024;
 constexpr std::size_t kMaxManifestBytes = 16u * 1024u * 1024u;
@@ -86,42 +82,28 @@ std::string normalFolder(std::string dir) {
     return dir;
 }
 
-// Flushes a whole file to the disk before it is renamed into place.
-bool syncFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 struct DataFile {
     std::string name;  // relative to the data folder, "/" separated
-    fs::path path;
     std::uint64_t size = 0;
     bool folder = false;
+    std::int64_t modified = 0;  // seconds since 1970 UTC, 0 when not known
 };
 
-Result<std::vector<DataFile>> listData(const fs::path& dir) {
+Result<std::vector<DataFile>> listData(const platform::Files& files, const std::string& dir) {
+    if (!files.dirExists(dir)) return Error{"the data folder " + dir + " does not exist"};
+    auto tree = files.listTree(dir);
+    if (!tree) return Error{tree.error()};
     std::vector<DataFile> out;
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return Error{"the data folder " + dir.string() + " does not exist"};
-    fs::recursive_directory_iterator it(dir, fs::directory_options::none, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        const fs::directory_entry& e = *it;
-        const std::string name = fs::relative(e.path(), dir, ec).generic_string();
-        if (ec) break;
-        if (e.is_symlink(ec)) continue;  // links are not the user's data; never followed
-        if (e.is_directory(ec)) {
-            out.push_back({name, e.path(), 0, true});
+    for (const platform::TreeEntry& e : *tree) {
+        // Links are not the user's data, and are never followed; nor is the app's own log.
+        if (e.kind == FileKind::Folder) {
+            out.push_back({e.name, 0, true, 0});
             continue;
         }
-        // The app's own log is no data of the user's.
-        if (!e.is_regular_file(ec) || isTemporary(e.path().filename().string()) || name == "quorane.log") continue;
-        out.push_back({name, e.path(), static_cast<std::uint64_t>(e.file_size(ec)), false});
+        if (e.kind != FileKind::File || isTemporary(platform::Files::fileName(e.name)) || e.name == "quorane.log")
+            continue;
+        out.push_back({e.name, e.size, false, e.modifiedSeconds});
     }
-    if (ec) return Error{"cannot read the data folder " + dir.string() + ": " + ec.message()};
-    std::sort(out.begin(), out.end(), [](const DataFile& a, const DataFile& b) { return a.name < b.name; });
     return out;
 }
 
@@ -130,13 +112,13 @@ struct Writer {
     ~Writer() { archive_write_free(a); }
 };
 
-Result<void> writeEntry(struct archive* a, const std::string& name, const std::string& bytes) {
+Result<void> writeEntry(struct archive* a, const std::string& name, const std::string& bytes, std::int64_t modified) {
     struct archive_entry* e = archive_entry_new();
     archive_entry_set_pathname(e, name.c_str());
     archive_entry_set_filetype(e, AE_IFREG);
     archive_entry_set_perm(e, 0600);
     archive_entry_set_size(e, static_cast<la_int64_t>(bytes.size()));
-    archive_entry_set_mtime(e, std::time(nullptr), 0);
+    if (modified > 0) archive_entry_set_mtime(e, static_cast<time_t>(modified), 0);
     const bool ok = archive_write_header(a, e) == ARCHIVE_OK &&
                     (bytes.empty() || archive_write_data(a, bytes.data(), bytes.size()) == static_cast<la_ssize_t>(bytes.size()));
     archive_entry_free(e);
@@ -199,44 +181,38 @@ void applySettings(platform::Settings& store, const std::vector<platform::Settin
     }
 }
 
-Result<Summary> create(const std::string& dataDir, const std::vector<platform::Settings::Entry>& settings,
-                       const std::string& archivePath, const std::string& version, const std::string& created,
-                       Progress& progress) {
-    const fs::path dir = normalFolder(dataDir);
-    auto files = listData(dir);
-    if (!files) return Error{files.error()};
-    std::error_code ec;
-    const fs::path target = fs::absolute(archivePath, ec);
-    if (fs::is_directory(target, ec)) return Error{archivePath + " is a folder"};
-    const fs::path folder = target.parent_path();
+Result<Summary> create(platform::Files& files, const std::string& dataDir,
+                       const std::vector<platform::Settings::Entry>& settings, const std::string& archivePath,
+                       const std::string& version, const std::string& created, Progress& progress) {
+    const std::string dir = normalFolder(dataDir);
+    auto list = listData(files, dir);
+    if (!list) return Error{list.error()};
+    const std::string target = files.fullPath(archivePath);
+    if (files.dirExists(target)) return Error{archivePath + " is a folder"};
     // The data folder must never hold its own backup: the next backup would grow with every copy.
-    const auto within = fs::relative(target, fs::absolute(dir), ec);
-    if (!ec && !within.empty() && *within.begin() != "..")
-        return Error{"a backup cannot be saved inside the data folder"};
-    std::string temp = (folder / ("." + target.filename().string().substr(0, 32) + ".tmp-XXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return Error{"cannot create a file in " + folder.string() + ": " + std::strerror(errno)};
-    ::close(fd);
-    struct Cleanup {
-        std::string path;
-        bool keep = false;
-        ~Cleanup() {
-            if (!keep) ::unlink(path.c_str());
-        }
-    } cleanup{temp};
+    const std::string data = files.fullPath(dir);
+    if (target.rfind(data == "/" ? data : data + "/", 0) == 0) return Error{"a backup cannot be saved inside the data folder"};
+    // The archive goes to the file layer's atomic stream: an existing file at the path is replaced only by a
+    // whole archive, and a backup that fails halfway leaves nothing behind.
+    auto out = files.openWrite(target);
+    if (!out) return Error{"cannot write " + archivePath + ": " + out.error()};
 
     std::uint64_t total = 0, done = 0;
-    for (const auto& f : *files) total += f.size;
+    std::int64_t newest = 0;
+    for (const auto& f : *list) {
+        total += f.size;
+        newest = std::max(newest, f.modified);
+    }
     Summary summary;
     json manifest = {{"app", kApp}, {"format", kFormat}, {"version", version}, {"created", created}};
-    json list = json::array();
+    json entries = json::array();
     {
         Writer w;
+        ArchiveSink sink(**out);
         archive_write_set_format_zip(w.a);
-        if (archive_write_open_filename(w.a, temp.c_str()) != ARCHIVE_OK)
-            return Error{"cannot write " + temp + ": " + archiveError(w.a)};
-        std::vector<char> buffer(kChunk);
-        for (const DataFile& f : *files) {
+        if (sink.open(w.a) != ARCHIVE_OK) return Error{"cannot write " + archivePath + ": " + archiveError(w.a)};
+        std::vector<std::uint8_t> buffer(kChunk);
+        for (const DataFile& f : *list) {
             if (progress.cancelled()) return Error{"cancelled"};
             const std::string name = std::string(kDataFolder) + f.name + (f.folder ? "/" : "");
             // Sounds and photos are compressed already: stored as they are, they cost no time.
@@ -247,20 +223,27 @@ Result<Summary> create(const std::string& dataDir, const std::vector<platform::S
             archive_entry_set_filetype(e, f.folder ? AE_IFDIR : AE_IFREG);
             archive_entry_set_perm(e, f.folder ? 0700 : 0600);
             archive_entry_set_size(e, static_cast<la_int64_t>(f.size));
-            archive_entry_set_mtime(e, std::time(nullptr), 0);
+            const std::int64_t when = f.folder ? newest : f.modified;
+            if (when > 0) archive_entry_set_mtime(e, static_cast<time_t>(when), 0);
             const int header = archive_write_header(w.a, e);
             archive_entry_free(e);
             if (header != ARCHIVE_OK) return Error{"cannot write the backup: " + archiveError(w.a)};
             if (f.folder) continue;
-            std::ifstream in(f.path, std::ios::binary);
-            if (!in) return Error{"cannot read " + f.path.string()};
+            const std::string path = dir + "/" + f.name;
+            auto in = files.openRead(path);
+            if (!in) return Error{"cannot read " + path + ": " + in.error()};
             Sha256 hash;
             std::uint64_t left = f.size;
             while (left > 0) {
                 const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk));
-                in.read(buffer.data(), static_cast<std::streamsize>(want));
-                if (static_cast<std::size_t>(in.gcount()) != want)
-                    return Error{f.path.string() + " changed while it was being saved; try again"};
+                std::size_t got = 0;
+                while (got < want) {
+                    auto n = (*in)->read(std::span(buffer).subspan(got, want - got));
+                    if (!n) return Error{"cannot read " + path + ": " + n.error()};
+                    if (*n == 0) break;
+                    got += *n;
+                }
+                if (got != want) return Error{path + " changed while it was being saved; try again"};
                 hash.add(buffer.data(), want);
                 if (archive_write_data(w.a, buffer.data(), want) != static_cast<la_ssize_t>(want))
                     return Error{"cannot write the backup (is the disk full?): " + archiveError(w.a)};
@@ -268,23 +251,20 @@ Result<Summary> create(const std::string& dataDir, const std::vector<platform::S
                 done += want;
                 if (total > 0) progress.report(double(done) / double(total));
             }
-            list.push_back({{"name", name}, {"size", f.size}, {"sha256", hash.hex()}});
+            entries.push_back({{"name", name}, {"size", f.size}, {"sha256", hash.hex()}});
             ++summary.files;
             summary.bytes += f.size;
         }
         archive_write_zip_set_compression_deflate(w.a);
         const std::string settingsText = settingsJson(settings);
-        if (auto r = writeEntry(w.a, kSettingsName, settingsText); !r) return Error{r.error()};
-        list.push_back({{"name", kSettingsName}, {"size", settingsText.size()}, {"sha256", sha256(settingsText)}});
-        manifest["files"] = list;
-        if (auto r = writeEntry(w.a, kManifestName, manifest.dump(1)); !r) return Error{r.error()};
+        if (auto r = writeEntry(w.a, kSettingsName, settingsText, newest); !r) return Error{r.error()};
+        entries.push_back({{"name", kSettingsName}, {"size", settingsText.size()}, {"sha256", sha256(settingsText)}});
+        manifest["files"] = entries;
+        if (auto r = writeEntry(w.a, kManifestName, manifest.dump(1), newest); !r) return Error{r.error()};
         if (archive_write_close(w.a) != ARCHIVE_OK)
             return Error{"cannot write the backup (is the disk full?): " + archiveError(w.a)};
     }
-    if (!syncFile(temp)) return Error{"cannot write " + temp + ": " + std::strerror(errno)};
-    fs::rename(temp, target, ec);
-    if (ec) return Error{"cannot save " + target.string() + ": " + ec.message()};
-    cleanup.keep = true;
+    if (auto committed = (*out)->commit(); !committed) return Error{"cannot save " + target + ": " + committed.error()};
     progress.report(1);
     return summary;
 }
@@ -312,7 +292,32 @@ struct Unpacked {
     std::set<std::string> folders;
 };
 
-Result<void> unpack(const std::string& archivePath, const fs::path& staging, Progress& progress, Unpacked& out) {
+// Writes one file of the archive into the staging folder through the file layer's atomic stream, which
+// also flushes it to the disk before the swap.
+Result<void> unpackFile(platform::Files& files, struct archive* a, const std::string& to, std::vector<char>& buffer,
+                        Progress& progress, std::pair<std::uint64_t, std::string>& sizeAndHash) {
+    auto out = files.openWrite(to);
+    if (!out) return Error{"cannot unpack the backup: " + out.error()};
+    Sha256 hash;
+    std::uint64_t size = 0;
+    la_ssize_t n;
+    while ((n = archive_read_data(a, buffer.data(), buffer.size())) > 0) {
+        if (progress.cancelled()) return Error{"cancelled"};
+        const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(buffer.data()), static_cast<std::size_t>(n));
+        if (auto w = (*out)->write(bytes); !w) return Error{"cannot unpack the backup (is the disk full?): " + w.error()};
+        hash.add(buffer.data(), static_cast<std::size_t>(n));
+        size += static_cast<std::uint64_t>(n);
+    }
+    if (n < 0) return Error{"the backup is damaged or cut short: " + archiveError(a)};
+    if (auto c = (*out)->commit(); !c) return Error{"cannot unpack the backup (is the disk full?): " + c.error()};
+    sizeAndHash = {size, hash.hex()};
+    return {};
+}
+
+Result<void> unpack(platform::Files& files, const std::string& archivePath, const std::string& staging,
+                    Progress& progress, Unpacked& out) {
+    auto in = files.openRead(archivePath);
+    if (!in) return Error{"cannot read " + archivePath + ": " + in.error()};
     struct archive* a = archive_read_new();
     archive_read_support_format_zip(a);
     archive_read_support_format_tar(a);
@@ -323,10 +328,9 @@ Result<void> unpack(const std::string& archivePath, const fs::path& staging, Pro
         struct archive* a;
         ~Closer() { archive_read_free(a); }
     } closer{a};
-    if (archive_read_open_filename(a, archivePath.c_str(), kChunk) != ARCHIVE_OK)
-        return Error{"cannot read " + archivePath + ": " + archiveError(a)};
-    std::error_code ec;
-    const std::uint64_t archiveSize = fs::file_size(archivePath, ec);
+    ArchiveSource source(**in, kChunk);
+    if (source.open(a) != ARCHIVE_OK) return Error{"cannot read " + archivePath + ": " + archiveError(a)};
+    const std::uint64_t archiveSize = source.size();
     std::vector<char> buffer(kChunk);
     struct archive_entry* e = nullptr;
     int status;
@@ -359,32 +363,18 @@ Result<void> unpack(const std::string& archivePath, const fs::path& staging, Pro
         if (!safeRelativeName(rel))
             return Error{"the backup holds a file named \"" + name + "\", which would be written outside the data folder"};
         if (type == AE_IFDIR) {
-            fs::create_directories(staging / rel, ec);
-            if (ec) return Error{"cannot unpack the backup: " + ec.message()};
+            if (auto made = files.createDir(staging + "/" + rel); !made) return Error{"cannot unpack the backup: " + made.error()};
             out.folders.insert(rel);
             continue;
         }
         if (type != AE_IFREG) return Error{"the backup holds \"" + name + "\", which is not a plain file (a link or a device)"};
         if (out.files.count(rel)) return Error{"the backup holds \"" + name + "\" twice"};
-        const fs::path to = staging / rel;
-        fs::create_directories(to.parent_path(), ec);
-        if (ec) return Error{"cannot unpack the backup: " + ec.message()};
-        std::ofstream file(to, std::ios::binary | std::ios::trunc);
-        if (!file) return Error{"cannot unpack the backup into " + to.string()};
-        Sha256 hash;
-        std::uint64_t size = 0;
-        la_ssize_t n;
-        while ((n = archive_read_data(a, buffer.data(), buffer.size())) > 0) {
-            if (progress.cancelled()) return Error{"cancelled"};
-            file.write(buffer.data(), n);
-            if (!file) return Error{"cannot unpack the backup (is the disk full?)"};
-            hash.add(buffer.data(), static_cast<std::size_t>(n));
-            size += static_cast<std::uint64_t>(n);
-        }
-        if (n < 0) return Error{"the backup is damaged or cut short: " + archiveError(a)};
-        file.close();
-        if (!file) return Error{"cannot unpack the backup (is the disk full?)"};
-        out.files[rel] = {size, hash.hex()};
+        const std::string to = staging + "/" + rel;
+        if (auto made = files.createDir(platform::Files::parentPath(to)); !made)
+            return Error{"cannot unpack the backup: " + made.error()};
+        std::pair<std::uint64_t, std::string> sizeAndHash;
+        if (auto r = unpackFile(files, a, to, buffer, progress, sizeAndHash); !r) return r;
+        out.files[rel] = std::move(sizeAndHash);
         const la_int64_t read = archive_filter_bytes(a, -1);
         if (archiveSize > 0 && read > 0) progress.report(std::min(0.9, 0.9 * double(read) / double(archiveSize)));
     }
@@ -430,26 +420,23 @@ Result<void> checkManifest(const Unpacked& u) {
 
 }  // namespace
 
-Result<Summary> restore(const std::string& archivePath, const std::string& dataDir, platform::Serializer& serializer,
-                        Progress& progress, const std::function<void(Step)>& afterStep) {
-    const fs::path data = fs::absolute(normalFolder(dataDir));
-    const fs::path staging = data.string() + kStagingSuffix;
-    const fs::path aside = data.string() + kAsideSuffix;
-    std::error_code ec;
-    if (!fs::is_regular_file(archivePath, ec)) return Error{"cannot read " + archivePath + ": not a file"};
-    fs::remove_all(staging, ec);
-    fs::create_directories(staging, ec);
-    if (ec) return Error{"cannot prepare the restore beside " + data.string() + ": " + ec.message()};
+Result<Summary> restore(platform::Files& files, const std::string& archivePath, const std::string& dataDir,
+                        platform::Serializer& serializer, Progress& progress, const std::function<void(Step)>& afterStep) {
+    const std::string data = files.fullPath(normalFolder(dataDir));
+    const std::string staging = data + kStagingSuffix;
+    const std::string aside = data + kAsideSuffix;
+    if (!files.exists(archivePath)) return Error{"cannot read " + archivePath + ": not a file"};
+    (void)files.removeTree(staging);
+    if (auto made = files.createDir(staging); !made)
+        return Error{"cannot prepare the restore beside " + data + ": " + made.error()};
     struct Cleanup {
-        fs::path path;
-        ~Cleanup() {
-            std::error_code ec;
-            fs::remove_all(path, ec);
-        }
-    } cleanup{staging};
+        platform::Files& files;
+        std::string path;
+        ~Cleanup() { (void)files.removeTree(path); }
+    } cleanup{files, staging};
 
     Unpacked u;
-    if (auto r = unpack(archivePath, staging, progress, u); !r) return Error{r.error()};
+    if (auto r = unpack(files, archivePath, staging, progress, u); !r) return Error{r.error()};
     if (auto r = checkManifest(u); !r) return Error{r.error()};
     Summary summary;
     for (const auto& [rel, info] : u.files) {
@@ -457,9 +444,9 @@ Result<Summary> restore(const std::string& archivePath, const std::string& dataD
         summary.bytes += info.first;
         const auto record = kRecordFiles.find(rel);
         if (record == kRecordFiles.end()) continue;
-        std::ifstream in(staging / rel, std::ios::binary);
-        const platform::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto decoded = decodeRecord(serializer, bytes);
+        auto bytes = files.readAll(staging + "/" + rel);
+        if (!bytes) return Error{"the backup's " + rel + " cannot be read: " + bytes.error()};
+        auto decoded = decodeRecord(serializer, *bytes);
         if (!decoded) return Error{"the backup's " + rel + " cannot be read: " + decoded.error()};
         if (recordClassName(*decoded) != record->second)
             return Error{"the backup's " + rel + " holds a " + recordClassName(*decoded) + " record, not a " + record->second};
@@ -469,52 +456,30 @@ Result<Summary> restore(const std::string& archivePath, const std::string& dataD
         if (!settings) return Error{settings.error()};
         summary.settings = std::move(*settings);
     }
-    for (const auto& [rel, info] : u.files)
-        if (!syncFile((staging / rel).string())) return Error{"cannot write the restored data: " + std::string(std::strerror(errno))};
     progress.report(0.95);
     if (afterStep) afterStep(Step::Checked);
 
     // The swap: the old folder aside, the new one in, the old one gone.
-    fs::remove_all(aside, ec);
-    const bool hadData = fs::exists(data, ec);
-    if (hadData) {
-        fs::rename(data, aside, ec);
-        if (ec) return Error{"cannot move the current data aside: " + ec.message()};
-        if (afterStep) afterStep(Step::MovedAside);
-    }
-    fs::rename(staging, data, ec);
-    if (ec) {
-        const std::string why = ec.message();
-        if (hadData) fs::rename(aside, data, ec);
-        return Error{"cannot put the restored data in place: " + why};
-    }
-    if (afterStep) afterStep(Step::MovedIn);
-    fs::remove_all(aside, ec);
+    auto swapped = files.swapFolder(staging, data, aside, [&](platform::SwapStep step) {
+        if (afterStep) afterStep(step == platform::SwapStep::MovedAside ? Step::MovedAside : Step::MovedIn);
+    });
+    if (!swapped) return Error{"cannot put the restored data in place: " + swapped.error()};
     progress.report(1);
     return summary;
 }
 
-std::string recoverInterruptedRestore(const std::string& dataDir) {
-    const fs::path data = fs::absolute(normalFolder(dataDir));
-    const fs::path staging = data.string() + kStagingSuffix;
-    const fs::path aside = data.string() + kAsideSuffix;
-    std::error_code ec;
-    std::string did;
-    if (fs::exists(aside, ec)) {
-        if (!fs::exists(data, ec)) {
-            fs::rename(aside, data, ec);
-            did = ec ? "a restore stopped halfway; the data set aside cannot be put back: " + ec.message()
-                     : "a restore stopped halfway: the data from before it is back in place";
-        } else {
-            fs::remove_all(aside, ec);
-            did = "a restore was completed; the data from before it is removed";
-        }
+std::string recoverInterruptedRestore(platform::Files& files, const std::string& dataDir) {
+    const std::string data = files.fullPath(normalFolder(dataDir));
+    auto did = files.recoverFolderSwap(data + kStagingSuffix, data, data + kAsideSuffix);
+    if (!did) return "a restore stopped halfway; the data set aside cannot be put back: " + did.error();
+    switch (*did) {
+        case platform::SwapRecovery::Nothing: return "";
+        case platform::SwapRecovery::PutBack: return "a restore stopped halfway: the data from before it is back in place";
+        case platform::SwapRecovery::Completed: return "a restore was completed; the data from before it is removed";
+        case platform::SwapRecovery::Abandoned:
+            return "a restore stopped before it changed anything; its unpacked files are removed";
     }
-    if (fs::exists(staging, ec)) {
-        fs::remove_all(staging, ec);
-        if (did.empty()) did = "a restore stopped before it changed anything; its unpacked files are removed";
-    }
-    return did;
+    return "";
 }
 
 }  // namespace quorane::backup

@@ -143,9 +143,10 @@ void HomeManager::FazerBackup() {
         const std::string data = services().files->dataPath(), to = *path;
         const auto settings = services().settings->entries();
         const std::string created = services().clock->now().format("yyyy-MM-ddTHH:mm:ss");
+        platform::Files* files = services().files;
         taskPanel(true, "Fazendo o backup…");
-        backupTask_.start(*services().tasks, [data, to, settings, created](backup::Progress& progress) {
-            return backup::create(data, settings, to, QUORANE_VERSION, created, progress);
+        backupTask_.start(*services().tasks, [files, data, to, settings, created](backup::Progress& progress) {
+            return backup::create(*files, data, settings, to, QUORANE_VERSION, created, progress);
         });
     });
 }
@@ -162,10 +163,11 @@ void HomeManager::RestaurarBackup() {
     services().filePicker->pickFileOfTypes("Escolha o backup", {"zip", "tar"}, [this, alive](std::optional<std::string> path) {
         if (alive.expired() || !path) return;
         const std::string data = services().files->dataPath(), from = *path;
+        platform::Files* files = services().files;
         taskPanel(true, "Conferindo o backup…");
-        restoreTask_.start(*services().tasks, [data, from](backup::Progress& progress) {
+        restoreTask_.start(*services().tasks, [files, data, from](backup::Progress& progress) {
             NrbfSerializer serializer;
-            return backup::restore(from, data, serializer, progress);
+            return backup::restore(*files, from, data, serializer, progress);
         });
     });
 }

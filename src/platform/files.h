@@ -1,16 +1,53 @@
 #pragma once
 // Files and folders. App code forms paths as the app data folder followed by a name ("/Oracao.dat").
+//
+// Every write of app code goes through this interface: whole files (`writeAll`) and streams (`openWrite`)
+// are replaced atomically, temporary folders and the swap of a whole folder are made here, so that what
+// the app promises about the user's data is kept in one place, by the backend.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/datetime.h"
+#include "platform/read_stream.h"
 #include "platform/result.h"
+#include "platform/write_stream.h"
 
 namespace quorane::platform {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// What a path names. A symbolic link is a `Link`, whatever it points to.
+enum class FileKind { Missing, File, Folder, Link, Other };
+
+struct FileInfo {
+    FileKind kind = FileKind::Missing;
+    std::uint64_t size = 0;  // of a file
+};
+
+// One thing found under a folder: its path relative to the folder ("Fotos/Livro/a.jpg"), what it is and,
+// for a file, its size and when it last changed (seconds since 1970-01-01 UTC; 0 when not known).
+struct TreeEntry {
+    std::string name;
+    FileKind kind = FileKind::Missing;
+    std::uint64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+};
+
+// The steps of a folder swap, for a caller that reports them (or a test that stops the swap at one).
+enum class SwapStep { MovedAside, MovedIn };
+
+// What the recovery of a folder swap found and did.
+enum class SwapRecovery {
+    Nothing,    // no swap had been cut short
+    PutBack,    // stopped between its two moves: the old folder is back in place
+    Completed,  // stopped after the new folder was in: the old one, set aside, is removed
+    Abandoned,  // stopped before it changed anything: the folder it was to bring in is removed
+};
 
 class Files {
 public:
@@ -31,6 +68,38 @@ public:
     // Full paths of the regular files directly inside `dir`, sorted by name.
     virtual std::vector<std::string> listFiles(const std::string& dir) const = 0;
 
+    // What is at `path`, a link not followed. This default knows files and folders only.
+    virtual FileInfo info(const std::string& path) const;
+    // The local time the file last changed, when the backend knows it.
+    virtual std::optional<DateTime> modifiedTime(const std::string& path) const;
+    // Opens a file for reading. This default reads it whole first.
+    virtual Result<std::unique_ptr<ReadStream>> openRead(const std::string& path) const;
+    // Opens a file for writing whole, with writeAll's promise, kept until `commit()` (see write_stream.h).
+    // This default keeps the bytes in memory and hands them to writeAll on commit.
+    virtual Result<std::unique_ptr<WriteStream>> openWrite(const std::string& path);
+    // Everything under `dir`, folders before what they hold, sorted by name; links are listed, not followed.
+    virtual Result<std::vector<TreeEntry>> listTree(const std::string& dir) const;
+    // Removes a file, or a folder with everything in it; success when nothing was there. A link is removed,
+    // never what it points to.
+    virtual Result<void> removeTree(const std::string& path);
+    // Makes a new, empty folder in the system's temporary folder, its name starting with `prefix`, and
+    // gives its full path. The caller removes it (platform::TempFolder does).
+    virtual Result<std::string> makeTempFolder(const std::string& prefix);
+    // `path` as a full path without "." or ".." components or doubled slashes (relative to the working
+    // folder where it does not start with "/"). Nothing is looked up on the disk.
+    virtual std::string fullPath(const std::string& path) const;
+
+    // Replaces the folder `to` with the folder `from` (beside it, on the same disk): `to` is moved to
+    // `aside`, `from` moved to `to`, and `aside` removed. Should the swap be cut short, `recoverFolderSwap`
+    // (before anything reads `to` again) puts things right, so that `to` holds the old folder or the new
+    // one whole, never a mix. `afterStep` sees each step done.
+    virtual Result<void> swapFolder(const std::string& from, const std::string& to, const std::string& aside,
+                                    const std::function<void(SwapStep)>& afterStep = {});
+    // Completes or undoes a swap of `from` into `to` that was cut short (see above). An error when the
+    // old folder cannot be put back.
+    virtual Result<SwapRecovery> recoverFolderSwap(const std::string& from, const std::string& to,
+                                                   const std::string& aside);
+
     // The last component of a path ("a/b/c.mp3" -> "c.mp3").
     static std::string fileName(const std::string& path) {
         const auto slash = path.find_last_of('/');
@@ -40,6 +109,12 @@ public:
         std::string name = fileName(path);
         const auto dot = name.find_last_of('.');
         return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    }
+    // The folder part of a path ("a/b/c.mp3" -> "a/b"; "c.mp3" -> ""; "/c.mp3" -> "/").
+    static std::string parentPath(const std::string& path) {
+        const auto slash = path.find_last_of('/');
+        if (slash == std::string::npos) return "";
+        return slash == 0 ? "/" : path.substr(0, slash);
     }
 };
 

@@ -33,22 +33,23 @@ int installed(const Result<bible::Converted>& done, const std::string& userResou
 
 }  // namespace
 
-int runBibleCommand(const std::vector<std::string>& args, const std::string& userResourcesDir) {
+int runBibleCommand(const std::vector<std::string>& args, platform::Files& files, const std::string& userResourcesDir,
+                    const std::string& repository) {
     const std::string verb = args.empty() ? "" : args[0];
     if (verb == "import" && args.size() == 2) {
         if (userResourcesDir.empty()) return refused("no folder for the user's resources");
-        return installed(bible::install(bible::readPath(args[1]), userResourcesDir), userResourcesDir);
+        return installed(bible::install(files, bible::readPath(files, args[1]), userResourcesDir), userResourcesDir);
     }
     if (verb == "convert" && args.size() == 3) {
-        auto converted = bible::convert(bible::readPath(args[1]));
+        auto converted = bible::convert(bible::readPath(files, args[1]));
         if (!converted) return refused(converted.error());
         for (const std::string& line : converted->report) std::cout << line << "\n";
-        if (auto done = bible::writeFileAtomically(args[2], converted->resource); !done) return refused(done.error());
+        if (auto done = bible::writeFileAtomically(files, args[2], converted->resource); !done) return refused(done.error());
         return 0;
     }
     if (verb == "catalog" && args.size() <= 2) {
         bible::Progress progress;
-        auto modules = bible::fetchCatalog(args.size() == 2 ? args[1] : bible::defaultRepository(), progress);
+        auto modules = bible::fetchCatalog(files, args.size() == 2 ? args[1] : repository, progress);
         if (!modules) return refused(modules.error());
         for (const auto& m : *modules)
             std::cout << m.name << "\t" << (m.language.empty() ? "?" : m.language) << "\t" << m.description << "\n";
@@ -56,9 +57,9 @@ int runBibleCommand(const std::vector<std::string>& args, const std::string& use
     }
     if (verb == "install" && (args.size() == 2 || args.size() == 3)) {
         if (userResourcesDir.empty()) return refused("no folder for the user's resources");
-        const std::string repository = args.size() == 3 ? args[1] : bible::defaultRepository();
+        const std::string from = args.size() == 3 ? args[1] : repository;
         bible::Progress progress;
-        return installed(bible::install(bible::downloadBible(repository, args.back(), progress), userResourcesDir),
+        return installed(bible::install(files, bible::downloadBible(files, from, args.back(), progress), userResourcesDir),
                          userResourcesDir);
     }
     usage();

@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <set>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "runtime/xml.h"
 #include "scripture/scripture.h"
@@ -927,39 +923,12 @@ std::vector<std::string> reportLines(const ImportedBible& bible, const ImportSum
     return lines;
 }
 
-Result<void> writeFileAtomically(const std::string& path, const std::string& bytes) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path target(path);
-    if (target.has_parent_path()) {
-        fs::create_directories(target.parent_path(), ec);
-        if (ec) return Error{"cannot create the folder " + target.parent_path().string() + ": " + ec.message()};
-    }
-    const std::string temp = path + ".tmp-" + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return Error{"cannot create " + temp + ": " + std::strerror(errno)};
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const std::string reason = std::strerror(errno);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return Error{"cannot write " + temp + ": " + reason};
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const std::string reason = std::strerror(errno);
-        ::unlink(temp.c_str());
-        return Error{"cannot write " + temp + ": " + reason};
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
-        ::unlink(temp.c_str());
-        return Error{"cannot install " + path + ": " + reason};
-    }
+Result<void> writeFileAtomically(platform::Files& files, const std::string& path, const std::string& bytes) {
+    const std::string folder = platform::Files::parentPath(path);
+    if (!folder.empty())
+        if (auto made = files.createDir(folder); !made) return made;
+    auto written = files.writeAll(path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    if (!written) return Error{"cannot install " + path + ": " + written.error()};
     return {};
 }
 
@@ -998,17 +967,20 @@ ResourceInfo resourceInfo(std::string_view resource) {
     return info;
 }
 
-Result<std::string> readTextFile(const std::string& path) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) return Error{"cannot read " + path + ": " + ec.message()};
+Result<std::string> readTextFile(const platform::Files& files, const std::string& path) {
+    auto in = files.openRead(path);
+    if (!in) return Error{in.error()};
+    const std::uint64_t size = (*in)->size();
     if (size > kMaxFileBytes) return Error{path + " is too large for a Bible (" + std::to_string(size) + " bytes)"};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Error{"cannot open " + path};
-    std::string text;
-    text.resize(static_cast<std::size_t>(size));
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!in) return Error{"cannot read " + path};
+    std::string text(static_cast<std::size_t>(size), '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        auto n = (*in)->read(std::span(reinterpret_cast<std::uint8_t*>(text.data()) + got, text.size() - got));
+        if (!n) return Error{n.error()};
+        if (*n == 0) break;
+        got += *n;
+    }
+    text.resize(got);
     return text;
 }
 
@@ -1024,20 +996,18 @@ Result<Converted> convert(const Result<ImportedBible>& bible) {
     return c;
 }
 
-Result<Converted> install(const Result<ImportedBible>& bible, const std::string& userResourcesDir) {
+Result<Converted> install(platform::Files& files, const Result<ImportedBible>& bible,
+                          const std::string& userResourcesDir) {
     if (userResourcesDir.empty()) return Error{"no folder for the user's resources"};
     auto converted = convert(bible);
     if (!converted) return converted;
-    if (auto done = writeFileAtomically(userResourcesDir + "/" + scripture::kBiblePath, converted->resource); !done)
+    if (auto done = writeFileAtomically(files, userResourcesDir + "/" + scripture::kBiblePath, converted->resource); !done)
         return Error{done.error()};
     return converted;
 }
 
-Result<void> removeInstalled(const std::string& userResourcesDir) {
-    const std::string path = userResourcesDir + "/" + scripture::kBiblePath;
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        return Error{"cannot remove " + path + ": " + std::strerror(errno)};
-    return {};
+Result<void> removeInstalled(platform::Files& files, const std::string& userResourcesDir) {
+    return files.remove(userResourcesDir + "/" + scripture::kBiblePath);
 }
 
 }  // namespace quorane::bible

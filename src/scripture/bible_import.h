@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/result.h"
 
 namespace quorane {
@@ -78,9 +79,9 @@ std::string toResourceXml(const ImportedBible& bible);
 // Human-readable report lines of a summary.
 std::vector<std::string> reportLines(const ImportedBible& bible, const ImportSummary& summary);
 
-// Writes `bytes` to `path` through a temporary file in the same folder, so `path` holds either the old or
-// the new content at any moment. Creates the folder when missing.
-Result<void> writeFileAtomically(const std::string& path, const std::string& bytes);
+// Writes `bytes` to `path` through the file layer's atomic write, so `path` holds either the old or the new
+// content at any moment. Creates the folder when missing.
+Result<void> writeFileAtomically(platform::Files& files, const std::string& path, const std::string& bytes);
 
 // The name and language a resource's root element carries (<bible title="..." lang="...">); empty when it
 // has none. Only the head of the text is looked at.
@@ -90,7 +91,7 @@ struct ResourceInfo {
 ResourceInfo resourceInfo(std::string_view resource);
 
 // Reads a whole file of at most the size any Bible file has.
-Result<std::string> readTextFile(const std::string& path);
+Result<std::string> readTextFile(const platform::Files& files, const std::string& path);
 
 // A Bible checked and converted into the app's resource.
 struct Converted {
@@ -101,9 +102,10 @@ struct Converted {
 Result<Converted> convert(const Result<ImportedBible>& bible);
 // Converts and installs a Bible as userResourcesDir + "/text/bible.xml": the Bible installed before stays in
 // place until the new one is whole on disk.
-Result<Converted> install(const Result<ImportedBible>& bible, const std::string& userResourcesDir);
+Result<Converted> install(platform::Files& files, const Result<ImportedBible>& bible,
+                          const std::string& userResourcesDir);
 // Removes the installed Bible, so the built-in one is read again.
-Result<void> removeInstalled(const std::string& userResourcesDir);
+Result<void> removeInstalled(platform::Files& files, const std::string& userResourcesDir);
 
 }  // namespace bible
 
@@ -112,8 +114,10 @@ Result<void> removeInstalled(const std::string& userResourcesDir);
 //   convert IN OUT                   convert IN into the resource file OUT
 //   catalog [REPOSITORY-URL]         list a module repository's Bibles
 //   install [REPOSITORY-URL] MODULE  install a Bible from a module repository
-// Prints what it found or why it refused; returns the process exit status (0 done, 1 refused or failed,
-// 2 wrong usage).
-int runBibleCommand(const std::vector<std::string>& args, const std::string& userResourcesDir);
+// Files are read and written through `files`; `repository` is the module repository used when none is
+// named (bible::defaultRepository). Prints what it found or why it refused; returns the process exit status
+// (0 done, 1 refused or failed, 2 wrong usage).
+int runBibleCommand(const std::vector<std::string>& args, platform::Files& files, const std::string& userResourcesDir,
+                    const std::string& repository);
 
 }  // namespace quorane

@@ -1,8 +1,6 @@
 #include "scripture/bible_install.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include <sword/installmgr.h>
@@ -12,10 +10,10 @@
 #include <sword/swlog.h>
 #include <sword/versekey.h>
 
+#include "platform/temp_folder.h"
+
 namespace quorane::bible {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The module project's main repository (over HTTPS).
 constexpr const char* kMainRepository = "https://www.crosswire.org/ftpmirror/pub/sword/raw";
@@ -47,23 +45,6 @@ std::optional<RepositoryAddress> parseAddress(const std::string& url) {
     }
     return std::nullopt;
 }
-
-// A folder of its own under the temporary folder, removed with the object.
-class WorkFolder {
-public:
-    WorkFolder() {
-        std::string tmpl = (fs::temp_directory_path() / "quorane-modules-XXXXXX").string();
-        if (const char* made = ::mkdtemp(tmpl.data())) path_ = made;
-    }
-    ~WorkFolder() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 class Reporter final : public sword::StatusReporter {
 public:
@@ -97,10 +78,12 @@ public:
     bool isUserDisclaimerConfirmed() const override { return true; }
 };
 
-// One repository, its module list fetched into `work`.
+// One repository, its module list fetched into `work` (a temporary folder of the file layer, removed with
+// the session).
 struct Session {
-    explicit Session(Progress& progress) : reporter(progress) {}
-    WorkFolder work;
+    Session(platform::Files& files, Progress& progress) : files(files), work(files, "quorane-modules"), reporter(progress) {}
+    platform::Files& files;
+    platform::TempFolder work;
     Reporter reporter;
     std::unique_ptr<Installer> manager;
     sword::InstallSource* source = nullptr;
@@ -113,7 +96,7 @@ Result<void> openRepository(Session& s, const std::string& repository) {
     quietLibrary();
     const auto address = parseAddress(repository);
     if (!address) return Error{"not a repository address: " + repository + " (http://, https:// or ftp://)"};
-    if (s.work.path().empty()) return Error{"cannot create a temporary folder for the download"};
+    if (s.work.path().empty()) return Error{"cannot create a temporary folder for the download: " + s.work.error()};
     s.manager = std::make_unique<Installer>(s.work.path() + "/manager", s.reporter);
     auto* source = new sword::InstallSource(address->type.c_str());
     source->caption = "repository";
@@ -121,7 +104,7 @@ Result<void> openRepository(Session& s, const std::string& repository) {
     source->source = address->host.c_str();
     source->directory = address->directory.c_str();
     source->localShadow = (s.work.path() + "/manager/repository").c_str();
-    fs::create_directories(s.work.path() + "/manager/repository");
+    if (auto made = s.files.createDir(s.work.path() + "/manager/repository"); !made) return made;
     s.manager->sources["repository"] = source;  // the manager deletes its sources
     s.source = source;
     const int status = s.manager->refreshRemoteSource(source);
@@ -146,9 +129,8 @@ std::string oneLine(const char* text) {
 
 }  // namespace
 
-std::string defaultRepository() {
-    const char* configured = std::getenv("QUORANE_BIBLE_REPOSITORY");
-    return configured && *configured ? configured : kMainRepository;
+std::string defaultRepository(const std::optional<std::string>& configured) {
+    return configured && !configured->empty() ? *configured : kMainRepository;
 }
 
 bool validRepository(const std::string& url) { return parseAddress(url).has_value(); }
@@ -161,8 +143,8 @@ bool validModuleName(const std::string& name) {
     return true;
 }
 
-Result<std::vector<ModuleInfo>> fetchCatalog(const std::string& repository, Progress& progress) {
-    Session s(progress);
+Result<std::vector<ModuleInfo>> fetchCatalog(platform::Files& files, const std::string& repository, Progress& progress) {
+    Session s(files, progress);
     if (auto open = openRepository(s, repository); !open) return Error{open.error()};
     std::vector<ModuleInfo> out;
     for (const auto& [name, module] : s.source->getMgr()->getModules()) {
@@ -175,9 +157,10 @@ Result<std::vector<ModuleInfo>> fetchCatalog(const std::string& repository, Prog
     return out;
 }
 
-Result<ImportedBible> downloadBible(const std::string& repository, const std::string& name, Progress& progress) {
+Result<ImportedBible> downloadBible(platform::Files& files, const std::string& repository, const std::string& name,
+                                   Progress& progress) {
     if (!validModuleName(name)) return Error{"not a module name: " + name};
-    Session s(progress);
+    Session s(files, progress);
     if (auto open = openRepository(s, repository); !open) return Error{open.error()};
     sword::SWModule* offered = s.source->getMgr()->getModule(name.c_str());
     if (!offered) return Error{"the repository offers no module " + name};
@@ -188,7 +171,7 @@ Result<ImportedBible> downloadBible(const std::string& repository, const std::st
     const std::string language = languageCode(offered->getLanguage() ? offered->getLanguage() : "");
 
     const std::string library = s.work.path() + "/library";
-    fs::create_directories(library + "/mods.d");
+    if (auto made = files.createDir(library + "/mods.d"); !made) return Error{made.error()};
     progress.report(0);
     {
         sword::SWMgr destination(library.c_str(), true, nullptr, false, false);

@@ -5,9 +5,11 @@
 //
 // Both steps block while they talk to the network: run them as a task. `Progress` is the task's: the share of
 // the current transfer goes there, and a stop asked there ends the running transfer.
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/result.h"
 #include "platform/tasks.h"
 #include "scripture/bible_import.h"
@@ -22,9 +24,12 @@ struct ModuleInfo {
     std::string description;  // one line
 };
 
-// The repository used when none is named: $QUORANE_BIBLE_REPOSITORY, else the module project's main
-// repository.
-std::string defaultRepository();
+// The environment setting that names the repository used when none is named.
+inline constexpr const char* kRepositorySetting = "QUORANE_BIBLE_REPOSITORY";
+
+// The repository used when none is named: the one the environment configures (kRepositorySetting, read
+// through System::environment by the caller), else the module project's main repository.
+std::string defaultRepository(const std::optional<std::string>& configured);
 
 // Whether a repository address is one this app reaches: "http://" or "https://" (or "ftp://") followed by a
 // host, with an optional folder.
@@ -33,11 +38,14 @@ bool validRepository(const std::string& url);
 // repository become folder names, so nothing else is accepted.
 bool validModuleName(const std::string& name);
 
-// The Bibles a repository offers, sorted by language then name.
-Result<std::vector<ModuleInfo>> fetchCatalog(const std::string& repository, Progress& progress);
+// The Bibles a repository offers, sorted by language then name. The module list is fetched into a
+// temporary folder of `files`.
+Result<std::vector<ModuleInfo>> fetchCatalog(platform::Files& files, const std::string& repository, Progress& progress);
 
-// Downloads module `name` from the repository and reads it. Nothing is left on disk afterwards.
-Result<ImportedBible> downloadBible(const std::string& repository, const std::string& name, Progress& progress);
+// Downloads module `name` from the repository, into a temporary folder of `files`, and reads it. Nothing is
+// left on disk afterwards.
+Result<ImportedBible> downloadBible(platform::Files& files, const std::string& repository, const std::string& name,
+                                   Progress& progress);
 
 // Orders a catalogue with the modules in `language` first (then by language and name), for the chooser.
 void sortLanguageFirst(std::vector<ModuleInfo>& modules, const std::string& language);

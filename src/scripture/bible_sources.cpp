@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <vector>
 
 #include <archive.h>
@@ -11,22 +10,20 @@
 namespace quorane::bible {
 namespace {
 
-namespace fs = std::filesystem;
-
 bool hasUsfmExtension(const std::string& name) {
-    std::string ext = fs::path(name).extension().string();
+    const std::string file = platform::Files::fileName(name);
+    const auto dot = file.find_last_of('.');
+    std::string ext = dot == std::string::npos || dot == 0 ? "" : file.substr(dot);
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return ext == ".usfm" || ext == ".sfm" || ext == ".ptx";
 }
 
 bool isZip(std::string_view bytes) { return bytes.size() >= 4 && bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4); }
 
-// A name for the title when the source gives none: "almeida.zip" -> "almeida".
-std::string stem(const std::string& path) {
-    std::string s = fs::path(path).filename().string();
-    if (s.empty()) s = fs::path(path).parent_path().filename().string();
-    const auto dot = s.find_last_of('.');
-    return dot == std::string::npos || dot == 0 ? s : s.substr(0, dot);
+// A name for the title when the source gives none: "almeida.zip" -> "almeida", "usfm/" -> "usfm".
+std::string stem(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return platform::Files::fileNameWithoutExtension(path);
 }
 
 Result<ImportedBible> readUsfmBooks(std::vector<std::pair<std::string, std::string>> books, const std::string& what) {
@@ -38,22 +35,20 @@ Result<ImportedBible> readUsfmBooks(std::vector<std::pair<std::string, std::stri
     return readUsfm(texts);
 }
 
-Result<ImportedBible> readFolder(const std::string& path) {
+Result<ImportedBible> readFolder(const platform::Files& files, const std::string& path) {
     std::vector<std::pair<std::string, std::string>> books;
     std::size_t total = 0;
-    std::error_code ec;
-    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (!hasUsfmExtension(name) || !it->is_regular_file(ec)) continue;
+    for (const std::string& file : files.listFiles(path)) {
+        const std::string name = platform::Files::fileName(file);
+        if (!hasUsfmExtension(name)) continue;
         if (books.size() >= static_cast<std::size_t>(kMaxArchiveEntries))
             return Error{path + " holds too many files for one Bible"};
-        auto text = readTextFile(it->path().string());
+        auto text = readTextFile(files, file);
         if (!text) return Error{text.error()};
         total += text->size();
         if (total > kMaxArchiveBytes) return Error{path + " holds more text than any Bible has"};
         books.emplace_back(name, std::move(*text));
     }
-    if (ec) return Error{"cannot read the folder " + path + ": " + ec.message()};
     if (books.empty()) return Error{path + " is a folder without USFM files (.usfm, .sfm)"};
     return readUsfmBooks(std::move(books), "the folder " + path);
 }
@@ -126,18 +121,21 @@ Result<ImportedBible> readZip(const std::string& bytes, const std::string& name)
     return Error{name + " holds no Bible this app can read (" + firstError + ")"};
 }
 
-Result<ImportedBible> readPath(const std::string& path) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        auto bible = readFolder(path);
-        if (bible && bible->title.empty()) bible->title = stem(fs::path(path).lexically_normal().string());
+Result<ImportedBible> readPath(const platform::Files& files, const std::string& path) {
+    if (files.dirExists(path)) {
+        auto bible = readFolder(files, path);
+        if (bible && bible->title.empty()) bible->title = stem(files.fullPath(path));
         return bible;
     }
-    if (!fs::exists(path, ec)) return Error{"cannot read " + path + ": no such file or folder"};
-    if (!fs::is_regular_file(path, ec)) return Error{path + " is neither a file nor a folder"};
-    auto text = readTextFile(path);
+    if (!files.exists(path)) {
+        const platform::FileKind kind = files.info(path).kind;
+        if (kind == platform::FileKind::Missing || kind == platform::FileKind::Link)
+            return Error{"cannot read " + path + ": no such file or folder"};
+        return Error{path + " is neither a file nor a folder"};
+    }
+    auto text = readTextFile(files, path);
     if (!text) return Error{text.error()};
-    if (isZip(*text)) return readZip(*text, fs::path(path).filename().string());
+    if (isZip(*text)) return readZip(*text, platform::Files::fileName(path));
     const bool usfm = looksLikeUsfm(*text);
     auto bible = read(std::move(*text));
     if (!bible) return Error{path + ": " + bible.error()};

@@ -6,6 +6,7 @@
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/services.h"
+#include "platform/system.h"
 #include "scripture/bible_sources.h"
 
 namespace quorane {
@@ -55,7 +56,7 @@ void EscolherBiblia::showState(StateView& s) {
 void EscolherBiblia::start() {
     findHub();
     incomingTransition();
-    if (repositorio.empty()) repositorio = bible::defaultRepository();
+    if (repositorio.empty()) repositorio = bible::defaultRepository(services().system->environment(bible::kRepositorySetting));
     showCurrent();
     progressPanel(false);
     Buscar();
@@ -82,8 +83,10 @@ void EscolherBiblia::Buscar() {
         CatalogoEstado->setText("Carregando a lista de Bíblias…");
     }
     const std::string repository = repositorio;
-    catalogTask_.start(*services().tasks,
-                       [repository](bible::Progress& progress) { return bible::fetchCatalog(repository, progress); });
+    platform::Files* files = services().files;
+    catalogTask_.start(*services().tasks, [files, repository](bible::Progress& progress) {
+        return bible::fetchCatalog(*files, repository, progress);
+    });
 }
 
 void EscolherBiblia::update(float) {
@@ -159,18 +162,21 @@ void EscolherBiblia::install(const std::string& what,
     }
     installing_ = what;
     progressPanel(true, what);
-    installTask_.start(*services().tasks, [read = std::move(read), dir](bible::Progress& progress) -> Result<bible::Converted> {
+    platform::Files* files = services().files;
+    installTask_.start(*services().tasks, [files, read = std::move(read), dir](bible::Progress& progress) -> Result<bible::Converted> {
         Result<bible::ImportedBible> bible = read(progress);
         // A stop asked while the Bible was read leaves the one in use alone.
         if (bible && progress.cancelled()) return Error{"cancelled"};
-        return bible::install(bible, dir);
+        return bible::install(*files, bible, dir);
     });
 }
 
 void EscolherBiblia::Instalar(Element* box) {
     if (!box || !bible::validModuleName(box->name) || catalogTask_.running()) return;
     const std::string name = box->name, repository = repositorio;
-    install("Baixando " + name + "…", [name, repository](bible::Progress& p) { return bible::downloadBible(repository, name, p); });
+    platform::Files* files = services().files;
+    install("Baixando " + name + "…",
+            [files, name, repository](bible::Progress& p) { return bible::downloadBible(*files, repository, name, p); });
 }
 
 void EscolherBiblia::DeArquivo() {
@@ -191,8 +197,9 @@ void EscolherBiblia::DeArquivo() {
                 const auto slash = source.find_last_of('/');
                 if (slash != std::string::npos) source = source.substr(0, slash);
             }
+            const platform::Files* files = services().files;
             install("Lendo " + platform::Files::fileName(source) + "…",
-                    [source](bible::Progress&) { return bible::readPath(source); });
+                    [files, source](bible::Progress&) { return bible::readPath(*files, source); });
         });
 }
 
@@ -200,7 +207,7 @@ void EscolherBiblia::Embutida() {
     if (installTask_.running()) return;
     const std::string dir = services().resources->installDir();
     if (!dir.empty())
-        if (auto done = bible::removeInstalled(dir); !done) {
+        if (auto done = bible::removeInstalled(*services().files, dir); !done) {
             services().log->line("Biblias: " + done.error());
             Toast("Nada mudou", "A Bíblia instalada não pôde ser removida.");
             return;

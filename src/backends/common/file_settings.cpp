@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backends/common/local_clock.h"
 #include "core/records/record_file.h"
 
 namespace quorane::backend {
@@ -71,21 +72,22 @@ FileSettings::FileSettings(platform::Files& files, platform::Log& log, std::stri
 
 void FileSettings::load() {
     if (!files_.exists(path_)) return;
+    const LocalClock clock;
     auto bytes = files_.readAll(path_);
     if (!bytes) {
-        keepDamagedFile(files_, log_, path_, bytes.error());
+        keepDamagedFile(files_, log_, path_, bytes.error(), &clock);
         return;
     }
     const auto json = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
-        keepDamagedFile(files_, log_, path_, "not a settings file");
+        keepDamagedFile(files_, log_, path_, "not a settings file", &clock);
         return;
     }
     MemorySettings loaded;
     for (auto it = json.begin(); it != json.end(); ++it) {
         Entry e;
         if (!entryFrom(it.key(), it.value(), e)) {
-            keepDamagedFile(files_, log_, path_, "the setting \"" + it.key() + "\" is malformed");
+            keepDamagedFile(files_, log_, path_, "the setting \"" + it.key() + "\" is malformed", &clock);
             return;
         }
         loaded.set(e);

@@ -8,10 +8,11 @@
 #include <chrono>
 #include <cerrno>
 #include <filesystem>
-#include <iostream>
+#include <ctime>
 #include <system_error>
 
-#include "core/records/records_cli.h"
+#include "backends/common/posix_read_stream.h"
+#include "backends/common/posix_write_stream.h"
 
 namespace quorane::backend {
 namespace fs = std::filesystem;
@@ -21,39 +22,6 @@ namespace {
 std::string errnoText() { return std::generic_category().message(errno); }
 
 Error failure(const std::string& what, const std::string& path) { return Error{what + " " + path + ": " + errnoText()}; }
-
-// The folder and the name of a path ("a/b.dat" -> "a", "b.dat"; "b.dat" -> ".", "b.dat").
-void split(const std::string& path, std::string& dir, std::string& name) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        dir = ".";
-        name = path;
-    } else {
-        dir = slash == 0 ? "/" : path.substr(0, slash);
-        name = path.substr(slash + 1);
-    }
-}
-
-bool writeFully(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
-
-// Makes a rename inside `dir` durable. Some file systems cannot sync a folder; the rename stands anyway.
-void syncDir(const std::string& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
 
 }  // namespace
 
@@ -108,74 +76,11 @@ bool PosixFiles::isTemporaryName(const std::string& name) {
     return name.size() > 1 && name[0] == '.' && tmp != std::string::npos && name.size() - tmp == 11;
 }
 
-namespace {
-
-// The file that writing to `path` must replace: `path` itself, or the end of the chain of symbolic links it
-// starts (which may not exist yet). An error for a chain that loops or runs too long.
-Result<std::string> writeTarget(const std::string& path) {
-    std::string target = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
-        std::string link(std::size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-        const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
-        if (n < 0) return failure("cannot follow the link", target);
-        link.resize(std::size_t(n));
-        if (link.empty() || link[0] != '/') {
-            std::string dir, name;
-            split(target, dir, name);
-            link = dir + "/" + link;
-        }
-        target = std::move(link);
-    }
-    return Error{path + ": too many levels of symbolic links"};
-}
-
-}  // namespace
-
 Result<void> PosixFiles::writeAll(const std::string& path, std::span<const std::uint8_t> bytes) {
-    // A symbolic link stays a link: what it points to is replaced, in that file's own folder.
-    auto target = writeTarget(path);
-    if (!target) return Error{target.error()};
-    std::string dir, name;
-    split(*target, dir, name);
-    if (name.empty()) return Error{"cannot write " + path + ": not a file name"};
-    struct stat old {};
-    const bool replacing = ::stat(target->c_str(), &old) == 0;
-    // Only a regular file is ever replaced: a device, a pipe or a folder at the path is left as it is.
-    if (replacing && !S_ISREG(old.st_mode)) return Error{path + " is not a regular file, and is left as it is"};
-    // Nor a file that cannot be read: whatever it holds was never seen, so it cannot be known to be replaceable.
-    if (replacing && ::access(target->c_str(), R_OK) != 0)
-        return Error{path + " cannot be read, so it is not replaced"};
-    // A short temporary name, whatever the length of the final one, so that every name the file system
-    // takes can be written.
-    std::string temp = (dir == "/" ? "" : dir) + "/.tmp-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return failure("cannot create a temporary file for", path);
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    // A replaced file keeps its permissions; a new one is private to the user (mkstemp's 0600).
-    if (replacing) ::fchmod(fd, old.st_mode & 07777);
-
-    auto abandon = [&](const char* what) {
-        Error e = failure(what, path);
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return e;
-    };
-    if (!writeFully(fd, bytes.data(), bytes.size())) return abandon("cannot write");
-    if (::fsync(fd) != 0) return abandon("cannot flush");
-    if (::close(fd) != 0) {
-        Error e = failure("cannot close", path);
-        ::unlink(temp.c_str());
-        return e;
-    }
-    if (::rename(temp.c_str(), target->c_str()) != 0) {
-        Error e = failure("cannot replace", path);
-        ::unlink(temp.c_str());
-        return e;
-    }
-    syncDir(dir);
-    return {};
+    auto stream = PosixWriteStream::open(path);
+    if (!stream) return Error{stream.error()};
+    if (auto written = (*stream)->write(bytes); !written) return written;
+    return (*stream)->commit();
 }
 
 Result<void> PosixFiles::remove(const std::string& path) {
@@ -185,9 +90,8 @@ Result<void> PosixFiles::remove(const std::string& path) {
 
 Result<void> PosixFiles::rename(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) return failure("cannot rename", from);
-    std::string dir, name;
-    split(to, dir, name);
-    syncDir(dir);
+    const std::string dir = platform::Files::parentPath(to);
+    syncFolder(dir.empty() ? "." : dir);
     return {};
 }
 
@@ -225,14 +129,89 @@ std::vector<std::string> PosixFiles::listFiles(const std::string& dir) const {
     return out;
 }
 
-}  // namespace quorane::backend
-
-namespace quorane {
-
-// `quorane records` works on the real file system: FILE is a path as the user typed it.
-int runRecordsCommand(const std::vector<std::string>& args) {
-    backend::PosixFiles files(".");
-    return runRecordsCommand(args, files, std::cin, std::cout, std::cerr);
+platform::FileInfo PosixFiles::info(const std::string& path) const {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return {};
+    if (S_ISLNK(st.st_mode)) return {platform::FileKind::Link, 0};
+    if (S_ISDIR(st.st_mode)) return {platform::FileKind::Folder, 0};
+    if (S_ISREG(st.st_mode)) return {platform::FileKind::File, std::uint64_t(st.st_size)};
+    return {platform::FileKind::Other, 0};
 }
 
-}  // namespace quorane
+std::optional<DateTime> PosixFiles::modifiedTime(const std::string& path) const {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    std::tm local{};
+    if (!::localtime_r(&st.st_mtime, &local)) return std::nullopt;
+    return DateTime::local(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                           local.tm_sec);
+}
+
+Result<std::unique_ptr<platform::ReadStream>> PosixFiles::openRead(const std::string& path) const {
+    auto stream = PosixReadStream::open(path);
+    if (!stream) return Error{stream.error()};
+    return std::unique_ptr<platform::ReadStream>(std::move(*stream));
+}
+
+Result<std::unique_ptr<platform::WriteStream>> PosixFiles::openWrite(const std::string& path) {
+    auto stream = PosixWriteStream::open(path);
+    if (!stream) return Error{stream.error()};
+    return std::unique_ptr<platform::WriteStream>(std::move(*stream));
+}
+
+Result<std::vector<platform::TreeEntry>> PosixFiles::listTree(const std::string& dir) const {
+    std::vector<platform::TreeEntry> out;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return Error{"cannot read the folder " + dir + ": it is not a folder"};
+    const fs::path root(dir);
+    fs::recursive_directory_iterator it(root, fs::directory_options::none, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const fs::directory_entry& e = *it;
+        std::error_code typeError;
+        const std::string name = e.path().lexically_relative(root).generic_string();
+        platform::TreeEntry entry{name, platform::FileKind::Other, 0};
+        if (e.is_symlink(typeError)) {
+            entry.kind = platform::FileKind::Link;  // listed, never followed
+        } else if (e.is_directory(typeError)) {
+            entry.kind = platform::FileKind::Folder;
+        } else if (e.is_regular_file(typeError)) {
+            if (isTemporaryName(e.path().filename().string())) continue;
+            entry.kind = platform::FileKind::File;
+            entry.size = static_cast<std::uint64_t>(e.file_size(typeError));
+            struct stat st {};
+            if (::stat(e.path().c_str(), &st) == 0) entry.modifiedSeconds = std::int64_t(st.st_mtime);
+        }
+        out.push_back(std::move(entry));
+    }
+    if (ec) return Error{"cannot read the folder " + dir + ": " + ec.message()};
+    std::sort(out.begin(), out.end(),
+              [](const platform::TreeEntry& a, const platform::TreeEntry& b) { return a.name < b.name; });
+    return out;
+}
+
+Result<void> PosixFiles::removeTree(const std::string& path) {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    if (ec) return Error{"cannot remove " + path + ": " + ec.message()};
+    return {};
+}
+
+Result<std::string> PosixFiles::makeTempFolder(const std::string& prefix) {
+    for (const char c : prefix)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
+            return Error{"not a name for a temporary folder: " + prefix};
+    std::error_code ec;
+    const fs::path base = fs::temp_directory_path(ec);
+    if (ec) return Error{"there is no temporary folder: " + ec.message()};
+    std::string pattern = (base / (prefix + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) return failure("cannot create a temporary folder in", base.string());
+    return pattern;
+}
+
+std::string PosixFiles::fullPath(const std::string& path) const {
+    std::error_code ec;
+    const fs::path full = fs::absolute(path.empty() ? "." : path, ec);
+    return platform::Files::fullPath(ec ? path : full.string());
+}
+
+}  // namespace quorane::backend

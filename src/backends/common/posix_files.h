@@ -1,10 +1,11 @@
 #pragma once
 // Files and folders on a POSIX file system. Paths are full paths (the app forms them from dataPath()).
-// writeAll replaces a file atomically: the bytes go to a temporary file in the same folder, which is
-// flushed to the disk and then renamed over the old file, and the folder is synced; a crash or power loss
-// at any moment leaves either the old file or the new one. A symbolic link is written through (its target
-// is replaced, in the target's folder); anything at the path that is not a regular file, or a file that
-// cannot be read, is refused and left as it is.
+// writeAll and openWrite replace a file atomically (posix_write_stream.h): the bytes go to a temporary file
+// in the same folder, which is flushed to the disk and then renamed over the old file, and the folder is
+// synced; a crash or power loss at any moment leaves either the old file or the new one. A symbolic link is
+// written through (its target is replaced, in the target's folder); anything at the path that is not a
+// regular file, or a file that cannot be read, is refused and left as it is. Folder swaps use the
+// interface's two renames, each synced.
 #include "platform/files.h"
 
 namespace quorane::backend {
@@ -24,6 +25,17 @@ public:
     Result<void> rename(const std::string& from, const std::string& to) override;
     // Leaves out the temporary files of writes that a crash interrupted.
     std::vector<std::string> listFiles(const std::string& dir) const override;
+
+    platform::FileInfo info(const std::string& path) const override;
+    std::optional<DateTime> modifiedTime(const std::string& path) const override;
+    Result<std::unique_ptr<platform::ReadStream>> openRead(const std::string& path) const override;
+    Result<std::unique_ptr<platform::WriteStream>> openWrite(const std::string& path) override;
+    // Leaves out the temporary files of interrupted writes, as listFiles does.
+    Result<std::vector<platform::TreeEntry>> listTree(const std::string& dir) const override;
+    Result<void> removeTree(const std::string& path) override;
+    // In $TMPDIR, else /tmp; private to the user.
+    Result<std::string> makeTempFolder(const std::string& prefix) override;
+    std::string fullPath(const std::string& path) const override;
 
     // Whether a file name is one of writeAll's temporary files (".tmp-XXXXXX", or ".NAME.tmp-XXXXXX" as
     // earlier versions named them).

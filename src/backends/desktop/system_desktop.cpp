@@ -357,23 +357,6 @@ void DesktopLog::line(const std::string& text) {
     size_ += text.size() + 1;
 }
 
-DateTime LocalClock::now() const {
-    timespec ts{};
-    ::clock_gettime(CLOCK_REALTIME, &ts);
-    std::tm tm{};
-    const std::time_t secs = ts.tv_sec;
-    ::localtime_r(&secs, &tm);
-    CivilTime c;
-    c.year = tm.tm_year + 1900;
-    c.month = tm.tm_mon + 1;
-    c.day = tm.tm_mday;
-    c.hour = tm.tm_hour;
-    c.minute = tm.tm_min;
-    c.second = std::min(tm.tm_sec, 59);  // a leap second reads as the last second of its minute
-    c.subTicks = ts.tv_nsec / 100;
-    return DateTime::fromCivil(c, DateTimeKind::Local);
-}
-
 int DesktopRandom::range(int min, int max) {
     if (max <= min) return min;
     std::uniform_int_distribution<int> d(min, max - 1);

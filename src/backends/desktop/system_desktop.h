@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "backends/common/local_clock.h"
 #include "platform/clock.h"
 #include "platform/file_handling.h"
 #include "platform/files.h"
@@ -148,12 +149,6 @@ private:
     bool toStderr_;
     std::ofstream file_;
     std::uintmax_t size_ = 0;
-};
-
-// The real local time of the machine.
-class LocalClock final : public platform::Clock {
-public:
-    DateTime now() const override;
 };
 
 class DesktopRandom final : public platform::Random {

@@ -1,19 +1,14 @@
 #include "core/records/record_file.h"
 
-#include <ctime>
-
 namespace quorane {
 namespace {
 
-// The local time now as "YYYYMMDDHHMMSS", from the platform clock when there is one.
-std::string stamp(const platform::Clock* clock) {
+// "YYYYMMDDHHMMSS": the local time now from the platform clock; without one, the time the file last
+// changed, as the file layer tells it.
+std::string stamp(const platform::Files& files, const std::string& path, const platform::Clock* clock) {
     if (clock) return clock->now().format("yyyyMMddHHmmss");
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d%H%M%S", &local);
-    return buf;
+    if (auto changed = files.modifiedTime(path)) return changed->format("yyyyMMddHHmmss");
+    return "00000000000000";
 }
 
 }  // namespace
@@ -27,7 +22,7 @@ Result<void> writeRecord(platform::Files& files, platform::Serializer& serialize
 
 std::string keepDamagedFile(platform::Files& files, platform::Log& log, const std::string& path,
                             const std::string& reason, const platform::Clock* clock) {
-    const std::string base = path + ".damaged-" + stamp(clock);
+    const std::string base = path + ".damaged-" + stamp(files, path, clock);
     std::string aside = base;
     for (int n = 2; (files.exists(aside) || files.dirExists(aside)) && n < 10000; ++n)
         aside = base + "-" + std::to_string(n);
@@ -51,7 +46,7 @@ Result<AnyRecord> readRecord(platform::Files& files, platform::Serializer& seria
         // A file that is there but cannot be read (permissions, an I/O error) may well hold the user's data:
         // it goes aside like a damaged one, so that the caller's next save cannot replace it. Where even
         // that fails, the files backend refuses to replace a file it cannot read.
-        keepDamagedFile(files, log, path, "it cannot be opened: " + bytes.error());
+        keepDamagedFile(files, log, path, "it cannot be opened: " + bytes.error(), clock);
         return Error{path + ": " + bytes.error()};
     }
     auto record = decodeRecord(serializer, *bytes);

@@ -46,14 +46,14 @@ Result<void> writeRecord(platform::Files& files, platform::Serializer& serialize
                          const AnyRecord& record);
 
 // Reads the file, which the caller has found to exist. A file that cannot be opened or decoded is logged and
-// renamed aside, and the error is returned. The name it is kept under is stamped with `clock` (the operating
-// system's clock when none is given).
+// renamed aside, and the error is returned. The name it is kept under is stamped with `clock` (with the time
+// the file last changed when none is given).
 Result<AnyRecord> readRecord(platform::Files& files, platform::Serializer& serializer, platform::Log& log,
                              const std::string& path, const platform::Clock* clock = nullptr);
 
 // Keeps aside a file that cannot be used: renames it to `path` + ".damaged-YYYYMMDDHHMMSS" (plus "-2",
-// "-3" ... when that name is taken), the time read from `clock` (the operating system's clock when none is
-// given), and logs it. Returns the new path, or empty when the rename failed.
+// "-3" ... when that name is taken), the time read from `clock` (the time the file last changed when none
+// is given), and logs it. Returns the new path, or empty when the rename failed.
 std::string keepDamagedFile(platform::Files& files, platform::Log& log, const std::string& path,
                             const std::string& reason, const platform::Clock* clock = nullptr);
 

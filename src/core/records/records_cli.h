@@ -15,7 +15,4 @@ namespace quorane {
 int runRecordsCommand(const std::vector<std::string>& args, platform::Files& files, std::istream& in, std::ostream& out,
                       std::ostream& err);
 
-// The same on the real file system and the standard streams (defined with the POSIX file backend).
-int runRecordsCommand(const std::vector<std::string>& args);
-
 }  // namespace quorane

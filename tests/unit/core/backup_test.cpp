@@ -16,6 +16,7 @@
 
 #include "app_script.h"
 #include "backends/common/memory_settings.h"
+#include "backends/common/posix_files.h"
 #include "core/backup.h"
 #include "core/records/nrbf_serializer.h"
 
@@ -117,14 +118,15 @@ protected:
     fs::path data() const { return data_.path(); }
     Result<backup::Summary> save() {
         backup::Progress p;
-        return backup::create(data_.path(), settings_, archive_.string(), "0.1", "2025-03-10T08:30:00", p);
+        return backup::create(files_, data_.path(), settings_, archive_.string(), "0.1", "2025-03-10T08:30:00", p);
     }
     Result<backup::Summary> restoreFrom(const fs::path& archive) {
         backup::Progress p;
-        return backup::restore(archive.string(), data_.path(), serializer_, p);
+        return backup::restore(files_, archive.string(), data_.path(), serializer_, p);
     }
 
     testing::DataFolder data_;
+    backend::PosixFiles files_{data_.path()};
     std::vector<platform::Settings::Entry> settings_;
     fs::path archive_;
     NrbfSerializer serializer_;
@@ -247,7 +249,7 @@ TEST_F(Backup, RestoreKilledAtAnyStepLeavesOldOrNewData) {
         if (child == 0) {
             backup::Progress p;
             NrbfSerializer serializer;
-            backup::restore(archive_.string(), data_.path(), serializer, p, [&](backup::Step s) {
+            backup::restore(files_, archive_.string(), data_.path(), serializer, p, [&](backup::Step s) {
                 if (s == c.step) ::raise(SIGKILL);
             });
             ::_exit(0);
@@ -256,7 +258,7 @@ TEST_F(Backup, RestoreKilledAtAnyStepLeavesOldOrNewData) {
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the restore was not stopped";
         // The next start.
-        EXPECT_FALSE(backup::recoverInterruptedRestore(data_.path()).empty());
+        EXPECT_FALSE(backup::recoverInterruptedRestore(files_, data_.path()).empty());
         EXPECT_EQ(tree(data()), c.expectNew ? backedUp : current) << static_cast<int>(c.step);
         EXPECT_FALSE(fs::exists(data().string() + backup::kStagingSuffix));
         EXPECT_FALSE(fs::exists(data().string() + backup::kAsideSuffix));
@@ -271,7 +273,7 @@ TEST_F(Backup, RestoreKilledAtAnyStepLeavesOldOrNewData) {
 
 TEST_F(Backup, BackupIsNeverSavedInsideTheDataFolder) {
     backup::Progress p;
-    auto r = backup::create(data_.path(), {}, (data() / "b.zip").string(), "0.1", "2025-03-10T08:30:00", p);
+    auto r = backup::create(files_, data_.path(), {}, (data() / "b.zip").string(), "0.1", "2025-03-10T08:30:00", p);
     ASSERT_FALSE(r);
     EXPECT_FALSE(fs::exists(data() / "b.zip"));
 }

@@ -184,10 +184,11 @@ TEST(DesktopLogFile, LinesFollowTheDataFolderARestorePutsInPlace) {
     DesktopLog log(data + "/quorane.log", 1024 * 1024, false);
     log.line("antes do backup");
     backup::Progress progress;
-    auto saved = backup::create(data, {}, dir.path() + "/b.zip", "0.1", "2025-03-10T08:30:00", progress);
+    PosixFiles files(data);
+    auto saved = backup::create(files, data, {}, dir.path() + "/b.zip", "0.1", "2025-03-10T08:30:00", progress);
     ASSERT_TRUE(saved) << saved.error();
     NrbfSerializer serializer;
-    auto restored = backup::restore(dir.path() + "/b.zip", data, serializer, progress);
+    auto restored = backup::restore(files, dir.path() + "/b.zip", data, serializer, progress);
     ASSERT_TRUE(restored) << restored.error();
     log.line("depois do restore");
     log.line("mais uma");

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "../core/app_script.h"
+#include "backends/common/posix_files.h"
 #include "scripture/bible_import.h"
 #include "scripture/bible_install.h"
 
@@ -22,6 +23,13 @@ namespace quorane {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The real file system, as the app's file layer serves it.
+backend::PosixFiles& diskFiles() {
+    static backend::PosixFiles files("");
+    return files;
+}
+
 
 const fs::path kLibrary = "/usr/share/sword";
 const std::string kModule = "spaRV1909eb";
@@ -103,7 +111,7 @@ protected:
 
 TEST_F(ModuleRepository, CatalogueListsTheBiblesWithTheirLanguages) {
     bible::Progress progress;
-    auto modules = bible::fetchCatalog(base_ + "/good", progress);
+    auto modules = bible::fetchCatalog(diskFiles(), base_ + "/good", progress);
     ASSERT_TRUE(modules) << modules.error();
     ASSERT_EQ(modules->size(), 2u);
     bible::sortLanguageFirst(*modules, "pt");
@@ -121,14 +129,14 @@ TEST_F(ModuleRepository, InstallDownloadsConvertsAndInstalls) {
     const std::string before = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
     ::setenv("TMPDIR", tmp.c_str(), 1);
     bible::Progress progress;
-    auto read = bible::downloadBible(base_ + "/good", "porTeste", progress);
+    auto read = bible::downloadBible(diskFiles(), base_ + "/good", "porTeste", progress);
     if (before.empty()) ::unsetenv("TMPDIR");
     else ::setenv("TMPDIR", before.c_str(), 1);
     EXPECT_TRUE(fs::is_empty(tmp));
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(read->language, "pt");
     EXPECT_EQ(read->title, "Bíblia de teste");
-    auto done = bible::install(read, user_.string());
+    auto done = bible::install(diskFiles(), read, user_.string());
     ASSERT_TRUE(done) << done.error();
     EXPECT_EQ(done->report.at(1).substr(0, 29), "66 books, 1189 chapters, 3108");
     const std::string installed = slurp(user_ / "text/bible.xml");
@@ -152,7 +160,7 @@ TEST_F(ModuleRepository, FailuresSayWhatWentWrongAndKeepTheInstalledBible) {
     };
     for (const Case& c : cases) {
         bible::Progress progress;
-        auto done = bible::install(bible::downloadBible(c.repository, c.module, progress), user_.string());
+        auto done = bible::install(diskFiles(), bible::downloadBible(diskFiles(), c.repository, c.module, progress), user_.string());
         ASSERT_FALSE(done) << c.repository;
         EXPECT_NE(done.error().find(c.says), std::string::npos) << c.repository << ": " << done.error();
         EXPECT_EQ(slurp(user_ / "text/bible.xml"), "<bible>old</bible>") << c.repository;
@@ -162,7 +170,7 @@ TEST_F(ModuleRepository, FailuresSayWhatWentWrongAndKeepTheInstalledBible) {
 TEST_F(ModuleRepository, CancelStopsTheDownload) {
     bible::Progress progress;
     progress.requestCancel();
-    auto read = bible::downloadBible(base_ + "/good", "porTeste", progress);
+    auto read = bible::downloadBible(diskFiles(), base_ + "/good", "porTeste", progress);
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error(), "cancelled");
 }
@@ -171,8 +179,7 @@ TEST_F(ModuleRepository, CancelStopsTheDownload) {
 // screen and the hub show at once, and a download cut halfway that leaves the Bible in use alone.
 TEST_F(ModuleRepository, ChooserScreenInstallsFromTheRepository) {
     testing::DataFolder data;
-    ::setenv("QUORANE_BIBLE_REPOSITORY", (base_ + "/good").c_str(), 1);
-    const auto run = testing::runApp(R"(start
+    const auto run = testing::runApp("env QUORANE_BIBLE_REPOSITORY " + base_ + "/good\n" + R"(start
 wait 4
 call CarregaCena "EscolherBiblia"
 wait 1
@@ -196,7 +203,6 @@ wait 1
 expect get BibliaTxt /text "Bíblia de teste · Português"
 expect get CardBiblia /active false
 )", data.path());
-    ::unsetenv("QUORANE_BIBLE_REPOSITORY");
     EXPECT_EQ(run.status, 0) << run.last();
 }
 
@@ -210,8 +216,7 @@ TEST_F(ModuleRepository, ChooserScreenSaysWhatFailedAndKeepsTheBible) {
         {base_ + "/broken", "1", "Isto não é uma Bíblia completa de 66 livros."},
     };
     for (const Case& c : cases) {
-        ::setenv("QUORANE_BIBLE_REPOSITORY", c.repository.c_str(), 1);
-        const auto run = testing::runApp(R"(start
+        const auto run = testing::runApp("env QUORANE_BIBLE_REPOSITORY " + c.repository + "\n" + R"(start
 wait 4
 call CarregaCena "EscolherBiblia"
 wait 1
@@ -226,8 +231,7 @@ expect get AtualTxt /text "Reina Valera 1909 · Español"
         EXPECT_EQ(run.status, 0) << c.repository << ": " << run.last();
     }
     // A slow download, cancelled from the progress panel.
-    ::setenv("QUORANE_BIBLE_REPOSITORY", (base_ + "/slow").c_str(), 1);
-    const auto cancelled = testing::runApp(R"(start
+    const auto cancelled = testing::runApp("env QUORANE_BIBLE_REPOSITORY " + base_ + "/slow\n" + R"(start
 wait 4
 call CarregaCena "EscolherBiblia"
 wait 1
@@ -244,8 +248,8 @@ expect get AtualTxt /text "Reina Valera 1909 · Español"
     EXPECT_EQ(cancelled.status, 0) << cancelled.last();
 
     // No repository at all: the list says so, and a file can still be installed.
-    ::setenv("QUORANE_BIBLE_REPOSITORY", "http://127.0.0.1:1/none", 1);
-    const auto offline = testing::runApp(R"(start
+    const auto offline = testing::runApp(R"(env QUORANE_BIBLE_REPOSITORY http://127.0.0.1:1/none
+start
 wait 4
 call CarregaCena "EscolherBiblia"
 wait 1
@@ -253,7 +257,6 @@ settle
 expect get Catalogo /children 0
 expect get CatalogoEstado /text "Sem conexão com o repositório de Bíblias. Toque em \"Tentar de novo\" ou instale de um arquivo."
 )", data.path());
-    ::unsetenv("QUORANE_BIBLE_REPOSITORY");
     EXPECT_EQ(offline.status, 0) << offline.last();
 }
 

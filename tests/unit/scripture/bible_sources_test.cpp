@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "backends/common/posix_files.h"
 #include "scripture/bible_import.h"
 #include "scripture/bible_sources.h"
 
@@ -15,6 +16,13 @@ namespace quorane {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The real file system, as the app's file layer serves it.
+backend::PosixFiles& diskFiles() {
+    static backend::PosixFiles files("");
+    return files;
+}
+
 
 const char* kUsfmCodes[66] = {"GEN", "EXO", "LEV", "NUM", "DEU", "JOS", "JDG", "RUT", "1SA", "2SA", "1KI", "2KI",
                               "1CH", "2CH", "EZR", "NEH", "EST", "JOB", "PSA", "PRO", "ECC", "SNG", "ISA", "JER",
@@ -31,7 +39,7 @@ std::string slurp(const fs::path& p) {
 // The shared test Bible, read once.
 const bible::ImportedBible& sharedBible() {
     static const bible::ImportedBible b = [] {
-        auto text = bible::readTextFile(QUORANE_SHARED "/bibles/por-almeida-1819.zefania.xml");
+        auto text = bible::readTextFile(diskFiles(), QUORANE_SHARED "/bibles/por-almeida-1819.zefania.xml");
         if (!text) throw std::runtime_error(text.error());
         auto read = bible::read(std::move(*text));
         if (!read) throw std::runtime_error(read.error());
@@ -144,7 +152,7 @@ protected:
 
     // Every source must give the shared Bible's resource exactly.
     void expectSameBible(const std::string& path) {
-        auto read = bible::readPath(path);
+        auto read = bible::readPath(diskFiles(), path);
         ASSERT_TRUE(read) << path << ": " << read.error();
         auto summary = bible::check(*read);
         ASSERT_TRUE(summary) << summary.error();
@@ -172,16 +180,16 @@ TEST_F(BibleSources, EveryFormOfTheSharedBibleGivesTheSameVerses) {
 
     writeFile(dir_ / "bible.usfx.xml", usfx(b));
     expectSameBible((dir_ / "bible.usfx.xml").string());
-    EXPECT_EQ(bible::readPath((dir_ / "bible.usfx.xml").string())->language, "pt");
+    EXPECT_EQ(bible::readPath(diskFiles(), (dir_ / "bible.usfx.xml").string())->language, "pt");
 
     writeFile(dir_ / "bible.osis.xml", osis(b));
     expectSameBible((dir_ / "bible.osis.xml").string());
-    EXPECT_EQ(bible::readPath((dir_ / "bible.osis.xml").string())->language, "pt");
+    EXPECT_EQ(bible::readPath(diskFiles(), (dir_ / "bible.osis.xml").string())->language, "pt");
 
     writeFile(dir_ / "zefania.zip",
               zipOf({{"LEIAME.txt", "Bíblia"}, {"almeida.xml", slurp(QUORANE_SHARED "/bibles/por-almeida-1819.zefania.xml")}}));
     expectSameBible((dir_ / "zefania.zip").string());
-    EXPECT_EQ(bible::readPath((dir_ / "zefania.zip").string())->title, "Almeida 1819 (Bíblia Livre)");
+    EXPECT_EQ(bible::readPath(diskFiles(), (dir_ / "zefania.zip").string())->title, "Almeida 1819 (Bíblia Livre)");
 }
 
 TEST_F(BibleSources, UsfmMarkup) {
@@ -220,7 +228,7 @@ TEST_F(BibleSources, WhatIsNotABibleIsRefusedWithItsReason) {
         {(dir_ / "absent").string(), "no such file"},
     };
     for (const Case& c : cases) {
-        auto b = bible::readPath(c.path);
+        auto b = bible::readPath(diskFiles(), c.path);
         ASSERT_FALSE(b) << c.path;
         EXPECT_NE(b.error().find(c.says), std::string::npos) << b.error();
     }
