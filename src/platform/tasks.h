@@ -83,8 +83,8 @@ public:
 
     // start() for a job that reports nothing.
     Id run(std::function<void()> job, std::function<void()> done) {
-        return start(std::make_shared<TaskProgress>(), [job = std::move(job)](TaskProgress&) { job(); },
-                     std::move(done));
+        return start(
+            std::make_shared<TaskProgress>(), [job = std::move(job)](TaskProgress&) { job(); }, std::move(done));
     }
 };
 
@@ -101,8 +101,7 @@ public:
 
     // Starts `job` on `tasks`; a task this one still runs is dropped first. An exception out of `job` is its
     // answer's error.
-    void start(Tasks& tasks, std::function<Result<T>(TaskProgress&)> job,
-               std::function<void(Result<T>)> done = {}) {
+    void start(Tasks& tasks, std::function<Result<T>(TaskProgress&)> job, std::function<void(Result<T>)> done = {}) {
         abandon();
         auto state = std::make_shared<State>();
         state->progress = std::make_shared<TaskProgress>();

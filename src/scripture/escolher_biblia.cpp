@@ -163,12 +163,13 @@ void EscolherBiblia::install(const std::string& what,
     installing_ = what;
     progressPanel(true, what);
     platform::Files* files = services().files;
-    installTask_.start(*services().tasks, [files, read = std::move(read), dir](bible::Progress& progress) -> Result<bible::Converted> {
-        Result<bible::ImportedBible> bible = read(progress);
-        // A stop asked while the Bible was read leaves the one in use alone.
-        if (bible && progress.cancelled()) return Error{"cancelled"};
-        return bible::install(*files, bible, dir);
-    });
+    installTask_.start(*services().tasks,
+                       [files, read = std::move(read), dir](bible::Progress& progress) -> Result<bible::Converted> {
+                           Result<bible::ImportedBible> bible = read(progress);
+                           // A stop asked while the Bible was read leaves the one in use alone.
+                           if (bible && progress.cancelled()) return Error{"cancelled"};
+                           return bible::install(*files, bible, dir);
+                       });
 }
 
 void EscolherBiblia::Instalar(Element* box) {

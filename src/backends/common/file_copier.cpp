@@ -70,8 +70,7 @@ Result<std::uint64_t> PosixFileCopier::copy(const std::string& from, const std::
         // Between two chunks the copy can stop; once every byte is read there is nothing left to save.
         if (copied < total && progress.cancelled()) return abandon("the copy of " + from + " was cancelled");
     }
-    if (::fchmod(out, 0644) != 0 || ::fsync(out) != 0)
-        return abandon("cannot write " + to + ": " + errnoText(errno));
+    if (::fchmod(out, 0644) != 0 || ::fsync(out) != 0) return abandon("cannot write " + to + ": " + errnoText(errno));
     ::close(in);
     if (::close(out) != 0) {
         const int e = errno;

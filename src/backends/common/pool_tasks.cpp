@@ -99,9 +99,12 @@ void PoolTasks::work() {
         job.job = nullptr;  // what the job held goes here, on the worker
         std::function<void()> unwanted;
         std::lock_guard lock(mutex_);
-        running_.erase(std::find_if(running_.begin(), running_.end(), [&](const auto& j) { return j.first == job.id; }));
-        if (dropped_.erase(job.id) || stopping_) unwanted = std::move(job.done);
-        else answers_.push_back({job.id, std::move(job.done)});
+        running_.erase(
+            std::find_if(running_.begin(), running_.end(), [&](const auto& j) { return j.first == job.id; }));
+        if (dropped_.erase(job.id) || stopping_)
+            unwanted = std::move(job.done);
+        else
+            answers_.push_back({job.id, std::move(job.done)});
     }
 }
 

@@ -17,7 +17,9 @@ struct SliceTasks::Job {
     bool dropped = false;   // frame thread only
 };
 
-SliceTasks::~SliceTasks() { dropAll(); }
+SliceTasks::~SliceTasks() {
+    dropAll();
+}
 
 platform::Tasks::Id SliceTasks::start(std::shared_ptr<platform::TaskProgress> progress,
                                       std::function<void(platform::TaskProgress&)> job, std::function<void()> done) {

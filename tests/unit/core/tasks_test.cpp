@@ -51,11 +51,12 @@ TEST(Tasks, TheAnswerComesOnTheFrameThreadInThePump) {
         std::thread::id answeredOn;
         std::optional<Result<int>> answer;
         Task<int> task;
-        task.start(*tasks, [](TaskProgress&) -> Result<int> { return 42; },
-                   [&](Result<int> r) {
-                       answeredOn = std::this_thread::get_id();
-                       answer = std::move(r);
-                   });
+        task.start(
+            *tasks, [](TaskProgress&) -> Result<int> { return 42; },
+            [&](Result<int> r) {
+                answeredOn = std::this_thread::get_id();
+                answer = std::move(r);
+            });
         // Not inside start(): only a pump hands answers back.
         EXPECT_FALSE(answer);
         EXPECT_FALSE(tasks->idle());
@@ -134,9 +135,11 @@ TEST(Tasks, ADroppedTaskNeverAnswersAndOneNotBegunNeverRuns) {
         ASSERT_TRUE(pumpUntil(*tasks, [&] { return firstBegun.load(); }));
         // With the pool's two workers busy, the third job waits; the slices begin a job only in a pump.
         auto busy = std::make_shared<TaskProgress>();
-        tasks->start(busy, [](TaskProgress& progress) {
-            while (!progress.cancelled()) std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }, {});
+        tasks->start(busy,
+                     [](TaskProgress& progress) {
+                         while (!progress.cancelled()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+                     },
+                     {});
         tasks->pump();
         const auto second = tasks->run([&] { secondRan = true; }, [&] { answered = true; });
         tasks->drop(second);
@@ -154,15 +157,16 @@ TEST(Tasks, TheSlicesFollowTheLooksAndRepeatExactly) {
     auto run = [] {
         backend::SliceTasks tasks;
         std::vector<std::string> events;
-        tasks.start(std::make_shared<TaskProgress>(),
-                    [&](TaskProgress& progress) {
-                        events.push_back("a1");
-                        progress.cancelled();
-                        events.push_back("a2");
-                        progress.cancelled();
-                        events.push_back("a3");
-                    },
-                    [&] { events.push_back("a answers"); });
+        tasks.start(
+            std::make_shared<TaskProgress>(),
+            [&](TaskProgress& progress) {
+                events.push_back("a1");
+                progress.cancelled();
+                events.push_back("a2");
+                progress.cancelled();
+                events.push_back("a3");
+            },
+            [&] { events.push_back("a answers"); });
         tasks.run([&] { events.push_back("b"); }, [&] { events.push_back("b answers"); });
         for (int pump = 1; !tasks.idle(); ++pump) {
             events.push_back("pump " + std::to_string(pump));
@@ -170,8 +174,8 @@ TEST(Tasks, TheSlicesFollowTheLooksAndRepeatExactly) {
         }
         return events;
     };
-    const std::vector<std::string> expected = {"pump 1", "a1", "b", "b answers", "pump 2", "a2",
-                                               "pump 3", "a3", "a answers"};
+    const std::vector<std::string> expected = {"pump 1", "a1",     "b",  "b answers", "pump 2",
+                                               "a2",     "pump 3", "a3", "a answers"};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(run(), expected);
 }
 
@@ -191,7 +195,8 @@ expect anim painelProgresso /bools/Open true
 frames 1
 expect anim painelProgresso /bools/Open false
 expect get ToastTitle /text "Bíblia instalada"
-)", data.path());
+)",
+                                         data.path());
         EXPECT_EQ(run.status, 0) << run.last();
     }
 }
