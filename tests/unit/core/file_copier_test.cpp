@@ -53,6 +53,22 @@ TEST(FileCopier, CopiesAFileOfSeveralChunksAndReplacesTheOldOne) {
     EXPECT_EQ(std::distance(fs::directory_iterator(f.path), fs::directory_iterator()), 2);
 }
 
+// Asked to stop, a copy of several chunks stops after the first and leaves the old file and no temporary one.
+TEST(FileCopier, AStoppedCopyLeavesTheDestinationAsItWas) {
+    Folder f;
+    put(f.path / "picked.mp3", std::string(2 * PosixFileCopier::kChunk + 1, 'x'));
+    put(f.path / "hino.mp3", "old");
+    PosixFileCopier copier;
+    platform::TaskProgress progress;
+    progress.requestCancel();
+    const Result<std::uint64_t> copied =
+        copier.copy((f.path / "picked.mp3").string(), (f.path / "hino.mp3").string(), progress);
+    ASSERT_FALSE(copied);
+    EXPECT_NE(copied.error().find("cancelled"), std::string::npos);
+    EXPECT_EQ(slurp(f.path / "hino.mp3"), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(f.path), fs::directory_iterator()), 2);
+}
+
 TEST(FileCopier, RefusesWhatIsNotARegularFileAndLeavesTheDestination) {
     Folder f;
     fs::create_directories(f.path / "a folder.mp3");
