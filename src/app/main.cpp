@@ -20,6 +20,7 @@
 #include "app/app.h"
 #include "backends/common/file_settings.h"
 #include "backends/common/local_clock.h"
+#include "backends/common/module_library_repositories.h"
 #include "backends/common/paths.h"
 #include "backends/common/posix_files.h"
 #include "backends/sim/script_driver.h"
@@ -186,10 +187,11 @@ int app(const std::vector<std::string>& args) {
 // `quorane bible`: on the real file system, the repository configured by the process environment.
 int bibleCommand(const std::vector<std::string>& args) {
     quorane::backend::PosixFiles files("");
+    quorane::backend::ModuleLibraryRepositories repositories(files);
     const char* configured = std::getenv(quorane::bible::kRepositorySetting);
     const std::string repository =
         quorane::bible::defaultRepository(configured ? std::optional<std::string>(configured) : std::nullopt);
-    return quorane::runBibleCommand(args, files, quorane::backend::userResourcesDir(), repository);
+    return quorane::runBibleCommand(args, files, &repositories, quorane::backend::userResourcesDir(), repository);
 }
 
 // Prints the addresses in force as JSON, one setting a line, so that a packager can check a build.

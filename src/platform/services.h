@@ -24,6 +24,7 @@ class Pictures;
 class PhotoLoader;
 class Serializer;
 class Tasks;
+class ModuleRepositories;
 
 struct Services {
     Files* files = nullptr;
@@ -47,6 +48,7 @@ struct Services {
     PhotoLoader* photos = nullptr;
     Serializer* serializer = nullptr;
     Tasks* tasks = nullptr;  // work away from the frame loop
+    ModuleRepositories* modules = nullptr;  // Bible module repositories; none on a device that reaches none
 };
 
 }  // namespace quorane::platform

@@ -33,7 +33,8 @@ int installed(const Result<bible::Converted>& done, const std::string& userResou
 
 }  // namespace
 
-int runBibleCommand(const std::vector<std::string>& args, platform::Files& files, const std::string& userResourcesDir,
+int runBibleCommand(const std::vector<std::string>& args, platform::Files& files,
+                    platform::ModuleRepositories* repositories, const std::string& userResourcesDir,
                     const std::string& repository) {
     const std::string verb = args.empty() ? "" : args[0];
     if (verb == "import" && args.size() == 2) {
@@ -49,7 +50,7 @@ int runBibleCommand(const std::vector<std::string>& args, platform::Files& files
     }
     if (verb == "catalog" && args.size() <= 2) {
         bible::Progress progress;
-        auto modules = bible::fetchCatalog(files, args.size() == 2 ? args[1] : repository, progress);
+        auto modules = bible::fetchCatalog(repositories, args.size() == 2 ? args[1] : repository, progress);
         if (!modules) return refused(modules.error());
         for (const auto& m : *modules)
             std::cout << m.name << "\t" << (m.language.empty() ? "?" : m.language) << "\t" << m.description << "\n";
@@ -59,7 +60,7 @@ int runBibleCommand(const std::vector<std::string>& args, platform::Files& files
         if (userResourcesDir.empty()) return refused("no folder for the user's resources");
         const std::string from = args.size() == 3 ? args[1] : repository;
         bible::Progress progress;
-        return installed(bible::install(files, bible::downloadBible(files, from, args.back(), progress), userResourcesDir),
+        return installed(bible::install(files, bible::downloadBible(repositories, from, args.back(), progress), userResourcesDir),
                          userResourcesDir);
     }
     usage();

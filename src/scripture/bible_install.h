@@ -1,7 +1,8 @@
 #pragma once
 // Bibles from module repositories: the catalogue of a repository and the download of one module, through
-// the module library's install manager. A downloaded module is read verse by verse into an ImportedBible,
-// so it is checked and installed like any imported file.
+// the platform's module repositories (`Services::modules`; none on a device that reaches none, and then
+// both say so). A downloaded module's verses become an ImportedBible, so it is checked and installed like any
+// imported file.
 //
 // Both steps block while they talk to the network: run them as a task. `Progress` is the task's: the share of
 // the current transfer goes there, and a stop asked there ends the running transfer.
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/module_repositories.h"
 #include "platform/result.h"
 #include "platform/tasks.h"
 #include "scripture/bible_import.h"
@@ -31,21 +32,17 @@ inline constexpr const char* kRepositorySetting = "QUORANE_BIBLE_REPOSITORY";
 // through System::environment by the caller), else the module project's main repository.
 std::string defaultRepository(const std::optional<std::string>& configured);
 
-// Whether a repository address is one this app reaches: "http://" or "https://" (or "ftp://") followed by a
-// host, with an optional folder.
-bool validRepository(const std::string& url);
 // Whether a text is a module name (letters, digits, "_", "-"; at most 64 characters): names from a
 // repository become folder names, so nothing else is accepted.
 bool validModuleName(const std::string& name);
 
-// The Bibles a repository offers, sorted by language then name. The module list is fetched into a
-// temporary folder of `files`.
-Result<std::vector<ModuleInfo>> fetchCatalog(platform::Files& files, const std::string& repository, Progress& progress);
+// The Bibles a repository offers, sorted by language then name.
+Result<std::vector<ModuleInfo>> fetchCatalog(platform::ModuleRepositories* repositories, const std::string& repository,
+                                             Progress& progress);
 
-// Downloads module `name` from the repository, into a temporary folder of `files`, and reads it. Nothing is
-// left on disk afterwards.
-Result<ImportedBible> downloadBible(platform::Files& files, const std::string& repository, const std::string& name,
-                                   Progress& progress);
+// Downloads module `name` from the repository and reads it. Nothing is left on disk afterwards.
+Result<ImportedBible> downloadBible(platform::ModuleRepositories* repositories, const std::string& repository,
+                                   const std::string& name, Progress& progress);
 
 // Orders a catalogue with the modules in `language` first (then by language and name), for the chooser.
 void sortLanguageFirst(std::vector<ModuleInfo>& modules, const std::string& language);

@@ -83,9 +83,9 @@ void EscolherBiblia::Buscar() {
         CatalogoEstado->setText("Carregando a lista de Bíblias…");
     }
     const std::string repository = repositorio;
-    platform::Files* files = services().files;
-    catalogTask_.start(*services().tasks, [files, repository](bible::Progress& progress) {
-        return bible::fetchCatalog(*files, repository, progress);
+    platform::ModuleRepositories* repositories = services().modules;
+    catalogTask_.start(*services().tasks, [repositories, repository](bible::Progress& progress) {
+        return bible::fetchCatalog(repositories, repository, progress);
     });
 }
 
@@ -175,9 +175,10 @@ void EscolherBiblia::install(const std::string& what,
 void EscolherBiblia::Instalar(Element* box) {
     if (!box || !bible::validModuleName(box->name) || catalogTask_.running()) return;
     const std::string name = box->name, repository = repositorio;
-    platform::Files* files = services().files;
-    install("Baixando " + name + "…",
-            [files, name, repository](bible::Progress& p) { return bible::downloadBible(*files, repository, name, p); });
+    platform::ModuleRepositories* repositories = services().modules;
+    install("Baixando " + name + "…", [repositories, name, repository](bible::Progress& p) {
+        return bible::downloadBible(repositories, repository, name, p);
+    });
 }
 
 void EscolherBiblia::DeArquivo() {
@@ -231,6 +232,7 @@ void EscolherBiblia::Voltar() {
 std::string EscolherBiblia::userMessage(const std::string& reason) {
     if (reason == "cancelled") return "Cancelado: a Bíblia em uso continua a mesma.";
     if (contains(reason, "cannot be reached")) return "Sem conexão com o repositório de Bíblias.";
+    if (contains(reason, "reaches no module repository")) return "Este aparelho não acessa repositórios de Bíblias.";
     if (contains(reason, "sent no module list") || contains(reason, "offers no Bible"))
         return "O repositório não respondeu com uma lista de Bíblias.";
     if (contains(reason, "did not complete")) return "O download foi interrompido. Tente de novo.";

@@ -7,6 +7,7 @@
 #include "backends/common/file_resources.h"
 #include "backends/common/file_settings.h"
 #include "backends/common/icu_culture.h"
+#include "backends/common/module_library_repositories.h"
 #include "backends/common/paths.h"
 #include "backends/common/photo_thumbnails.h"
 #include "backends/common/pool_tasks.h"
@@ -114,6 +115,7 @@ struct DesktopServices::Impl {
         s.photos = &photos;
         s.serializer = &serializer;
         s.tasks = tasks.get();
+        s.modules = &modules;
     }
 
     std::string dataDir;
@@ -127,6 +129,7 @@ struct DesktopServices::Impl {
     IcuCulture culture;
     StbPictures pictures;
     PosixFileCopier copier;
+    ModuleLibraryRepositories modules{files};
     std::unique_ptr<FrameTasks> tasks;  // after what the jobs use, before whoever starts them
     ThumbnailLoader photos;
     NrbfSerializer serializer;

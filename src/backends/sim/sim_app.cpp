@@ -7,6 +7,7 @@
 #include "backends/common/file_resources.h"
 #include "backends/common/icu_culture.h"
 #include "backends/common/memory_settings.h"
+#include "backends/common/module_library_repositories.h"
 #include "backends/common/pool_tasks.h"
 #include "backends/common/posix_files.h"
 #include "backends/common/slice_tasks.h"
@@ -37,6 +38,7 @@ SimDevice::SimDevice(SimOptions options) : options_(std::move(options)) {
     android = std::make_unique<SimAndroid>(queue, system, *picker, *audio);
     fileHandling = std::make_unique<SimFileHandling>(queue, *pictures, *files);
     copier = std::make_unique<PosixFileCopier>();
+    modules = std::make_unique<ModuleLibraryRepositories>(*files);
     tasks = std::make_unique<SliceTasks>();
     photos = std::make_unique<ThumbnailLoader>(*tasks, photoMakers_);
 
@@ -61,6 +63,7 @@ SimDevice::SimDevice(SimOptions options) : options_(std::move(options)) {
     services_.photos = photos.get();
     services_.serializer = serializer.get();
     services_.tasks = tasks.get();
+    services_.modules = modules.get();
 }
 
 SimDevice::~SimDevice() {

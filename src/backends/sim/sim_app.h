@@ -11,6 +11,7 @@
 #include "backends/sim/sim_platform.h"
 #include "platform/file_copy.h"
 #include "platform/files.h"
+#include "platform/module_repositories.h"
 #include "platform/settings.h"
 #include "runtime/player.h"
 
@@ -61,6 +62,7 @@ public:
     std::unique_ptr<SimAndroid> android;
     std::unique_ptr<SimFileHandling> fileHandling;
     std::unique_ptr<platform::FileCopier> copier;
+    std::unique_ptr<platform::ModuleRepositories> modules;  // the real repositories the device is told of
     // Tasks run between frames in slices (before and after each frame's step), so that runs repeat exactly;
     // setTaskWorkers() moves them to worker threads, as on a device.
     std::unique_ptr<FrameTasks> tasks;

@@ -264,7 +264,7 @@ protected:
 TEST_F(BibleCommand, ImportInstallsForTheUser) {
     const std::string user = (dir_ / "user").string();
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(runBibleCommand({"import", write("osis.xml", osis())}, diskFiles(), user, ""), 0);
+    EXPECT_EQ(runBibleCommand({"import", write("osis.xml", osis())}, diskFiles(), nullptr, user, ""), 0);
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("66 books, 1189 chapters, 2378 verses"), std::string::npos) << out;
     const fs::path installed = dir_ / "user/text/bible.xml";
@@ -281,8 +281,8 @@ TEST_F(BibleCommand, RefusalLeavesTheInstalledBibleAlone) {
     fs::create_directories(dir_ / "user/text");
     write("user/text/bible.xml", "<bible>old</bible>");
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(runBibleCommand({"import", write("nt.xml", zefania([](int b) { return b > 39 ? usual(b) : 0; }))}, diskFiles(), user, ""), 1);
-    EXPECT_EQ(runBibleCommand({"import", (dir_ / "absent.xml").string()}, diskFiles(), user, ""), 1);
+    EXPECT_EQ(runBibleCommand({"import", write("nt.xml", zefania([](int b) { return b > 39 ? usual(b) : 0; }))}, diskFiles(), nullptr, user, ""), 1);
+    EXPECT_EQ(runBibleCommand({"import", (dir_ / "absent.xml").string()}, diskFiles(), nullptr, user, ""), 1);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("not a whole 66-book Bible"), std::string::npos) << err;
     EXPECT_NE(err.find("absent.xml"), std::string::npos) << err;
@@ -291,13 +291,13 @@ TEST_F(BibleCommand, RefusalLeavesTheInstalledBibleAlone) {
 
 TEST_F(BibleCommand, ConvertAndUsage) {
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(runBibleCommand({"convert", write("z.xml", zefania()), (dir_ / "out/bible.xml").string()}, diskFiles(), "", ""), 0);
+    EXPECT_EQ(runBibleCommand({"convert", write("z.xml", zefania()), (dir_ / "out/bible.xml").string()}, diskFiles(), nullptr, "", ""), 0);
     ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(fs::exists(dir_ / "out/bible.xml"));
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(runBibleCommand({}, diskFiles(), "", ""), 2);
-    EXPECT_EQ(runBibleCommand({"import"}, diskFiles(), "", ""), 2);
-    EXPECT_EQ(runBibleCommand({"export", "a", "b"}, diskFiles(), "", ""), 2);
+    EXPECT_EQ(runBibleCommand({}, diskFiles(), nullptr, "", ""), 2);
+    EXPECT_EQ(runBibleCommand({"import"}, diskFiles(), nullptr, "", ""), 2);
+    EXPECT_EQ(runBibleCommand({"export", "a", "b"}, diskFiles(), nullptr, "", ""), 2);
     ::testing::internal::GetCapturedStderr();
 }
 

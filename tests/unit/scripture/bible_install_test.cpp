@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "../core/app_script.h"
+#include "backends/common/module_library_repositories.h"
 #include "backends/common/posix_files.h"
 #include "scripture/bible_import.h"
 #include "scripture/bible_install.h"
@@ -24,10 +25,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The real file system, as the app's file layer serves it.
+// The real file system, as the app's file layer serves it, and the module repositories reached through it.
 backend::PosixFiles& diskFiles() {
     static backend::PosixFiles files("");
     return files;
+}
+platform::ModuleRepositories* repositories() {
+    static backend::ModuleLibraryRepositories reached(diskFiles());
+    return &reached;
 }
 
 
@@ -111,7 +116,7 @@ protected:
 
 TEST_F(ModuleRepository, CatalogueListsTheBiblesWithTheirLanguages) {
     bible::Progress progress;
-    auto modules = bible::fetchCatalog(diskFiles(), base_ + "/good", progress);
+    auto modules = bible::fetchCatalog(repositories(), base_ + "/good", progress);
     ASSERT_TRUE(modules) << modules.error();
     ASSERT_EQ(modules->size(), 2u);
     bible::sortLanguageFirst(*modules, "pt");
@@ -129,7 +134,7 @@ TEST_F(ModuleRepository, InstallDownloadsConvertsAndInstalls) {
     const std::string before = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
     ::setenv("TMPDIR", tmp.c_str(), 1);
     bible::Progress progress;
-    auto read = bible::downloadBible(diskFiles(), base_ + "/good", "porTeste", progress);
+    auto read = bible::downloadBible(repositories(), base_ + "/good", "porTeste", progress);
     if (before.empty()) ::unsetenv("TMPDIR");
     else ::setenv("TMPDIR", before.c_str(), 1);
     EXPECT_TRUE(fs::is_empty(tmp));
@@ -160,17 +165,28 @@ TEST_F(ModuleRepository, FailuresSayWhatWentWrongAndKeepTheInstalledBible) {
     };
     for (const Case& c : cases) {
         bible::Progress progress;
-        auto done = bible::install(diskFiles(), bible::downloadBible(diskFiles(), c.repository, c.module, progress), user_.string());
+        auto done = bible::install(diskFiles(), bible::downloadBible(repositories(), c.repository, c.module, progress), user_.string());
         ASSERT_FALSE(done) << c.repository;
         EXPECT_NE(done.error().find(c.says), std::string::npos) << c.repository << ": " << done.error();
         EXPECT_EQ(slurp(user_ / "text/bible.xml"), "<bible>old</bible>") << c.repository;
     }
 }
 
+// A device that reaches no module repository (no backend for them) says so, and asks nothing.
+TEST(NoModuleRepository, CatalogueAndDownloadSaySo) {
+    bible::Progress progress;
+    auto modules = bible::fetchCatalog(nullptr, "https://example.org/modules", progress);
+    ASSERT_FALSE(modules);
+    EXPECT_NE(modules.error().find("reaches no module repository"), std::string::npos) << modules.error();
+    auto read = bible::downloadBible(nullptr, "https://example.org/modules", "porTeste", progress);
+    ASSERT_FALSE(read);
+    EXPECT_NE(read.error().find("reaches no module repository"), std::string::npos) << read.error();
+}
+
 TEST_F(ModuleRepository, CancelStopsTheDownload) {
     bible::Progress progress;
     progress.requestCancel();
-    auto read = bible::downloadBible(diskFiles(), base_ + "/good", "porTeste", progress);
+    auto read = bible::downloadBible(repositories(), base_ + "/good", "porTeste", progress);
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error(), "cancelled");
 }
