@@ -51,7 +51,9 @@ int usage() {
 }
 
 // The local date-time now, "yyyy-MM-ddTHH:mm:ss", for the commands that run without the app's clock.
-std::string localNow() { return quorane::backend::LocalClock().now().format("yyyy-MM-ddTHH:mm:ss"); }
+std::string localNow() {
+    return quorane::backend::LocalClock().now().format("yyyy-MM-ddTHH:mm:ss");
+}
 
 // Reads the common options; leaves the other words in `rest`.
 bool options(const std::vector<std::string>& args, std::string& data, std::vector<std::string>& resources,
@@ -117,7 +119,8 @@ int backupCommand(const std::string& verb, const std::vector<std::string>& args)
     quorane::NrbfSerializer serializer;
     quorane::backup::Progress progress;
     if (verb == "backup") {
-        auto done = quorane::backup::create(files, data, settings.entries(), rest[0], QUORANE_VERSION, localNow(), progress);
+        auto done =
+            quorane::backup::create(files, data, settings.entries(), rest[0], QUORANE_VERSION, localNow(), progress);
         if (!done) {
             std::cerr << "quorane backup: " << done.error() << "\n";
             return 1;

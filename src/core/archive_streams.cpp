@@ -22,8 +22,10 @@ long long ArchiveSource::seek(struct archive* a, void* self, long long offset, i
     auto& source = *static_cast<ArchiveSource*>(self);
     const long long size = static_cast<long long>(source.in_.size());
     long long to = offset;
-    if (whence == SEEK_CUR) to += static_cast<long long>(source.position_);
-    else if (whence == SEEK_END) to += size;
+    if (whence == SEEK_CUR)
+        to += static_cast<long long>(source.position_);
+    else if (whence == SEEK_END)
+        to += size;
     if (to < 0 || to > size) {
         archive_set_error(a, EINVAL, "a place outside the file");
         return ARCHIVE_FATAL;
@@ -50,9 +52,12 @@ long long ArchiveSource::read(struct archive* a, void* self, const void** buffer
 
 int ArchiveSink::open(struct archive* a) {
     archive_write_set_bytes_in_last_block(a, 1);
-    return archive_write_open(a, this, nullptr, [](struct archive* ar, void* self, const void* buffer, size_t length) -> la_ssize_t {
-        return static_cast<la_ssize_t>(write(ar, self, buffer, length));
-    }, nullptr);
+    return archive_write_open(
+        a, this, nullptr,
+        [](struct archive* ar, void* self, const void* buffer, size_t length) -> la_ssize_t {
+            return static_cast<la_ssize_t>(write(ar, self, buffer, length));
+        },
+        nullptr);
 }
 
 long long ArchiveSink::write(struct archive* a, void* self, const void* buffer, std::size_t length) {

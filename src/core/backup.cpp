@@ -9,8 +9,8 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <nlohmann/json.hpp>
 #include <openssl/evp.h>
+#include <nlohmann/json.hpp>
 
 #include "core/archive_streams.h"
 #include "core/records/record_file.h"
@@ -191,7 +191,8 @@ Result<Summary> create(platform::Files& files, const std::string& dataDir,
     if (files.dirExists(target)) return Error{archivePath + " is a folder"};
     // The data folder must never hold its own backup: the next backup would grow with every copy.
     const std::string data = files.fullPath(dir);
-    if (target.rfind(data == "/" ? data : data + "/", 0) == 0) return Error{"a backup cannot be saved inside the data folder"};
+    if (target.rfind(data == "/" ? data : data + "/", 0) == 0)
+        return Error{"a backup cannot be saved inside the data folder"};
     // The archive goes to the file layer's atomic stream: an existing file at the path is replaced only by a
     // whole archive, and a backup that fails halfway leaves nothing behind.
     auto out = files.openWrite(target);
@@ -304,7 +305,8 @@ Result<void> unpackFile(platform::Files& files, struct archive* a, const std::st
     while ((n = archive_read_data(a, buffer.data(), buffer.size())) > 0) {
         if (progress.cancelled()) return Error{"cancelled"};
         const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(buffer.data()), static_cast<std::size_t>(n));
-        if (auto w = (*out)->write(bytes); !w) return Error{"cannot unpack the backup (is the disk full?): " + w.error()};
+        if (auto w = (*out)->write(bytes); !w)
+            return Error{"cannot unpack the backup (is the disk full?): " + w.error()};
         hash.add(buffer.data(), static_cast<std::size_t>(n));
         size += static_cast<std::uint64_t>(n);
     }
@@ -363,7 +365,8 @@ Result<void> unpack(platform::Files& files, const std::string& archivePath, cons
         if (!safeRelativeName(rel))
             return Error{"the backup holds a file named \"" + name + "\", which would be written outside the data folder"};
         if (type == AE_IFDIR) {
-            if (auto made = files.createDir(staging + "/" + rel); !made) return Error{"cannot unpack the backup: " + made.error()};
+            if (auto made = files.createDir(staging + "/" + rel); !made)
+                return Error{"cannot unpack the backup: " + made.error()};
             out.folders.insert(rel);
             continue;
         }
@@ -421,7 +424,8 @@ Result<void> checkManifest(const Unpacked& u) {
 }  // namespace
 
 Result<Summary> restore(platform::Files& files, const std::string& archivePath, const std::string& dataDir,
-                        platform::Serializer& serializer, Progress& progress, const std::function<void(Step)>& afterStep) {
+                        platform::Serializer& serializer, Progress& progress,
+                        const std::function<void(Step)>& afterStep) {
     const std::string data = files.fullPath(normalFolder(dataDir));
     const std::string staging = data + kStagingSuffix;
     const std::string aside = data + kAsideSuffix;
@@ -473,9 +477,12 @@ std::string recoverInterruptedRestore(platform::Files& files, const std::string&
     auto did = files.recoverFolderSwap(data + kStagingSuffix, data, data + kAsideSuffix);
     if (!did) return "a restore stopped halfway; the data set aside cannot be put back: " + did.error();
     switch (*did) {
-        case platform::SwapRecovery::Nothing: return "";
-        case platform::SwapRecovery::PutBack: return "a restore stopped halfway: the data from before it is back in place";
-        case platform::SwapRecovery::Completed: return "a restore was completed; the data from before it is removed";
+        case platform::SwapRecovery::Nothing:
+            return "";
+        case platform::SwapRecovery::PutBack:
+            return "a restore stopped halfway: the data from before it is back in place";
+        case platform::SwapRecovery::Completed:
+            return "a restore was completed; the data from before it is removed";
         case platform::SwapRecovery::Abandoned:
             return "a restore stopped before it changed anything; its unpacked files are removed";
     }

@@ -61,7 +61,9 @@ FileInfo Files::info(const std::string& path) const {
     return {FileKind::File, bytes ? bytes->size() : 0};
 }
 
-std::optional<DateTime> Files::modifiedTime(const std::string&) const { return std::nullopt; }
+std::optional<DateTime> Files::modifiedTime(const std::string&) const {
+    return std::nullopt;
+}
 
 Result<std::unique_ptr<ReadStream>> Files::openRead(const std::string& path) const {
     auto bytes = readAll(path);
@@ -96,8 +98,10 @@ std::string Files::fullPath(const std::string& path) const {
         if (end == std::string::npos) end = path.size();
         const std::string part = path.substr(start, end - start);
         if (part == "..") {
-            if (!parts.empty() && parts.back() != "..") parts.pop_back();
-            else if (!absolute) parts.push_back(part);
+            if (!parts.empty() && parts.back() != "..")
+                parts.pop_back();
+            else if (!absolute)
+                parts.push_back(part);
         } else if (!part.empty() && part != ".") {
             parts.push_back(part);
         }

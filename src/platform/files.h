@@ -56,8 +56,8 @@ public:
     // The app's private persistent data folder, without a trailing slash.
     virtual std::string dataPath() const = 0;
 
-    virtual bool exists(const std::string& path) const = 0;     // a regular file
-    virtual bool dirExists(const std::string& path) const = 0;  // a folder
+    virtual bool exists(const std::string& path) const = 0;       // a regular file
+    virtual bool dirExists(const std::string& path) const = 0;    // a folder
     virtual Result<void> createDir(const std::string& path) = 0;  // with missing parents
     virtual Result<Bytes> readAll(const std::string& path) const = 0;
     // Replaces the file as a whole: after a crash at any moment the file holds either the old or the

@@ -4,8 +4,10 @@ namespace quorane::platform {
 
 TempFolder::TempFolder(Files& files, const std::string& prefix) : files_(files) {
     auto made = files_.makeTempFolder(prefix);
-    if (made) path_ = std::move(*made);
-    else error_ = made.error();
+    if (made)
+        path_ = std::move(*made);
+    else
+        error_ = made.error();
 }
 
 TempFolder::~TempFolder() {

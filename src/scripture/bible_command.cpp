@@ -45,7 +45,8 @@ int runBibleCommand(const std::vector<std::string>& args, platform::Files& files
         auto converted = bible::convert(bible::readPath(files, args[1]));
         if (!converted) return refused(converted.error());
         for (const std::string& line : converted->report) std::cout << line << "\n";
-        if (auto done = bible::writeFileAtomically(files, args[2], converted->resource); !done) return refused(done.error());
+        if (auto done = bible::writeFileAtomically(files, args[2], converted->resource); !done)
+            return refused(done.error());
         return 0;
     }
     if (verb == "catalog" && args.size() <= 2) {
@@ -60,8 +61,9 @@ int runBibleCommand(const std::vector<std::string>& args, platform::Files& files
         if (userResourcesDir.empty()) return refused("no folder for the user's resources");
         const std::string from = args.size() == 3 ? args[1] : repository;
         bible::Progress progress;
-        return installed(bible::install(files, bible::downloadBible(repositories, from, args.back(), progress), userResourcesDir),
-                         userResourcesDir);
+        return installed(
+            bible::install(files, bible::downloadBible(repositories, from, args.back(), progress), userResourcesDir),
+            userResourcesDir);
     }
     usage();
     return 2;

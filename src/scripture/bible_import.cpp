@@ -6,7 +6,6 @@
 #include <iostream>
 #include <set>
 
-
 #include "runtime/xml.h"
 #include "scripture/scripture.h"
 
@@ -1001,7 +1000,8 @@ Result<Converted> install(platform::Files& files, const Result<ImportedBible>& b
     if (userResourcesDir.empty()) return Error{"no folder for the user's resources"};
     auto converted = convert(bible);
     if (!converted) return converted;
-    if (auto done = writeFileAtomically(files, userResourcesDir + "/" + scripture::kBiblePath, converted->resource); !done)
+    if (auto done = writeFileAtomically(files, userResourcesDir + "/" + scripture::kBiblePath, converted->resource);
+        !done)
         return Error{done.error()};
     return converted;
 }

@@ -48,7 +48,7 @@ Result<std::vector<ModuleInfo>> fetchCatalog(platform::ModuleRepositories* repos
 }
 
 Result<ImportedBible> downloadBible(platform::ModuleRepositories* repositories, const std::string& repository,
-                                   const std::string& name, Progress& progress) {
+                                    const std::string& name, Progress& progress) {
     if (!validModuleName(name)) return Error{"not a module name: " + name};
     if (!repositories) return Error{kNoRepositories};
     // One verse more than any Bible holds lets the conversion see a module that claims too many.
@@ -56,7 +56,8 @@ Result<ImportedBible> downloadBible(platform::ModuleRepositories* repositories, 
     if (!got) return Error{got.error()};
     std::vector<PlainVerse> verses;
     verses.reserve(got->verses.size());
-    for (platform::ModuleVerse& v : got->verses) verses.push_back({std::move(v.book), v.chapter, v.verse, std::move(v.text)});
+    for (platform::ModuleVerse& v : got->verses)
+        verses.push_back({std::move(v.book), v.chapter, v.verse, std::move(v.text)});
     const bool anyText = std::any_of(verses.begin(), verses.end(), [](const PlainVerse& v) {
         return v.text.find_first_not_of(" \t\r\n") != std::string::npos;
     });

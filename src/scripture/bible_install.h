@@ -42,7 +42,7 @@ Result<std::vector<ModuleInfo>> fetchCatalog(platform::ModuleRepositories* repos
 
 // Downloads module `name` from the repository and reads it. Nothing is left on disk afterwards.
 Result<ImportedBible> downloadBible(platform::ModuleRepositories* repositories, const std::string& repository,
-                                   const std::string& name, Progress& progress);
+                                    const std::string& name, Progress& progress);
 
 // Orders a catalogue with the modules in `language` first (then by language and name), for the chooser.
 void sortLanguageFirst(std::vector<ModuleInfo>& modules, const std::string& language);

@@ -56,7 +56,8 @@ void EscolherBiblia::showState(StateView& s) {
 void EscolherBiblia::start() {
     findHub();
     incomingTransition();
-    if (repositorio.empty()) repositorio = bible::defaultRepository(services().system->environment(bible::kRepositorySetting));
+    if (repositorio.empty())
+        repositorio = bible::defaultRepository(services().system->environment(bible::kRepositorySetting));
     showCurrent();
     progressPanel(false);
     Buscar();

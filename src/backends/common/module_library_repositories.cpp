@@ -1,7 +1,7 @@
 #include "backends/common/module_library_repositories.h"
 
-#include <memory>
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include <sword/installmgr.h>
@@ -80,7 +80,8 @@ public:
 // One repository, its module list fetched into `work` (a temporary folder of the file layer, removed with
 // the session).
 struct Session {
-    Session(platform::Files& files, platform::TaskProgress& progress) : files(files), work(files, "quorane-modules"), reporter(progress) {}
+    Session(platform::Files& files, platform::TaskProgress& progress)
+        : files(files), work(files, "quorane-modules"), reporter(progress) {}
     platform::Files& files;
     platform::TempFolder work;
     Reporter reporter;
@@ -88,8 +89,9 @@ struct Session {
     sword::InstallSource* source = nullptr;
 };
 
-
-void quietLibrary() { sword::SWLog::getSystemLog()->setLogLevel(sword::SWLog::LOG_ERROR); }
+void quietLibrary() {
+    sword::SWLog::getSystemLog()->setLogLevel(sword::SWLog::LOG_ERROR);
+}
 
 Result<void> openRepository(Session& s, const std::string& repository) {
     quietLibrary();
@@ -116,7 +118,9 @@ Result<void> openRepository(Session& s, const std::string& repository) {
     return {};
 }
 
-bool isBible(const sword::SWModule& m) { return std::string(m.getType()) == sword::SWMgr::MODTYPE_BIBLES; }
+bool isBible(const sword::SWModule& m) {
+    return std::string(m.getType()) == sword::SWMgr::MODTYPE_BIBLES;
+}
 
 platform::RepositoryModule describe(const sword::SWModule& m) {
     return {m.getName() ? m.getName() : "", m.getLanguage() ? m.getLanguage() : "",
@@ -155,8 +159,9 @@ Result<platform::DownloadedModule> ModuleLibraryRepositories::download(const std
         sword::SWMgr destination(library.c_str(), true, nullptr, false, false);
         const int status = s.manager->installModule(&destination, nullptr, name.c_str(), s.source);
         if (progress.cancelled()) return Error{"cancelled"};
-        if (status != 0) return Error{"the download of " + name + " did not complete (error " + std::to_string(status) +
-                                 "): the repository stopped answering or sent a damaged file"};
+        if (status != 0)
+            return Error{"the download of " + name + " did not complete (error " + std::to_string(status) +
+                         "): the repository stopped answering or sent a damaged file"};
     }
     sword::SWMgr installed(library.c_str(), true, nullptr, false, false);
     for (const char* option : {"Footnotes", "Cross-references", "Headings", "Strong's Numbers", "Morphological Tags",

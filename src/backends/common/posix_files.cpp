@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
-#include <filesystem>
+#include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <system_error>
 
 #include "backends/common/posix_read_stream.h"

@@ -34,7 +34,9 @@ public:
     bool dirExists(const std::string& p) const override { return inner_.dirExists(p); }
     Result<void> createDir(const std::string& p) override { return inner_.createDir(p); }
     Result<platform::Bytes> readAll(const std::string& p) const override { return inner_.readAll(p); }
-    Result<void> writeAll(const std::string& p, std::span<const std::uint8_t> b) override { return inner_.writeAll(p, b); }
+    Result<void> writeAll(const std::string& p, std::span<const std::uint8_t> b) override {
+        return inner_.writeAll(p, b);
+    }
     Result<void> remove(const std::string& p) override { return inner_.remove(p); }
     Result<void> rename(const std::string& a, const std::string& b) override { return inner_.rename(a, b); }
     std::vector<std::string> listFiles(const std::string& d) const override { return inner_.listFiles(d); }
@@ -119,7 +121,8 @@ TEST(FileLayer, ListingsTemporaryFoldersAndPaths) {
     auto tree = files.listTree(dir.path());
     ASSERT_TRUE(tree) << tree.error();
     std::vector<std::string> seen;
-    for (const auto& e : *tree) seen.push_back(e.name + ":" + std::to_string(int(e.kind)) + ":" + std::to_string(e.size));
+    for (const auto& e : *tree)
+        seen.push_back(e.name + ":" + std::to_string(int(e.kind)) + ":" + std::to_string(e.size));
     using K = platform::FileKind;
     EXPECT_EQ(seen, (std::vector<std::string>{"Fotos:" + std::to_string(int(K::Folder)) + ":0",
                                               "Fotos/Livro:" + std::to_string(int(K::Folder)) + ":0",
@@ -173,7 +176,8 @@ TEST(FileLayer, AFolderSwapCutShortAtAnyStepIsRecovered) {
     };
     auto names = [&](const std::string& folder) {
         std::vector<std::string> out;
-        if (auto tree = files.listTree(folder)) for (const auto& e : *tree) out.push_back(e.name);
+        if (auto tree = files.listTree(folder))
+            for (const auto& e : *tree) out.push_back(e.name);
         return out;
     };
     struct Case {

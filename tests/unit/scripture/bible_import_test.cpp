@@ -6,8 +6,8 @@
 #include <fstream>
 #include <functional>
 
-#include "runtime/xml.h"
 #include "backends/common/posix_files.h"
+#include "runtime/xml.h"
 #include "scripture/bible_import.h"
 #include "scripture/scripture.h"
 
@@ -21,7 +21,6 @@ backend::PosixFiles& diskFiles() {
     static backend::PosixFiles files("");
     return files;
 }
-
 
 // The text of a verse as read, "" for an empty one, "<none>" for one the source lacks.
 std::string verseOf(const bible::ImportedBible& b, int book, int chapter, int verse) {
@@ -281,7 +280,9 @@ TEST_F(BibleCommand, RefusalLeavesTheInstalledBibleAlone) {
     fs::create_directories(dir_ / "user/text");
     write("user/text/bible.xml", "<bible>old</bible>");
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(runBibleCommand({"import", write("nt.xml", zefania([](int b) { return b > 39 ? usual(b) : 0; }))}, diskFiles(), nullptr, user, ""), 1);
+    EXPECT_EQ(runBibleCommand({"import", write("nt.xml", zefania([](int b) { return b > 39 ? usual(b) : 0; }))},
+                              diskFiles(), nullptr, user, ""),
+              1);
     EXPECT_EQ(runBibleCommand({"import", (dir_ / "absent.xml").string()}, diskFiles(), nullptr, user, ""), 1);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("not a whole 66-book Bible"), std::string::npos) << err;
@@ -291,7 +292,9 @@ TEST_F(BibleCommand, RefusalLeavesTheInstalledBibleAlone) {
 
 TEST_F(BibleCommand, ConvertAndUsage) {
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(runBibleCommand({"convert", write("z.xml", zefania()), (dir_ / "out/bible.xml").string()}, diskFiles(), nullptr, "", ""), 0);
+    EXPECT_EQ(runBibleCommand({"convert", write("z.xml", zefania()), (dir_ / "out/bible.xml").string()}, diskFiles(),
+                              nullptr, "", ""),
+              0);
     ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(fs::exists(dir_ / "out/bible.xml"));
     ::testing::internal::CaptureStderr();

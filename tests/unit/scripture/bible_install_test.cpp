@@ -35,7 +35,6 @@ platform::ModuleRepositories* repositories() {
     return &reached;
 }
 
-
 const fs::path kLibrary = "/usr/share/sword";
 const std::string kModule = "spaRV1909eb";
 
@@ -165,7 +164,8 @@ TEST_F(ModuleRepository, FailuresSayWhatWentWrongAndKeepTheInstalledBible) {
     };
     for (const Case& c : cases) {
         bible::Progress progress;
-        auto done = bible::install(diskFiles(), bible::downloadBible(repositories(), c.repository, c.module, progress), user_.string());
+        auto done = bible::install(diskFiles(), bible::downloadBible(repositories(), c.repository, c.module, progress),
+                                   user_.string());
         ASSERT_FALSE(done) << c.repository;
         EXPECT_NE(done.error().find(c.says), std::string::npos) << c.repository << ": " << done.error();
         EXPECT_EQ(slurp(user_ / "text/bible.xml"), "<bible>old</bible>") << c.repository;
