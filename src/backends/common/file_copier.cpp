@@ -5,9 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <system_error>
 #include <vector>
+
+#include "backends/common/posix_write_stream.h"
 
 namespace quorane::backend {
 namespace {
@@ -32,24 +33,19 @@ Result<std::uint64_t> PosixFileCopier::copy(const std::string& from, const std::
     const std::uint64_t total = std::uint64_t(st.st_size);
     std::uint64_t copied = 0;
 
-    // A short temporary name in the destination's folder, so the final rename is atomic.
-    const auto slash = to.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : to.substr(0, slash);
-    std::string tmpl = dir + "/.imp-XXXXXX";
-    const int out = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (out < 0) {
-        const int e = errno;
+    // The copy goes through the file layer's write stream: a temporary file beside the destination, synced and
+    // renamed over it at the end, removed when the copy fails or stops.
+    auto out = PosixWriteStream::open(to);
+    if (!out) {
         ::close(in);
-        return Error{"cannot write into " + dir + ": " + errnoText(e)};
+        return Error{out.error()};
     }
     auto abandon = [&](const std::string& why) {
         ::close(in);
-        ::close(out);
-        ::unlink(tmpl.c_str());
         return Result<std::uint64_t>(Error{why});
     };
 
-    std::vector<char> buffer(kChunk);
+    std::vector<std::uint8_t> buffer(kChunk);
     for (;;) {
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n < 0) {
@@ -57,35 +53,15 @@ Result<std::uint64_t> PosixFileCopier::copy(const std::string& from, const std::
             return abandon("cannot read " + from + ": " + errnoText(errno));
         }
         if (n == 0) break;
-        for (ssize_t at = 0; at < n;) {
-            const ssize_t w = ::write(out, buffer.data() + at, std::size_t(n - at));
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                return abandon("cannot write " + to + ": " + errnoText(errno));
-            }
-            at += w;
-        }
+        if (auto written = (*out)->write(std::span(buffer.data(), std::size_t(n))); !written)
+            return abandon(written.error());
         copied += std::uint64_t(n);
         if (total > 0) progress.report(double(copied) / double(total));
         // Between two chunks the copy can stop; once every byte is read there is nothing left to save.
         if (copied < total && progress.cancelled()) return abandon("the copy of " + from + " was cancelled");
     }
-    if (::fchmod(out, 0644) != 0 || ::fsync(out) != 0) return abandon("cannot write " + to + ": " + errnoText(errno));
     ::close(in);
-    if (::close(out) != 0) {
-        const int e = errno;
-        ::unlink(tmpl.c_str());
-        return Error{"cannot write " + to + ": " + errnoText(e)};
-    }
-    if (::rename(tmpl.c_str(), to.c_str()) != 0) {
-        const int e = errno;
-        ::unlink(tmpl.c_str());
-        return Error{"cannot replace " + to + ": " + errnoText(e)};
-    }
-    if (const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
-        ::fsync(d);
-        ::close(d);
-    }
+    if (auto committed = (*out)->commit(); !committed) return Error{committed.error()};
     return copied;
 }
 

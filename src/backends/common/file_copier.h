@@ -1,6 +1,6 @@
 #pragma once
-// The file copier of the POSIX backends: 1 MiB at a time, into a temporary file beside the destination that
-// is synced and renamed over it at the end.
+// The file copier of the POSIX backends: 1 MiB at a time, through the file layer's write stream (a temporary
+// file beside the destination that is synced and renamed over it at the end, posix_write_stream.h).
 #include <string>
 
 #include "platform/file_copy.h"
