@@ -1,8 +1,5 @@
 #include "backends/sim/sim_app.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "backends/common/file_copier.h"
 #include "backends/common/file_resources.h"
 #include "backends/common/icu_culture.h"
@@ -24,8 +21,7 @@ SimDevice::SimDevice(SimOptions options) : options_(std::move(options)) {
     settings = std::make_unique<MemorySettings>();
     if (options_.installDir.empty()) {
         // Resources installed on this device (a Bible) live as long as it does.
-        std::string tmpl = (std::filesystem::temp_directory_path() / "quorane-sim-resources-XXXXXX").string();
-        if (const char* made = ::mkdtemp(tmpl.data())) ownInstallDir_ = options_.installDir = made;
+        if (auto made = files->makeTempFolder("quorane-sim-resources")) ownInstallDir_ = options_.installDir = *made;
     }
     if (!options_.installDir.empty()) options_.resourceDirs.insert(options_.resourceDirs.begin(), options_.installDir);
     resources = std::make_unique<FileResources>(options_.resourceDirs, options_.installDir);
@@ -70,10 +66,7 @@ SimDevice::~SimDevice() {
     stop();
     photos.reset();
     tasks.reset();
-    if (!ownInstallDir_.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(ownInstallDir_, ec);
-    }
+    if (!ownInstallDir_.empty()) (void)files->removeTree(ownInstallDir_);
 }
 
 Result<void> SimDevice::start(const BehaviourRegistry& registry, const std::string& firstScene) {
