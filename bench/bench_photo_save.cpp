@@ -107,7 +107,7 @@ Run run(const std::string& home, const std::string& photo, bool offFrame, bool d
         Element* box = livro->boxes().parentBoxes->child(0);
         if (!box || box->destroyed) return false;
         Element* p = box->child(0)->child(2)->child(0)->child(0);
-        return p && p->picture;
+        return p && p->picture();
     };
     while (!shown() && Clock::now() < deadline) r.saveLongestMs = std::max(r.saveLongestMs, frame({}));
     r.saveToShownS = std::chrono::duration<double>(Clock::now() - saved).count();

@@ -95,7 +95,7 @@ Opening open(const std::string& dir, const BehaviourRegistry& registry, int entr
             ++boxes;
             Element* photo = box->child(0) ? box->child(0)->child(2) : nullptr;
             photo = photo && photo->child(0) ? photo->child(0)->child(0) : nullptr;
-            if (photo && photo->picture) ++shown;
+            if (photo && photo->picture()) ++shown;
         }
         if (boxes == entries) r.longestFrameMs = std::max(r.longestFrameMs, std::chrono::duration<double, std::milli>(t1 - t0).count());
         r.shown = shown;

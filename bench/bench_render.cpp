@@ -5,9 +5,9 @@
 //   BM_DrawFirstFrame_...   the same, with every text, icon and shape made anew
 //   BM_DrawFrameGpu_Home    the window's way: an accelerated SDL renderer (OpenGL; Mesa's llvmpipe when there
 //                           is no GPU) drawing on the canvas texture, on a window of SDL's offscreen driver
-//   BM_Fingerprint_Home     the digest the window takes each frame to see whether anything changed
+//   BM_IdleCheck_Home       what finding the changed areas of a still screen costs (the marks: none)
 //   BM_..._Diary10k         the diary showing 10,000 notes, nothing moving: one frame of the player (layout
-//                           and the screen's steps), the digest, and the areas that changed (none)
+//                           and the screen's steps), and the areas that changed (none)
 //
 // Idle CPU of the windowed app showing the still Home screen (the window loop sleeps while nothing changes),
 // under Xvfb; the CPU ticks (1/100 s) the process used in 60 s, after the splash has handed over to Home:
@@ -111,13 +111,14 @@ void drawFirstFrame(benchmark::State& state, bool app) {
     }
 }
 
-void fingerprint(benchmark::State& state, bool app) {
+void idleCheck(benchmark::State& state, bool app) {
     Setup s(app);
     if (!s.error.empty()) {
         state.SkipWithError(s.error.c_str());
         return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(drawFingerprint(s.root()));
+    s.canvas->draw(s.root());
+    for (auto _ : state) benchmark::DoNotOptimize(s.canvas->renderer().changedAreas(s.root()));
 }
 
 void BM_DrawFrameGpu_Home(benchmark::State& state) {
@@ -168,8 +169,8 @@ void BM_DrawFirstFrame_Home(benchmark::State& state) {
 void BM_DrawFirstFrame_RenderTest(benchmark::State& state) {
     drawFirstFrame(state, false);
 }
-void BM_Fingerprint_Home(benchmark::State& state) {
-    fingerprint(state, true);
+void BM_IdleCheck_Home(benchmark::State& state) {
+    idleCheck(state, true);
 }
 
 // The diary with 10,000 notes of typical length, listed and at rest.
@@ -218,12 +219,6 @@ void BM_IdleFrameCold_Diary10k(benchmark::State& state) {
         s.device->frame(1.f / 60);
     }
 }
-void BM_Fingerprint_Diary10k(benchmark::State& state) {
-    DiarySetup s;
-    if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
-    FingerprintCache cache;
-    for (auto _ : state) benchmark::DoNotOptimize(drawFingerprint(s.root(), {}, &cache));
-}
 void BM_ChangedAreas_Diary10k(benchmark::State& state) {
     DiarySetup s;
     if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
@@ -235,10 +230,9 @@ BENCHMARK(BM_DrawFrameGpu_Home)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFrame_RenderTest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFirstFrame_Home)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFirstFrame_RenderTest)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Fingerprint_Home)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdleCheck_Home)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdleFrame_Diary10k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdleFrameCold_Diary10k)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Fingerprint_Diary10k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChangedAreas_Diary10k)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

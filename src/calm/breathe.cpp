@@ -119,7 +119,7 @@ void Breathe::Sound() {
 // The switch image and the player's mute follow `Som`; muting also silences a cue already playing.
 void Breathe::showSound() {
     if (btnSound)
-        if (Element* image = btnSound->child(0)) image->color = Som ? SoundOn : SoundOff;
+        if (Element* image = btnSound->child(0)) image->setColor(Som ? SoundOn : SoundOff);
     voz().setMute(!Som);
 }
 

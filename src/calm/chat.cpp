@@ -148,7 +148,7 @@ Element& Chat::newItem(const Element& templ, const std::string& prefix) {
 
 void Chat::scrollToEnd() {
     // The layout keeps the offset within the content, so this shows the newest bubble.
-    if (parentChat) parentChat->scrollY = 1e9f;
+    if (parentChat) parentChat->setScrollY(1e9f);
 }
 
 void Chat::NewChat(const std::string& texto) {
@@ -161,13 +161,13 @@ Sequence Chat::Message(std::string texto) {
     if (status_Ausente) {
         block.setBool("block", true);
         setText(Status, "Ausente");
-        if (circleStatus) circleStatus->color = Ausente;
+        if (circleStatus) circleStatus->setColor(Ausente);
         if (Atencao) Atencao->setActive(true);
         co_return;
     }
     // 2. Online.
     if (Atencao) Atencao->setActive(false);
-    if (circleStatus) circleStatus->color = Online;
+    if (circleStatus) circleStatus->setColor(Online);
     setText(Status, "Online");
     setText(Block ? Block->child(0) : nullptr, "Por favor, aguarde...");
     // 3. The assistant types for a while; the user's message goes at once.

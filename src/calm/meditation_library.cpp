@@ -49,7 +49,7 @@ void Meditations::LoadMusics(int id) {
             if (!row) break;
             const musicMeditation& m = entries[i];
             row->name = std::to_string(i);
-            if (Element* picture = row->child(0)) picture->sprite = m.img;
+            if (Element* picture = row->child(0)) picture->setSprite(m.img);
             if (Element* author = row->child(2)) {
                 author->setText(m.autor);
                 if (Element* title = author->child(0)) title->setText(m.title);
@@ -84,11 +84,11 @@ void Meditations::SelectCategory(Element* box) {
     Element* tab = rowOf(box, parentAbas);
     if (!tab || !parentAbas) return;
     for (auto& t : parentAbas->children) {
-        t->sprite = unSelect;
-        if (Element* label = t->child(0)) label->textColor = ColorOn;
+        t->setSprite(unSelect);
+        if (Element* label = t->child(0)) label->setTextColor(ColorOn);
     }
-    tab->sprite = Select;
-    if (Element* label = tab->child(0)) label->textColor = Colortext;
+    tab->setSprite(Select);
+    if (Element* label = tab->child(0)) label->setTextColor(Colortext);
     LoadMusics(std::atoi(tab->name.c_str()));
 }
 

@@ -123,9 +123,9 @@ void Meditations::update(float dt) {
         timeToDisplay += dt;
         tempo = TimeSpan::fromSeconds(timeToDisplay);
         if (TimerTxt) TimerTxt->setText(elapsedText(tempo));
-        if (IconPlay) IconPlay->sprite = icon_pause;
+        if (IconPlay) IconPlay->setSprite(icon_pause);
     } else if (IconPlay) {
-        IconPlay->sprite = icon_play;
+        IconPlay->setSprite(icon_play);
     }
     // 2. The closing fade.
     if (FadeMusic) {
@@ -153,9 +153,9 @@ void Meditations::update(float dt) {
 
 void Meditations::finishButton(bool on) {
     if (!btnFinish) return;
-    btnFinish->interactable = on;
-    btnFinish->color = on ? ColorOn : ColorFinish;
-    if (Element* icon = btnFinish->child(0)) icon->sprite = on ? icon_stop : icon_finish;
+    btnFinish->setInteractable(on);
+    btnFinish->setColor(on ? ColorOn : ColorFinish);
+    if (Element* icon = btnFinish->child(0)) icon->setSprite(on ? icon_stop : icon_finish);
 }
 
 // A meditation after a finished one starts from 00:00 at full volume. The closing fade of the one before

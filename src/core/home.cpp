@@ -129,7 +129,7 @@ void HomeManager::DispensarBiblia() {
 
 void HomeManager::taskPanel(bool open, const std::string& what) {
     animatorOf(painelTarefa).setBool("Open", open);
-    if (TarefaBar) TarefaBar->value = 0;
+    if (TarefaBar) TarefaBar->setValue(0);
     if (TarefaTxt && open) TarefaTxt->setText(what);
 }
 
@@ -173,8 +173,8 @@ void HomeManager::RestaurarBackup() {
 }
 
 void HomeManager::update(float) {
-    if (TarefaBar && backupTask_.running()) TarefaBar->value = float(backupTask_.progress());
-    if (TarefaBar && restoreTask_.running()) TarefaBar->value = float(restoreTask_.progress());
+    if (TarefaBar && backupTask_.running()) TarefaBar->setValue(float(backupTask_.progress()));
+    if (TarefaBar && restoreTask_.running()) TarefaBar->setValue(float(restoreTask_.progress()));
     if (backupTask_.done()) {
         auto done = backupTask_.take();
         taskPanel(false);
@@ -224,7 +224,7 @@ std::string HomeManager::backupMessage(const std::string& reason) {
 void HomeManager::showLanguage() {
     if (!manager) return;
     if (ImgFlag)
-        if (auto* f = at(Flags, manager->idIdioma)) ImgFlag->sprite = *f;
+        if (auto* f = at(Flags, manager->idIdioma)) ImgFlag->setSprite(*f);
     if (TxtIdioma)
         if (auto* n = at(idiomas, manager->idIdioma)) TxtIdioma->setText(*n);
 }

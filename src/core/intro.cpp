@@ -44,7 +44,7 @@ void Idioma::MudarIdioma() {
     const int i = manager ? manager->idIdioma : 0;
     if (!txt || i < 0 || std::size_t(i) >= textos.size()) return;
     // On a text field the label is the hint shown while it is empty; what the user typed stays.
-    if (txt->isInput) txt->placeholder = textos[std::size_t(i)];
+    if (txt->isInput()) txt->setPlaceholder(textos[std::size_t(i)]);
     else txt->setText(textos[std::size_t(i)]);
 }
 

@@ -17,16 +17,16 @@ void showClearOfTap(Scenes& scenes, Element& message, MessagePlace& place) {
         parent->add(parent->remove(&message));
     if (!place.saved) {
         place.saved = true;
-        place.anchorY = message.anchorY;
-        place.y = message.y;
+        place.anchorY = message.anchorY();
+        place.y = message.y();
     }
-    message.anchorY = place.anchorY;
-    message.y = place.y;
+    message.setAnchorY(place.anchorY);
+    message.setY(place.y);
     const bool bottomAtSetUp = place.anchorY > 0.5f;
     const auto tapped = scenes.lastTapRect();
     if (bottomAtSetUp && tapped && tapped->y + tapped->h > kCanvasHeight * 0.55f) {
-        message.anchorY = 0;
-        message.y = kTopPlace;
+        message.setAnchorY(0);
+        message.setY(kTopPlace);
     }
 }
 
@@ -69,7 +69,7 @@ Sequence Screen::SwitchTo(std::string target) {
 
 void Screen::openFade() {
     // The veil that lifts off the opened screen lets taps through to it.
-    if (Fade) Fade->blocksTouches = false;
+    if (Fade) Fade->setBlocksTouches(false);
     Animator& f = animatorOf(Fade);
     f.setBool("In", false);
     f.setBool("Out", manager && manager->Transition);

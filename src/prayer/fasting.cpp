@@ -129,7 +129,7 @@ void AlertaJejum::FecharRecomeco() { animatorOf(painelRecomecar).setBool("Open",
 // has been concluded or invites the user to choose.
 void AlertaJejum::showIdle() {
     auto show = [](Element* e, const std::string& text) {
-        if (e && (!e->hasText || e->text != text)) e->setText(text);
+        if (e && (!e->hasText() || e->text() != text)) e->setText(text);
     };
     show(Timer, clockText(TimeSpan{std::int64_t(hour) * kTicksPerHour}));
     const bool done = lastStarted_;
@@ -206,16 +206,16 @@ void AlertaJejum::update(float dt) {
         const TimeSpan left = TempoParaEncerrar - t;
         if (Timer) Timer->setText(clockText(left));
         if (Border) {
-            Border->hasFill = true;
-            Border->fill = totalTime > 0 ? float(double(left.ticks / kTicksPerSecond) / double(totalTime)) : 0.f;
+            Border->setHasFill(true);
+            Border->setFill(totalTime > 0 ? float(double(left.ticks / kTicksPerSecond) / double(totalTime)) : 0.f);
         }
     } else {
         Jejuando = false;
         AcabouJejum();
         timeBorder += dt;
         if (Border) {
-            Border->hasFill = true;
-            Border->fill = std::min(1.f, timeBorder * 0.5f);
+            Border->setHasFill(true);
+            Border->setFill(std::min(1.f, timeBorder * 0.5f));
         }
     }
 }

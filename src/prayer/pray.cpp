@@ -117,7 +117,7 @@ void Pray::start() {
     Load();
     keepAwake();
     CreateList();
-    if (btnFinish) btnFinish->interactable = false;  // nothing to finish before a session starts
+    if (btnFinish) btnFinish->setInteractable(false);  // nothing to finish before a session starts
     if (TopTitle && !titles.empty()) Aba(0);            // the welcome tab's title, in the current language
 }
 
@@ -152,7 +152,7 @@ void Pray::showVoice() {
     animatorOf(sliderVoz).setBool("On", Voice);
     static const char* const words[3][2] = {{"Desativada", "Ativada"}, {"Off", "On"}, {"Desactivada", "Activada"}};
     if (VoiceTxt) VoiceTxt->setText(words[language()][Voice ? 1 : 0]);
-    if (VoiceIcon) VoiceIcon->sprite = Voice ? icon_voice_on : icon_voice_off;
+    if (VoiceIcon) VoiceIcon->setSprite(Voice ? icon_voice_on : icon_voice_off);
 }
 
 void Pray::Load() {
@@ -209,9 +209,9 @@ void Pray::Iniciar() {
 
 void Pray::finishButton(bool running) {
     if (!btnFinish) return;
-    btnFinish->interactable = running;
-    btnFinish->color = running ? ColorOn : ColorFinish;
-    if (Element* icon = btnFinish->child(0)) icon->sprite = running ? icon_stop : icon_finish;
+    btnFinish->setInteractable(running);
+    btnFinish->setColor(running ? ColorOn : ColorFinish);
+    if (Element* icon = btnFinish->child(0)) icon->setSprite(running ? icon_stop : icon_finish);
 }
 
 void Pray::update(float dt) {
@@ -252,7 +252,7 @@ void Pray::moveWaves() {
             if (c->name == "Bar") {
                 const double phase = 0.9 * k, speed = 2.1 + 0.37 * (k % 4);
                 ++k;
-                c->scaleY = on ? float(0.3 + 0.7 * (0.5 + 0.5 * std::sin(t * speed + phase))) : 0.3f;
+                c->setScaleY(on ? float(0.3 + 0.7 * (0.5 + 0.5 * std::sin(t * speed + phase))) : 0.3f);
             } else {
                 visit(*c);
             }

@@ -36,7 +36,7 @@ Element* rowLabel(Element* row) { return row && row->child(0) ? row->child(0)->c
 Element* rowField(Element* row) { return row && row->child(0) ? row->child(0)->child(1) : nullptr; }
 
 void paint(Element* e, const Color& c) {
-    if (e) e->color = c;
+    if (e) e->setColor(c);
 }
 void show(Element* e, bool on) {
     if (e) e->setActive(on);
@@ -203,7 +203,7 @@ void PropositoRelogio::SetModelo(int i) {
     if (parentMotivos) {
         for (auto& row : parentMotivos->children) {
             if (Element* field = rowField(row.get())) {
-                field->interactable = false;
+                field->setInteractable(false);
                 field->setText("");
             }
             row->setActive(false);
@@ -226,7 +226,7 @@ void PropositoRelogio::SetModelo(int i) {
 // The chosen model's button takes the highlight colour.
 void PropositoRelogio::markModel(int i) {
     if (!parentModelos) return;
-    for (auto& b : parentModelos->children) b->color = nameNumber(b->name) == i ? BoxSelect : BoxUnselect;
+    for (auto& b : parentModelos->children) b->setColor(nameNumber(b->name) == i ? BoxSelect : BoxUnselect);
 }
 
 void PropositoRelogio::Load() {
@@ -304,8 +304,8 @@ void PropositoRelogio::Load() {
 
     text(DataRelogioTxt, clock.data.format("dd/MM"));
     if (Radial) {
-        Radial->hasFill = true;
-        Radial->fill = n > 0 ? float(count) / float(n) : 0.f;
+        Radial->setHasFill(true);
+        Radial->setFill(n > 0 ? float(count) / float(n) : 0.f);
     }
     text(HoraRelogioTxt, count < n ? label(slotHour(clock, count)) : "");
     show(AreaTextoCircle, true);
@@ -336,8 +336,8 @@ void PropositoRelogio::Load() {
 
 void PropositoRelogio::showCompleted() {
     if (Radial) {
-        Radial->hasFill = true;
-        Radial->fill = 1;
+        Radial->setHasFill(true);
+        Radial->setFill(1);
     }
     text(HoraRelogioTxt, "");
     text(DataRelogioTxt, "");
@@ -374,13 +374,13 @@ void PropositoRelogio::Output() {
     if (!clock.nomes || !parentMotivos) return;
     const std::size_t n = clock.nomes->size();
     for (std::size_t k = 0; k < n && k < parentMotivos->childCount(); ++k)
-        if (Element* field = rowField(parentMotivos->child(k))) (*clock.nomes)[k] = field->text;
+        if (Element* field = rowField(parentMotivos->child(k))) (*clock.nomes)[k] = field->text();
 }
 
 void PropositoRelogio::Editar(Element* control) {
     Element* row = childHolding(parentMotivos, control);
     if (Element* field = rowField(row)) {
-        field->interactable = true;
+        field->setInteractable(true);
         scenes().focusInput(*field);
     }
 }

@@ -56,7 +56,7 @@ bool BoxList::holds(const Element* e) const {
 
 void BoxList::filter(const platform::Culture& culture, std::size_t count,
                      const std::function<std::vector<std::string>(std::size_t i)>& fields) {
-    const SearchQuery query(culture, Search ? Search->text : std::string());
+    const SearchQuery query(culture, Search ? Search->text() : std::string());
     bool any = false;
     const std::size_t n = std::min(count, boxes_.size());
     for (std::size_t i = 0; i < boxes_.size(); ++i) {

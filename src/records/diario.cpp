@@ -57,7 +57,7 @@ void Diario::awake() { cores = parsePalette(coresSetup_); }
 void Diario::opened() {
     if (parentColors) {
         for (std::size_t i = 0; i < parentColors->childCount(); ++i)
-            if (i < cores.size()) parentColors->child(i)->color = cores[i].Primary;
+            if (i < cores.size()) parentColors->child(i)->setColor(cores[i].Primary);
     }
 }
 
@@ -81,16 +81,16 @@ const Colores* Diario::pair(int id) const {
 void Diario::fillBox(Element& box, std::size_t i) {
     const Note& note = *entryAt(i);
     const Colores* c = pair(note.idColor);
-    if (c) box.color = c->Primary;
+    if (c) box.setColor(c->Primary);
     if (Element* text = BoxList::part(&box, "BoxText")) {
         text->setText(boxText(note.texto.value_or("")));
-        if (c) text->textColor = c->Secondary;
+        if (c) text->setTextColor(c->Secondary);
     }
     if (Element* date = BoxList::part(&box, "BoxDate")) {
         date->setText(note.data.format("dd/MM"));
-        if (c) date->textColor = c->Secondary;
+        if (c) date->setTextColor(c->Secondary);
     }
-    if (Element* icon = BoxList::part(&box, "BoxIcon"); icon && c) icon->color = c->Secondary;
+    if (Element* icon = BoxList::part(&box, "BoxIcon"); icon && c) icon->setColor(c->Secondary);
 }
 
 std::vector<std::string> Diario::searchedFields(std::size_t i) const {

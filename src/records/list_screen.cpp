@@ -22,7 +22,7 @@ void ListScreen::setText(Element* e, const std::string& text) {
     if (e) e->setText(text);
 }
 
-std::string ListScreen::fieldText(const Element* field) { return field ? field->text : std::string(); }
+std::string ListScreen::fieldText(const Element* field) { return field ? field->text() : std::string(); }
 
 void ListScreen::describe(Reflect& r) {
     describeConventions(r, kTransition | kToast | kTabs | kLoading, setup_.toast);
@@ -130,7 +130,7 @@ void ListScreen::saved(const std::string& toastTitle, const std::string& toastTe
 bool ListScreen::firstPrayer(Element* button) {
     if (prayed_) return false;
     prayed_ = true;
-    if (button) button->interactable = false;
+    if (button) button->setInteractable(false);
     return true;
 }
 
@@ -138,7 +138,7 @@ void ListScreen::allowPrayer(Element* button) {
     prayed_ = false;
     if (button) {
         button->setActive(true);
-        button->interactable = true;
+        button->setInteractable(true);
     }
 }
 

@@ -110,8 +110,8 @@ void Livro::showSeals(int prayers) {
     for (std::size_t k = 0; k < Adesivos.size() && k < 3; ++k) {
         Element* seal = Adesivos[k];
         const bool on = int(k) < count;
-        seal->color = on ? lit[k] : Padrao;
-        if (Element* icon = seal->child(0)) icon->color = on ? kLitIcon : PadraoIcon;
+        seal->setColor(on ? lit[k] : Padrao);
+        if (Element* icon = seal->child(0)) icon->setColor(on ? kLitIcon : PadraoIcon);
     }
 }
 

@@ -66,9 +66,9 @@ std::string Metas::titleRule(const std::string& text, const platform::Culture& c
 }
 
 void Metas::playConfetti(bool on) {
-    if (!confetti || !confetti->particles) return;
-    if (on) confetti->particles->play();
-    else confetti->particles->stop();
+    if (!confetti || !confetti->particles()) return;
+    if (on) confetti->particles()->play();
+    else confetti->particles()->stop();
 }
 
 // Open goals first, concluded after; each group in its stored order.
@@ -111,7 +111,7 @@ void Metas::Concluir(Element* box) {
     const auto index = entryOf(box);
     if (!index) return;
     Element* marker = concludedMarker(boxes().boxAround(box));
-    const bool concluded = marker ? !marker->active : !entryAt(*index)->Concluida;
+    const bool concluded = marker ? !marker->active() : !entryAt(*index)->Concluida;
     if (marker) marker->setActive(concluded);
     entryAt(*index)->Concluida = concluded;
     if (!concluded) {

@@ -74,8 +74,8 @@ void PhotoSlot::pick() {
                 picked_ = square;
                 if (Foto) {
                     replace(Foto);
-                    Foto->picture = shown->width > 0 ? platform::PictureHandle(shown) : picked_;
-                    Foto->sprite.clear();
+                    Foto->setPicture(shown->width > 0 ? platform::PictureHandle(shown) : picked_);
+                    Foto->setSprite({});
                 }
                 AddPhoto = true;
             });
@@ -89,8 +89,8 @@ unsigned PhotoSlot::replace(Element* target) { return boxes_.holds(target) ? 0 :
 void PhotoSlot::showDefault(Element* target) {
     if (!target) return;
     replace(target);
-    target->picture = DefaultPhoto ? DefaultPhoto->picture : nullptr;
-    target->sprite = DefaultPhoto ? DefaultPhoto->sprite : std::string();
+    target->setPicture(DefaultPhoto ? DefaultPhoto->picture() : nullptr);
+    target->setSprite(DefaultPhoto ? DefaultPhoto->sprite() : std::string());
 }
 
 void PhotoSlot::show(Element* target, const std::optional<std::string>& name, int side) {
@@ -116,8 +116,8 @@ void PhotoSlot::show(Element* target, const std::optional<std::string>& name, in
             services_->log->line("Foto: " + picture.error());
             return;  // the default picture stays
         }
-        target->picture = *picture;
-        target->sprite.clear();
+        target->setPicture(*picture);
+        target->setSprite({});
     });
 }
 

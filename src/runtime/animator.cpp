@@ -101,25 +101,28 @@ void Animator::apply(const std::vector<Look>& looks, float duration, bool instan
                                       [&](const Running& r) { return r.target == target; }),
                        running_.end());
         if (instant || duration <= 0) {
-            if (look.setsAlpha) target->animAlpha = look.alpha;
-            if (look.setsOffset) target->animDx = look.dx, target->animDy = look.dy;
-            if (look.setsScale) target->animScale = look.scale;
-            if (look.setsActive) target->active = look.active;
+            if (look.setsAlpha) target->setAnimAlpha(look.alpha);
+            if (look.setsOffset) {
+                target->setAnimDx(look.dx);
+                target->setAnimDy(look.dy);
+            }
+            if (look.setsScale) target->setAnimScale(look.scale);
+            if (look.setsActive) target->setActive(look.active);
             continue;
         }
         Running r;
         r.target = target;
         if (look.setsFromAlpha) {
-            target->animAlpha = look.fromAlpha;
-            target->active = true;  // a reveal is seen while it plays
+            target->setAnimAlpha(look.fromAlpha);
+            target->setActive(true);  // a reveal is seen while it plays
         }
-        if (look.setsFromScale) target->animScale = look.fromScale;
-        r.setsAlpha = look.setsAlpha, r.fromAlpha = target->animAlpha, r.toAlpha = look.alpha;
-        r.setsOffset = look.setsOffset, r.fromDx = target->animDx, r.toDx = look.dx;
-        r.fromDy = target->animDy, r.toDy = look.dy;
-        r.setsScale = look.setsScale, r.fromScale = target->animScale, r.toScale = look.scale;
+        if (look.setsFromScale) target->setAnimScale(look.fromScale);
+        r.setsAlpha = look.setsAlpha, r.fromAlpha = target->animAlpha(), r.toAlpha = look.alpha;
+        r.setsOffset = look.setsOffset, r.fromDx = target->animDx(), r.toDx = look.dx;
+        r.fromDy = target->animDy(), r.toDy = look.dy;
+        r.setsScale = look.setsScale, r.fromScale = target->animScale(), r.toScale = look.scale;
         r.setsActive = look.setsActive, r.activeAtEnd = look.active;
-        if (look.setsActive && look.active) target->active = true;  // shown from the first moment
+        if (look.setsActive && look.active) target->setActive(true);  // shown from the first moment
         r.duration = duration;
         running_.push_back(std::move(r));
     }
@@ -137,17 +140,17 @@ void Animator::showChild(const ParamLooks& p, int index, bool instant) {
         l.active = int(i) == index;
         l.setsAlpha = true;
         l.alpha = l.active ? 1.f : 0.f;
-        if (l.active && !instant) c->animAlpha = 0;
+        if (l.active && !instant) c->setAnimAlpha(0);
         // Children are addressed directly: names may repeat between tabs.
         running_.erase(std::remove_if(running_.begin(), running_.end(),
                                       [&](const Running& r) { return r.target == c; }),
                        running_.end());
         if (instant || p.duration <= 0 || !l.active) {
-            c->active = l.active;
-            c->animAlpha = l.alpha;
+            c->setActive(l.active);
+            c->setAnimAlpha(l.alpha);
             continue;
         }
-        c->active = true;
+        c->setActive(true);
         Running r;
         r.target = c;
         r.setsAlpha = true, r.fromAlpha = 0, r.toAlpha = 1;
@@ -164,13 +167,18 @@ void Animator::step(float dt) {
         if (r.t < r.duration) {
             r.t = std::min(r.duration, r.t + dt);
             const float k = smooth(r.duration > 0 ? r.t / r.duration : 1.f);
-            if (r.setsAlpha) r.target->animAlpha = r.fromAlpha + (r.toAlpha - r.fromAlpha) * k;
+            if (r.setsAlpha) r.target->setAnimAlpha(r.fromAlpha + (r.toAlpha - r.fromAlpha) * k);
             if (r.setsOffset) {
-                r.target->animDx = r.fromDx + (r.toDx - r.fromDx) * k;
-                r.target->animDy = r.fromDy + (r.toDy - r.fromDy) * k;
+                r.target->setAnimDx(r.fromDx + (r.toDx - r.fromDx) * k);
+                r.target->setAnimDy(r.fromDy + (r.toDy - r.fromDy) * k);
             }
-            if (r.setsScale) r.target->animScale = r.fromScale + (r.toScale - r.fromScale) * k;
-            if (r.t >= r.duration && r.setsActive) r.target->active = r.activeAtEnd;
+            if (r.setsScale) r.target->setAnimScale(r.fromScale + (r.toScale - r.fromScale) * k);
+            if (r.t >= r.duration) {
+                if (r.setsActive) r.target->setActive(r.activeAtEnd);
+                // The steps in between mark only what moves a pixel or a colour step; the end is exact.
+                r.target->mark((r.setsOffset ? Change::Layout : Change::None) |
+                               (r.setsAlpha || r.setsScale ? Change::Subtree : Change::None));
+            }
             ++it;
             continue;
         }

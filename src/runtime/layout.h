@@ -10,12 +10,11 @@ namespace quorane {
 using TextMeasurer = std::function<float(const Element&, float width)>;
 TextMeasurer estimateTextHeight();
 
-// Lays the tree out into canvas rectangles. Only what changed since the last pass (an element's own
-// geometry settings, its children, a shown or hidden child, an automatic text height) is measured and
-// placed again; a subtree that merely moves is shifted whole.
+// Lays the tree out into canvas rectangles. Only the subtrees marked since the last pass (an element's own
+// geometry settings, its children, a shown or hidden child, an automatic text height) are measured and
+// placed again; a subtree that merely moves is shifted whole. What ends up elsewhere is marked for
+// drawing.
 void layoutTree(Element& root, const TextMeasurer& measurer);
-// Tells readers of the parent's children that this element is going (destroyed or taken out).
-void noteGone(Element& e);
 // Makes the next pass lay out every element anew (the text measurer changed).
 void invalidateLayout(Element& root);
 

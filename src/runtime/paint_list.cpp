@@ -74,7 +74,7 @@ struct Xf {
     }
     // The transform of an element's subtree: its scale applies about its centre.
     Xf scaledFor(const Element& e) const {
-        const float kx = e.scaleX * e.animScale, ky = e.scaleY * e.animScale;
+        const float kx = e.scaleX() * e.animScale(), ky = e.scaleY() * e.animScale();
         if (kx == 1 && ky == 1) return *this;
         const float cx = e.rect.x + e.rect.w / 2, cy = e.rect.y + e.rect.h / 2;
         return {sx * kx, sy * ky, sx * (cx - cx * kx) + tx, sy * (cy - cy * ky) + ty};
@@ -90,8 +90,8 @@ public:
         : options_(options), scale_(settings.scale), layerDepth_(settings.layerDepth), out_(out) {}
 
     void element(const Element& e, const Xf& parent, float alpha, const PaintRect& clip, bool silent) {
-        if (!e.active || e.destroyed) return;
-        const float own = e.alpha * e.animAlpha;
+        if (!e.active() || e.destroyed) return;
+        const float own = e.alpha() * e.animAlpha();
         const float a = alpha * own;
         if (a <= 0.002f) return;
         const Xf xf = parent.scaledFor(e);  // its children scale with it
@@ -116,13 +116,13 @@ private:
         if (e.children.empty()) return;
         PaintRect inner = clip;
         std::size_t push = 0;
-        if (e.scrollable) {
+        if (e.scrollable()) {
             const PaintRect r = xf.pixels(e.rect);
             if (!intersect(r, clip, inner)) return;
             if (!silent) push = emit(self, PaintCommand::Op::PushClip, r, PaintClip{r, 0});
         }
         for (const auto& c : e.children) element(*c, xf, a, inner, silent);
-        if (e.scrollable && !silent) close<PaintClip>(push, self, PaintCommand::Op::PopClip);
+        if (e.scrollable() && !silent) close<PaintClip>(push, self, PaintCommand::Op::PopClip);
     }
 
     // A group with an alpha of its own, drawn on a layer; false where no layer can be had (drawn straight).
@@ -159,26 +159,26 @@ private:
 
     // The pixels a subtree may touch (its rectangles, with room for shadows).
     void bounds(const Element& e, const Xf& parent, PaintRect& out, bool& any) const {
-        if (!e.active || e.destroyed) return;
+        if (!e.active() || e.destroyed) return;
         const Xf xf = parent.scaledFor(e);
         PaintRect r = xf.pixels(e.rect);
-        if (e.shadow) {
+        if (e.shadow()) {
             const int m = int(std::ceil((2 * kShadowBlur + kShadowDrop) * scale_));
             r = {r.x - m, r.y - m, r.w + 2 * m, r.h + 2 * m};
         }
-        if (e.particles) r = unite(r, particleBounds(e, xf));
+        if (e.particles()) r = unite(r, particleBounds(e, xf));
         if (!r.empty()) {
             out = any ? unite(out, r) : r;
             any = true;
         }
-        if (e.scrollable) return;  // its content stays inside it
+        if (e.scrollable()) return;  // its content stays inside it
         for (const auto& c : e.children) bounds(*c, xf, out, any);
     }
 
     // The pixels a particle effect's pieces cover, which may fly far outside the element's rectangle.
     static PaintRect particleBounds(const Element& e, const Xf& xf) {
         PaintRect r;
-        for (const Particle& p : e.particles->particles()) {
+        for (const Particle& p : e.particles()->particles()) {
             const int reach = int(std::ceil(p.size * std::max(1.f, p.stretch) * std::max(xf.sx, xf.sy)));
             r = unite(r, {int(xf.x(e.rect.x + p.x)) - reach, int(xf.y(e.rect.y + p.y)) - reach, 2 * reach, 2 * reach});
         }
@@ -189,53 +189,53 @@ private:
     void own(const Element& e, const Xf& xf, float alpha, const PaintRect& clip) {
         const PaintRect r = xf.pixels(e.rect);
         const float s = std::min(xf.sx, xf.sy);
-        const int radius = int(std::lround(e.radius * s));
+        const int radius = int(std::lround(e.radius() * s));
         if (!r.empty() && meets(r, clip)) {
             PaintPanel panel;
             panel.rect = r;
             panel.radius = radius;
             panel.alpha = alpha;
-            const bool solid = e.color.a > 0.002f || e.isProgress;
-            if (e.shadow && solid) {
+            const bool solid = e.color().a > 0.002f || e.isProgress();
+            if (e.shadow() && solid) {
                 panel.shadow = true;
-                panel.shadowCovered = !e.isProgress && !e.picture && e.sprite.empty() && e.color.a * alpha >= 0.999f &&
-                                      !(e.hasFill && e.fillMethod != FillMethod::None && e.fill < 0.9999f);
-                panel.shadowAlpha = alpha * std::min(1.f, e.isProgress ? 1.f : e.color.a);
+                panel.shadowCovered = !e.isProgress() && !e.picture() && e.sprite().empty() && e.color().a * alpha >= 0.999f &&
+                                      !(e.hasFill() && e.fillMethod() != FillMethod::None && e.fill() < 0.9999f);
+                panel.shadowAlpha = alpha * std::min(1.f, e.isProgress() ? 1.f : e.color().a);
             }
             PaintPanel border;
-            if (e.looks->borderWidth > 0 && e.looks->borderColor.a > 0) {
+            if (e.borderWidth() > 0 && e.borderColor().a > 0) {
                 border.rect = r;
                 border.radius = radius;
                 border.alpha = alpha;
-                border.borderWidth = std::max(1, int(std::lround(e.looks->borderWidth * s)));
-                border.borderColor = e.looks->borderColor;
+                border.borderWidth = std::max(1, int(std::lround(e.borderWidth() * s)));
+                border.borderColor = e.borderColor();
             }
-            if (e.isProgress) {
+            if (e.isProgress()) {
                 panel.filled = true;
-                panel.color = e.color;
+                panel.color = e.color();
                 addPanel(panel);
-                const int w = int(std::lround(float(r.w) * std::clamp(e.value, 0.f, 1.f)));
+                const int w = int(std::lround(float(r.w) * std::clamp(e.value(), 0.f, 1.f)));
                 if (w > 0) {
                     PaintPanel bar;
                     bar.rect = {r.x, r.y, w, r.h};
                     bar.radius = radius;
                     bar.alpha = alpha;
                     bar.filled = true;
-                    bar.color = e.looks->barColor;
+                    bar.color = e.barColor();
                     addPanel(bar);
                 }
                 addPanel(border);
-            } else if (e.picture || !e.sprite.empty()) {
+            } else if (e.picture() || !e.sprite().empty()) {
                 addPanel(panel);
                 picture(e, xf, alpha);
                 addPanel(border);
             } else {
-                if (e.color.a > 0.002f) {
+                if (e.color().a > 0.002f) {
                     panel.filled = true;
-                    panel.color = e.color;
-                    if (e.hasFill && e.fillMethod != FillMethod::None && e.fill < 0.9999f) {
-                        panel.fillMethod = e.fillMethod;
-                        panel.fillAmount = e.fill;
+                    panel.color = e.color();
+                    if (e.hasFill() && e.fillMethod() != FillMethod::None && e.fill() < 0.9999f) {
+                        panel.fillMethod = e.fillMethod();
+                        panel.fillAmount = e.fill();
                     }
                 }
                 panel.borderWidth = border.borderWidth;
@@ -243,8 +243,8 @@ private:
                 addPanel(panel);
             }
         }
-        if (e.hasText || e.isInput) text(e, xf, alpha, clip);
-        if (e.particles && e.particles->alive() > 0) particles(e, xf, alpha, clip);
+        if (e.hasText() || e.isInput()) text(e, xf, alpha, clip);
+        if (e.particles() && e.particles()->alive() > 0) particles(e, xf, alpha, clip);
     }
 
     void addPanel(const PaintPanel& p) {
@@ -255,26 +255,26 @@ private:
 
     void picture(const Element& e, const Xf& xf, float alpha) {
         PaintPicture p;
-        if (e.picture) {
+        if (e.picture()) {
             p.source = PaintPicture::Source::Raw;
-            p.picture = e.picture;
-        } else if (e.sprite.rfind("icon:", 0) == 0) {
+            p.picture = e.picture();
+        } else if (e.sprite().rfind("icon:", 0) == 0) {
             // Icons are made at the size they show at, whatever their animated scale.
             p.source = PaintPicture::Source::Icon;
-            p.name = e.sprite.substr(5);
+            p.name = e.sprite().substr(5);
             p.iconPixels = int(std::lround(std::min(e.rect.w, e.rect.h) * scale_));
         } else {
-            p.name = e.sprite;
+            p.name = e.sprite();
         }
         p.x = xf.x(e.rect.x);
         p.y = xf.y(e.rect.y);
         p.w = e.rect.w * xf.sx;
         p.h = e.rect.h * xf.sy;
-        p.preserveAspect = e.preserveAspect;
-        p.color = e.color;
+        p.preserveAspect = e.preserveAspect();
+        p.color = e.color();
         p.alpha = alpha;
-        p.fillMethod = e.hasFill ? e.fillMethod : FillMethod::None;
-        p.fillAmount = e.fill;
+        p.fillMethod = e.hasFill() ? e.fillMethod() : FillMethod::None;
+        p.fillAmount = e.fill();
         const PaintRect bounds{int(std::floor(p.x)) - 1, int(std::floor(p.y)) - 1, int(std::ceil(p.w)) + 3,
                                int(std::ceil(p.h)) + 3};
         emit(element_, PaintCommand::Op::Picture, bounds, std::move(p));
@@ -282,61 +282,61 @@ private:
 
     void text(const Element& e, const Xf& xf, float alpha, const PaintRect& clip) {
         const bool focused = options_.focused == &e;
-        const bool placeholder = e.isInput && e.text.empty();
-        const std::string& shown = placeholder ? e.placeholder : e.text;
+        const bool placeholder = e.isInput() && e.text().empty();
+        const std::string& shown = placeholder ? e.placeholder() : e.text();
         if (shown.empty() && !focused) return;
         PaintRect field;
-        if (e.isInput && !intersect(xf.pixels(e.rect), clip, field)) return;
+        if (e.isInput() && !intersect(xf.pixels(e.rect), clip, field)) return;
         PaintText t;
         t.text = shown;
         t.style.family = familyOf(e.font());
-        t.style.bold = e.bold;
-        t.style.italic = e.italic;
-        t.style.size = e.fontSize * scale_;
-        t.style.wrap = e.wrap && (!e.isInput || e.multiline());
-        t.style.width = std::max(1.f, (e.rect.w - 2 * e.padding) * scale_);
-        t.style.align = e.hAlign;
-        t.style.rich = !e.isInput;
+        t.style.bold = e.bold();
+        t.style.italic = e.italic();
+        t.style.size = e.fontSize() * scale_;
+        t.style.wrap = e.wrap() && (!e.isInput() || e.multiline());
+        t.style.width = std::max(1.f, (e.rect.w - 2 * e.padding()) * scale_);
+        t.style.align = e.hAlign();
+        t.style.rich = !e.isInput();
         t.style.scale = scale_;
-        t.color = e.textColor;
+        t.color = e.textColor();
         if (placeholder) t.color.a *= 0.45f;
         t.alpha = alpha;
         // The block's box in output pixels; an animated scale stretches the laid-out block.
         t.kx = xf.sx / scale_;
         t.ky = xf.sy / scale_;
-        t.x = xf.x(e.rect.x + e.padding);
-        t.y = xf.y(e.rect.y + e.padding);
-        t.w = std::max(0.f, e.rect.w - 2 * e.padding) * xf.sx;
-        t.h = std::max(0.f, e.rect.h - 2 * e.padding) * xf.sy;
-        t.alignX = e.hAlign == HAlign::Center ? 0.5f : e.hAlign == HAlign::Right ? 1.f : 0.f;
-        const VAlign va = e.isInput && e.multiline() ? VAlign::Top : e.vAlign;
+        t.x = xf.x(e.rect.x + e.padding());
+        t.y = xf.y(e.rect.y + e.padding());
+        t.w = std::max(0.f, e.rect.w - 2 * e.padding()) * xf.sx;
+        t.h = std::max(0.f, e.rect.h - 2 * e.padding()) * xf.sy;
+        t.alignX = e.hAlign() == HAlign::Center ? 0.5f : e.hAlign() == HAlign::Right ? 1.f : 0.f;
+        const VAlign va = e.isInput() && e.multiline() ? VAlign::Top : e.vAlign();
         t.alignY = va == VAlign::Middle ? 0.5f : va == VAlign::Bottom ? 1.f : 0.f;
         t.placeholder = placeholder;
         t.multiline = e.multiline();
         t.focused = focused;
         if (focused) {
-            t.caret = std::min(options_.caret, e.text.size());
+            t.caret = std::min(options_.caret, e.text().size());
             t.caretVisible = options_.caretVisible;
             t.caretWidth = std::max(2.f, std::round(3 * xf.sx));
             t.caretMargin = 6 * xf.sx;
-            t.caretColor = e.textColor;
+            t.caretColor = e.textColor();
             if (!placeholder && options_.selectionFrom < options_.selectionTo) {
-                t.selectionTo = std::min(options_.selectionTo, e.text.size());
+                t.selectionTo = std::min(options_.selectionTo, e.text().size());
                 t.selectionFrom = std::min(options_.selectionFrom, t.selectionTo);
                 t.selected = true;
             }
         }
         // A field draws within its own box; a text may run a little over its box.
-        const PaintRect bounds = e.isInput ? field : e.layoutCache.valid ? ink(e, xf) : kEverywhere;
+        const PaintRect bounds = e.isInput() ? field : e.layoutCache.valid ? ink(e, xf) : kEverywhere;
         std::size_t push = 0;
-        if (e.isInput) push = emit(element_, PaintCommand::Op::PushClip, field, PaintClip{xf.pixels(e.rect), 0});
+        if (e.isInput()) push = emit(element_, PaintCommand::Op::PushClip, field, PaintClip{xf.pixels(e.rect), 0});
         emit(element_, PaintCommand::Op::Text, bounds, std::move(t));
-        if (e.isInput) close<PaintClip>(push, element_, PaintCommand::Op::PopClip);
+        if (e.isInput()) close<PaintClip>(push, element_, PaintCommand::Op::PopClip);
     }
 
     // Each piece is one small shape, tinted, turned and scaled; pieces outside the clip are left out.
     void particles(const Element& e, const Xf& xf, float alpha, const PaintRect& clip) {
-        const ParticleEmitter& emitter = *e.particles;
+        const ParticleEmitter& emitter = *e.particles();
         const ParticleSettings& ps = emitter.settings();
         const float s = std::min(xf.sx, xf.sy);
         PaintParticles pieces;

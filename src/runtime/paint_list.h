@@ -24,6 +24,7 @@ struct PaintOptions {
     std::size_t caret = 0;             // byte offset of the caret in its text
     bool caretVisible = false;         // the blink phase
     std::size_t selectionFrom = 0, selectionTo = 0;  // the selected bytes of the focused field, if any
+    friend bool operator==(const PaintOptions&, const PaintOptions&) = default;
 };
 
 // A rectangle in output pixels.

@@ -36,7 +36,10 @@ void ParticleEmitter::stop() {
 
 void ParticleEmitter::clear() {
     stop();
-    if (!particles_.empty()) ++generation_;
+    if (!particles_.empty()) {
+        ++generation_;
+        if (owner_) owner_->mark(Change::Paint);
+    }
     particles_.clear();
 }
 
@@ -74,6 +77,7 @@ void ParticleEmitter::spawn(float width, float height) {
 
 void ParticleEmitter::step(float dt, float width, float height) {
     if (!isPlaying() || dt < 0) return;
+    if (owner_) owner_->mark(Change::Paint);  // its pieces move, come or go
     // Ageing and motion of the living first; the newly born start from their birth place.
     const float keep = std::max(0.f, 1.f - settings_.drag * dt);
     for (Particle& p : particles_) {

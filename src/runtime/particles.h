@@ -71,6 +71,8 @@ public:
     const ParticleSettings& settings() const { return settings_; }
     // Counts the steps that changed what is drawn (for redraw decisions).
     std::uint64_t generation() const { return generation_; }
+    // The element it draws over, marked for drawing whenever its pieces come, move or go.
+    void attach(Element* owner) { owner_ = owner; }
 
 private:
     float uniform();  // 0..1
@@ -86,6 +88,7 @@ private:
     float owed_ = 0;  // fractional particles the rate owes
     std::size_t emitted_ = 0;
     std::uint64_t generation_ = 0;
+    Element* owner_ = nullptr;
 };
 
 }  // namespace quorane

@@ -141,9 +141,9 @@ void Player::checkBindings(const std::string& scene) {
                 problems_.push_back(where + ": no element named \"" + a.string + "\" for @" + a.string);
     };
     forEach(*sceneRoot_, [&](Element& e) {
-        check(e, e.controls->onTap, "on-tap", false);
-        check(e, e.controls->onChange, "on-change", true);
-        check(e, e.controls->onEndEdit, "on-end-edit", true);
+        check(e, e.onTap(), "on-tap", false);
+        check(e, e.onChange(), "on-change", true);
+        check(e, e.onEndEdit(), "on-end-edit", true);
     });
 }
 
@@ -200,7 +200,7 @@ void Player::stopBehaviour(Behaviour& b) {
 
 void Player::destroy(Element& element) {
     if (element.destroyed) return;
-    noteGone(element);
+    element.mark(Change::Subtree);  // it draws nothing from now on
     forEach(element, [this](Element& e) {
         e.destroyed = true;
         for (auto& b : e.behaviours) stopBehaviour(*b);
@@ -247,9 +247,7 @@ void Player::sweepDestroyed() {
         }
     }
     doomed_.clear();
-    for (Element* p : parents)
-        if (std::erase_if(p->children, [](const std::unique_ptr<Element>& c) { return c->destroyed; }) > 0)
-            ++layoutSettingChanges;
+    for (Element* p : parents) p->dropDestroyedChildren();
     if (roots)
         std::erase_if(persistent_, [](const std::unique_ptr<Element>& e) { return e->destroyed; });
 }
@@ -275,7 +273,7 @@ Element& Player::instantiate(const Element& templ, Element& parent, const std::s
     forEach(*copy, [this](Element& e) {
         e.serial = ++serial_;
         if (e.animator) e.animator->snap();
-        if (e.animator || e.particles) animated_.push_back(&e);
+        if (e.animator || e.particles()) animated_.push_back(&e);
     });
     if (animatorsMade_ == madeBefore) animatorsMade_ = Animator::made();  // nothing else to look for
     Element& added = parent.add(std::move(copy));
@@ -350,7 +348,7 @@ void Player::frame(float dt, std::vector<Touch> touches) {
     for (std::size_t i = 0; i < animated_.size(); ++i) {
         Element& e = *animated_[i];
         if (e.animator) e.animator->step(dt);
-        if (e.particles && !e.destroyed) e.particles->step(dt, e.rect.w, e.rect.h);
+        if (e.particles() && !e.destroyed) e.particles()->step(dt, e.rect.w, e.rect.h);
     }
 
     sweepDestroyed();
@@ -370,7 +368,7 @@ void Player::findAnimators() {
     animated_.clear();
     auto visit = [this](Element& root) {
         forEach(root, [this](Element& e) {
-            if ((e.animator || e.particles) && !e.destroyed) animated_.push_back(&e);
+            if ((e.animator || e.particles()) && !e.destroyed) animated_.push_back(&e);
         });
     };
     if (sceneRoot_) visit(*sceneRoot_);
@@ -388,7 +386,7 @@ bool Player::busy() const {
     for (auto& r : running_)
         if (!r->done) return true;
     for (Element* e : animated_)
-        if (!e->destroyed && ((e->animator && e->animator->animating()) || (e->particles && e->particles->isPlaying())))
+        if (!e->destroyed && ((e->animator && e->animator->animating()) || (e->particles() && e->particles()->isPlaying())))
             return true;
     return false;
 }
@@ -436,9 +434,9 @@ bool Player::isInvoking(const Behaviour& owner, const std::string& name) const {
 // ---- Controls ----------------------------------------------------------------------------------------
 
 void Player::tapElement(Element& element) {
-    if (!element.interactable || element.destroyed || element.controls->onTap.empty()) return;
+    if (!element.interactable() || element.destroyed || element.onTap().empty()) return;
     lastTap_ = element.rect;
-    callBinding(element.controls->onTap, element, {});
+    callBinding(element.onTap(), element, {});
 }
 
 void Player::callBinding(const Binding& b, Element& control, std::vector<Arg> extra) {
@@ -464,19 +462,19 @@ void Player::callBinding(const Binding& b, Element& control, std::vector<Arg> ex
 
 void Player::changeInput(Element& element, const std::string& text) {
     std::string t = text;
-    if (element.controls->characterLimit > 0) {
+    if (element.characterLimit() > 0) {
         // Cut at a character boundary (UTF-8).
         std::size_t chars = 0, i = 0;
         for (; i < t.size(); ++i)
-            if ((static_cast<unsigned char>(t[i]) & 0xC0) != 0x80 && ++chars > std::size_t(element.controls->characterLimit)) break;
+            if ((static_cast<unsigned char>(t[i]) & 0xC0) != 0x80 && ++chars > std::size_t(element.characterLimit())) break;
         t.resize(i);
     }
     element.setText(t);
-    if (!element.controls->onChange.empty()) callBinding(element.controls->onChange, element, {Arg::str(t)});
+    if (!element.onChange().empty()) callBinding(element.onChange(), element, {Arg::str(t)});
 }
 
 void Player::endEditInput(Element& element) {
-    if (!element.controls->onEndEdit.empty()) callBinding(element.controls->onEndEdit, element, {Arg::str(element.text)});
+    if (!element.onEndEdit().empty()) callBinding(element.onEndEdit(), element, {Arg::str(element.text())});
 }
 
 namespace {
@@ -484,15 +482,15 @@ namespace {
 // The last catcher in drawing order under the point. A subtree whose extent does not hold the point has
 // nothing there (a scroll container's extent is its own rect, which clips its content).
 void hitVisit(Element& e, float x, float y, Element*& found) {
-    if (!e.active || e.destroyed || e.animAlpha * e.alpha <= 0.01f) return;
+    if (!e.active() || e.destroyed || e.animAlpha() * e.alpha() <= 0.01f) return;
     if (e.layoutCache.valid && !e.extent.contains(x, y)) return;
-    if (e.blocksTouches && e.rect.contains(x, y)) found = &e;
+    if (e.blocksTouches() && e.rect.contains(x, y)) found = &e;
     for (auto& c : e.children) hitVisit(*c, x, y, found);
 }
 
 void scrollVisit(Element& e, float x, float y, Element*& found) {
-    if (!e.active || e.destroyed || !e.rect.contains(x, y)) return;
-    if (e.scrollable) found = &e;
+    if (!e.active() || e.destroyed || !e.rect.contains(x, y)) return;
+    if (e.scrollable()) found = &e;
     for (auto& c : e.children)
         if (!c->layoutCache.valid || c->extent.contains(x, y)) scrollVisit(*c, x, y, found);
 }
@@ -539,7 +537,7 @@ void Player::dispatchTouches() {
             dragDistance_ = 0;
             dragLastY_ = t.y;
             for (Element* e = hitTest(t.x, t.y); e; e = e->parent)
-                if (e->isButton || e->isInput) {
+                if (e->isButton() || e->isInput()) {
                     pressed_ = e;
                     break;
                 }
@@ -549,14 +547,14 @@ void Player::dispatchTouches() {
             const float dy = t.y - dragLastY_;
             dragLastY_ = t.y;
             dragDistance_ += std::fabs(dy);
-            if (dragging_) dragging_->scrollY -= dy;
+            if (dragging_) dragging_->setScrollY(dragging_->scrollY() - dy);
             if (dragDistance_ > kTapSlop) pressed_ = nullptr;
         } else if (t.phase == TouchPhase::Ended) {
             Element* under = hitTest(t.x, t.y);
             bool inside = false;
             for (Element* e = under; e; e = e->parent)
                 if (e == pressed_) inside = true;
-            if (pressed_ && inside && pressed_->isButton) tapElement(*pressed_);
+            if (pressed_ && inside && pressed_->isButton()) tapElement(*pressed_);
             pressed_ = nullptr;
             dragging_ = nullptr;
         }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <type_traits>
 #include <sstream>
 
 #include "runtime/animator.h"
@@ -109,12 +110,15 @@ void parseAnchor(Element& e, const std::string& v) {
         {"center", {0.5f, 0.5f}}, {"right", {1, 0.5f}},  {"bottom-left", {0, 1}}, {"bottom", {0.5f, 1}},
         {"bottom-right", {1, 1}}};
     if (auto it = named.find(v); it != named.end()) {
-        e.anchorX = it->second.first;
-        e.anchorY = it->second.second;
+        e.setAnchorX(it->second.first);
+        e.setAnchorY(it->second.second);
         return;
     }
     auto w = words(v);
-    if (w.size() == 2) e.anchorX = toFloat(w[0]), e.anchorY = toFloat(w[1]);
+    if (w.size() == 2) {
+        e.setAnchorX(toFloat(w[0]));
+        e.setAnchorY(toFloat(w[1]));
+    }
 }
 
 class Builder {
@@ -138,9 +142,10 @@ public:
         out.controllerClass = scene.attribute("controller").value();
         auto root = std::make_unique<Element>();
         root->name = scene.attribute("name").value();
-        root->w = 1080;
-        root->h = 1920;
-        root->stretchW = root->stretchH = true;
+        root->setW(1080);
+        root->setH(1920);
+        root->setStretchW(true);
+        root->setStretchH(true);
         applyAttributes(*root, scene, {});
         for (pugi::xml_node child : scene.children()) buildChild(*root, child, out, {});
         out.root = std::move(root);
@@ -171,68 +176,73 @@ private:
         for (auto& [k, v] : overrides) attrs[k] = v;
         for (auto& [k, v] : attrs) set(e, k, v);
         // A picture with no colour of its own is drawn as it is (tinted white).
-        if (attrs.count("sprite") && !attrs.count("color")) e.color = {1, 1, 1, 1};
+        if (attrs.count("sprite") && !attrs.count("color")) e.setColor({1, 1, 1, 1});
     }
 
+    // Reads an attribute's text as the value of a property of type T.
+    template <typename T>
+    T parse(const std::string& v) {
+        if constexpr (std::is_same_v<T, bool>) return toBool(v);
+        else if constexpr (std::is_same_v<T, float>) return toFloat(v);
+        else if constexpr (std::is_same_v<T, int>) return std::atoi(v.c_str());
+        else if constexpr (std::is_same_v<T, std::string>) return v;
+        else if constexpr (std::is_same_v<T, Color>) return color(v);
+        else if constexpr (std::is_same_v<T, std::vector<std::string>>) return words(v);
+        else if constexpr (std::is_same_v<T, Binding>) return parseBinding(v);
+        else if constexpr (std::is_same_v<T, HAlign>) return parseHAlign(v);
+        else if constexpr (std::is_same_v<T, VAlign>) return parseVAlign(v);
+        else if constexpr (std::is_same_v<T, Layout>)
+            return v == "column" ? Layout::Column : v == "row" ? Layout::Row : v == "grid" ? Layout::Grid : Layout::None;
+        else return T{};
+    }
+
+    // An attribute that names a property sets it as it stands; the others set several properties.
     void set(Element& e, const std::string& k, const std::string& v) {
+        bool done = false;
+        Element::forEachProperty([&](const PropertyInfo& p, auto get, auto put) {
+            using T = std::decay_t<decltype(get(e))>;
+            if (done || !*p.attribute || k != p.attribute) return;
+            put(e, parse<T>(v));
+            done = true;
+        });
+        if (done) return;
         if (k == "name") e.name = v;
-        else if (k == "tag") e.looks.edit().tags = words(v);
-        else if (k == "active") e.active = toBool(v);
-        else if (k == "x") e.x = toFloat(v);
-        else if (k == "y") e.y = toFloat(v);
-        else if (k == "w") e.w = toFloat(v);
-        else if (k == "h") { if (v == "auto") e.autoHeight = true; else e.h = toFloat(v); }
+        else if (k == "h") { if (v == "auto") e.setAutoHeight(true); else e.setH(toFloat(v)); }
         else if (k == "stretch") {
-            e.stretchW = v == "both" || v == "w" || v == "true";
-            e.stretchH = v == "both" || v == "h" || v == "true";
+            e.setStretchW(v == "both" || v == "w" || v == "true");
+            e.setStretchH(v == "both" || v == "h" || v == "true");
         } else if (k == "margin") {
             auto w = words(v);
-            if (w.size() == 1) e.marginL = e.marginT = e.marginR = e.marginB = toFloat(w[0]);
-            if (w.size() == 2) e.marginT = e.marginB = toFloat(w[0]), e.marginL = e.marginR = toFloat(w[1]);
-            if (w.size() == 4)
-                e.marginT = toFloat(w[0]), e.marginR = toFloat(w[1]), e.marginB = toFloat(w[2]), e.marginL = toFloat(w[3]);
+            const auto margins = [&](float t, float r, float b, float l) {
+                e.setMarginT(t);
+                e.setMarginR(r);
+                e.setMarginB(b);
+                e.setMarginL(l);
+            };
+            if (w.size() == 1) margins(toFloat(w[0]), toFloat(w[0]), toFloat(w[0]), toFloat(w[0]));
+            if (w.size() == 2) margins(toFloat(w[0]), toFloat(w[1]), toFloat(w[0]), toFloat(w[1]));
+            if (w.size() == 4) margins(toFloat(w[0]), toFloat(w[1]), toFloat(w[2]), toFloat(w[3]));
         } else if (k == "anchor") parseAnchor(e, v);
-        else if (k == "layout") e.layout = v == "column" ? Layout::Column : v == "row" ? Layout::Row : v == "grid" ? Layout::Grid : Layout::None;
-        else if (k == "spacing") e.spacing = toFloat(v);
-        else if (k == "padding") e.padding = toFloat(v);
-        else if (k == "fit") e.fitContent = toBool(v);
-        else if (k == "scroll") e.scrollable = toBool(v);
-        else if (k == "color") e.color = color(v);
-        else if (k == "radius") e.radius = toFloat(v);
         else if (k == "border") {
             auto w = words(v);
-            if (!w.empty()) e.looks.edit().borderWidth = toFloat(w[0]);
-            if (w.size() > 1) e.looks.edit().borderColor = color(w[1]);
-        } else if (k == "sprite") e.sprite = v;
-        else if (k == "aspect") e.preserveAspect = toBool(v);
-        else if (k == "fill-method") {
-            e.hasFill = true;
-            e.fillMethod = v == "radial" ? FillMethod::Radial : v == "vertical" ? FillMethod::Vertical : FillMethod::Horizontal;
-        } else if (k == "fill") { e.fill = toFloat(v); e.hasFill = true; if (e.fillMethod == FillMethod::None) e.fillMethod = FillMethod::Horizontal; }
-        else if (k == "progress") { e.isProgress = true; e.value = toFloat(v); }
-        else if (k == "bar-color") e.looks.edit().barColor = color(v);
-        else if (k == "scale") { auto w = words(v); e.scaleX = e.scaleY = e.scaleZ = w.empty() ? 1 : toFloat(w[0]); }
-        else if (k == "alpha") e.alpha = toFloat(v);
-        else if (k == "shadow") e.shadow = toBool(v);
+            if (!w.empty()) e.setBorderWidth(toFloat(w[0]));
+            if (w.size() > 1) e.setBorderColor(color(w[1]));
+        } else if (k == "fill-method") {
+            e.setHasFill(true);
+            e.setFillMethod(v == "radial" ? FillMethod::Radial : v == "vertical" ? FillMethod::Vertical : FillMethod::Horizontal);
+        } else if (k == "fill") { e.setFill(toFloat(v)); e.setHasFill(true); if (e.fillMethod() == FillMethod::None) e.setFillMethod(FillMethod::Horizontal); }
+        else if (k == "progress") { e.setIsProgress(true); e.setValue(toFloat(v)); }
+        else if (k == "scale") {
+            auto w = words(v);
+            const float scale = w.empty() ? 1 : toFloat(w[0]);
+            e.setScaleX(scale);
+            e.setScaleY(scale);
+            e.setScaleZ(scale);
+        }
         else if (k == "text") e.setText(v);
-        else if (k == "font-size") e.fontSize = toFloat(v);
-        else if (k == "text-color") e.textColor = color(v);
-        else if (k == "bold") e.bold = toBool(v);
-        else if (k == "italic") e.italic = toBool(v);
-        else if (k == "wrap") e.wrap = toBool(v);
-        else if (k == "align") e.hAlign = parseHAlign(v);
-        else if (k == "valign") e.vAlign = parseVAlign(v);
-        else if (k == "font") e.looks.edit().font = v;
-        else if (k == "interactable") e.interactable = toBool(v);
-        else if (k == "button") { e.isButton = toBool(v); e.blocksTouches = e.isButton || e.blocksTouches; }
-        else if (k == "on-tap") { e.controls.edit().onTap = parseBinding(v); e.isButton = true; e.blocksTouches = true; }
-        else if (k == "block") e.blocksTouches = toBool(v);
-        else if (k == "input") { e.isInput = toBool(v); e.blocksTouches = true; if (!e.hasText) e.setText(""); }
-        else if (k == "multiline") e.controls.edit().multiline = toBool(v);
-        else if (k == "placeholder") e.placeholder = v;
-        else if (k == "limit") e.controls.edit().characterLimit = std::atoi(v.c_str());
-        else if (k == "on-change") e.controls.edit().onChange = parseBinding(v);
-        else if (k == "on-end-edit") e.controls.edit().onEndEdit = parseBinding(v);
+        else if (k == "button") { e.setIsButton(toBool(v)); e.setBlocksTouches(e.isButton() || e.blocksTouches()); }
+        else if (k == "on-tap") { e.setOnTap(parseBinding(v)); e.setIsButton(true); e.setBlocksTouches(true); }
+        else if (k == "input") { e.setIsInput(toBool(v)); e.setBlocksTouches(true); if (!e.hasText()) e.setText(""); }
         else if (k == "template" || k == "controller") {}
         else problems_.push_back("element \"" + e.name + "\": unknown attribute \"" + k + "\"");
     }
@@ -406,7 +416,7 @@ private:
                 problems_.push_back("particles of \"" + e.name + "\": unknown attribute \"" + k + "\"");
             }
         }
-        e.particles = std::make_unique<ParticleEmitter>(std::move(ps), seed);
+        e.setParticles(std::make_unique<ParticleEmitter>(std::move(ps), seed));
     }
 
     // A state's looks: its own attributes apply to the animator's element; <look target="X" .../> children to

@@ -103,7 +103,7 @@ void EscolherBiblia::update(float) {
             showCatalog();
         }
     }
-    if (installTask_.running() && ProgressoBar) ProgressoBar->value = float(installTask_.progress());
+    if (installTask_.running() && ProgressoBar) ProgressoBar->setValue(float(installTask_.progress()));
     if (installTask_.done()) {
         auto done = installTask_.take();
         progressPanel(false);
@@ -149,7 +149,7 @@ void EscolherBiblia::Linguas() {
 
 void EscolherBiblia::progressPanel(bool open, const std::string& what) {
     animatorOf(painelProgresso).setBool("Open", open);
-    if (ProgressoBar) ProgressoBar->value = 0;
+    if (ProgressoBar) ProgressoBar->setValue(0);
     if (ProgressoTxt && open) ProgressoTxt->setText(what);
 }
 
@@ -217,7 +217,7 @@ void EscolherBiblia::Embutida() {
         }
     if (manager) manager->ReloadBible();
     showCurrent();
-    Toast("Bíblia embutida", AtualTxt ? AtualTxt->text : "");
+    Toast("Bíblia embutida", AtualTxt ? AtualTxt->text() : "");
 }
 
 void EscolherBiblia::Cancelar() {

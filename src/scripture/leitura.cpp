@@ -22,7 +22,7 @@ Element* findIn(Element* root, const char* name) {
 
 std::string textOf(Element* root, const char* name) {
     Element* e = findIn(root, name);
-    return e ? e->text : std::string();
+    return e ? e->text() : std::string();
 }
 
 }  // namespace
@@ -138,8 +138,8 @@ void Leitura::openPosition(int position) {
     if (parentLeitura) {
         // Back to the top of the reading tab, also when the tab scrolls inside another container.
         for (Element* e = parentLeitura; e; e = e->parent)
-            if (e->scrollable) {
-                e->scrollY = 0;
+            if (e->scrollable()) {
+                e->setScrollY(0);
                 break;
             }
     }
@@ -165,8 +165,8 @@ void Leitura::openPosition(int position) {
 
 void Leitura::concluirAccepts(bool on) {
     if (!btnConcluir) return;
-    btnConcluir->interactable = on;
-    btnConcluir->alpha = on ? 1.f : 0.6f;
+    btnConcluir->setInteractable(on);
+    btnConcluir->setAlpha(on ? 1.f : 0.6f);
     if (Element* label = btnConcluir->find("ConcluirLabel")) label->setActive(on);
     if (Element* label = btnConcluir->find("ConcluidaLabel")) label->setActive(!on);
 }
@@ -190,7 +190,7 @@ void Leitura::saveRead() {
 }
 
 void Leitura::CheckPesquisa() {
-    const SearchQuery query(*services().culture, Search ? Search->text : std::string());
+    const SearchQuery query(*services().culture, Search ? Search->text() : std::string());
     bool any = false;
     for (Element* entry : entries_) {
         const bool match = query.matches(textOf(entry, "BoxTitle")) || query.matches(textOf(entry, "BoxReff"));

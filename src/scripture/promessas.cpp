@@ -50,7 +50,7 @@ void Promessas::show(const std::string& text) {
 
 void Promessas::setSlider(int index, float value) {
     if (index >= 0 && std::size_t(index) < sliders.size() && sliders[std::size_t(index)])
-        sliders[std::size_t(index)]->value = std::clamp(value, 0.f, 1.f);  // a bar holds 0 to 1
+        sliders[std::size_t(index)]->setValue(std::clamp(value, 0.f, 1.f));  // a bar holds 0 to 1
 }
 
 void Promessas::update(float dt) {
@@ -76,11 +76,14 @@ void Promessas::update(float dt) {
     time += dt;
     setSlider(idTexto, time / kCardSeconds);
     if (VisorTxt) {
-        VisorTxt->scaleX = VisorTxt->scaleY = 1 + time / 40;
-        VisorTxt->scaleZ = 0;
+        VisorTxt->setScaleX(1 + time / 40);
+        VisorTxt->setScaleY(1 + time / 40);
+        VisorTxt->setScaleZ(0);
         if (time < 5 || time >= 10) {
             timeColor += time < 5 ? dt : -dt;
-            VisorTxt->textColor.a = timeColor / 5;
+            Color c = VisorTxt->textColor();
+            c.a = timeColor / 5;
+            VisorTxt->setTextColor(c);
         }
     }
     if (time >= kCardSeconds) {
@@ -97,7 +100,7 @@ void Promessas::update(float dt) {
 
 void Promessas::setZonesTakeTaps(bool on) {
     for (Element* zone : {ZoneBack, ZoneNext})
-        if (zone) zone->interactable = on;
+        if (zone) zone->setInteractable(on);
 }
 
 void Promessas::Trocar(bool prox) {
@@ -107,8 +110,10 @@ void Promessas::Trocar(bool prox) {
         timeColor = 0;
         show(text);
         if (VisorTxt) {
-            VisorTxt->textColor = {1, 1, 1, 1};
-            VisorTxt->scaleX = VisorTxt->scaleY = VisorTxt->scaleZ = 1;
+            VisorTxt->setTextColor({1, 1, 1, 1});
+            VisorTxt->setScaleX(1);
+            VisorTxt->setScaleY(1);
+            VisorTxt->setScaleZ(1);
         }
     };
     if (prox) {
@@ -126,7 +131,7 @@ void Promessas::Trocar(bool prox) {
 
 void Promessas::ShareText() {
     if (!plugin || !VisorTxt) return;
-    std::string text = VisorTxt->text;
+    std::string text = VisorTxt->text();
     removeAll(text, "<b><size=22>");
     removeAll(text, "</size></b>");
     // The text goes to the clipboard: the story says so itself.

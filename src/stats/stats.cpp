@@ -132,16 +132,16 @@ void Stats::Dados() {
                         title->setText(std::size_t(p) < selos.size() ? selos[std::size_t(p)] : std::string());
                     if (Element* text = body->child(1))
                         text->setText(table.before + std::to_string(t) + (t == 1 ? table.singular : table.plural));
-                    if (Element* trophy = body->child(2)) trophy->color = done ? trophyOn : trophyOff;
+                    if (Element* trophy = body->child(2)) trophy->setColor(done ? trophyOn : trophyOff);
                     if (Element* markHolder = body->child(3))
                         if (Element* mark = markHolder->child(0)) mark->setActive(done);
                     // A pending one shows how far it has come.
                     if (Element* progress = body->child(4)) {
                         progress->setActive(!done);
-                        row.h = done ? kReachedRowHeight : kPendingRowHeight;
+                        row.setH(done ? kReachedRowHeight : kPendingRowHeight);
                         const long long so = std::max(0LL, table.measure);
                         if (Element* bar = progress->child(0))
-                            bar->value = t > 0 ? float(std::min(1.0, double(so) / double(t))) : 1.f;
+                            bar->setValue(t > 0 ? float(std::min(1.0, double(so) / double(t))) : 1.f);
                         if (Element* line = progress->child(1))
                             line->setText(n0(int(std::min<long long>(so, INT32_MAX))) + " de " + n0(t) + " " +
                                           (t == 1 ? table.unit : table.units));

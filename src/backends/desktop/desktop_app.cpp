@@ -131,8 +131,7 @@ private:
     int displayRate_ = 60;  // frames a second the window's display shows
     int canvasW_ = 0, canvasH_ = 0;  // the canvas texture: the window's picture, in output pixels
     bool redraw_ = true, represent_ = false;
-    std::uint64_t fingerprint_ = 0;
-    FingerprintCache fingerprints_;  // what the fingerprint found of long lists out of view
+    DrawOptions drawn_;  // the field's caret and selection as last drawn
     bool focusedWindow_ = true, minimized_ = false, paused_ = false;
     std::set<std::string> reported_;
 
@@ -277,17 +276,19 @@ int DesktopApp::run() {
         watchPicker();
         if (Element* asked = player_->focusRequest()) {  // the app asked for a field to take the keyboard
             player_->clearFocusRequest();
-            if (asked->isInput && asked->interactable && asked->visible()) focus(asked);
+            if (asked->isInput() && asked->interactable() && asked->visible()) focus(asked);
         }
         if (focused_ && !focusAlive())
             unfocus(false);
         else if (focused_)
-            caret_ = clampCaret(focused_->text, caret_);
+            caret_ = clampCaret(focused_->text(), caret_);
 
-        const std::uint64_t fp = player_->sceneRoot() ? drawFingerprint(*player_->sceneRoot(), drawOptions(), &fingerprints_) : 0;
-        const bool changed = fp != fingerprint_;
+        // Something to draw: an element marked since the last drawing, or the field's caret or selection.
+        const Element* root = player_->sceneRoot();
+        const DrawOptions options = drawOptions();
+        const bool changed = (root && root->marks.paintBelow) || !(options == drawn_);
         if (changed || redraw_) {
-            fingerprint_ = fp;
+            drawn_ = options;
             draw();
             if (represent_) present();
         } else if (represent_) {
@@ -444,6 +445,7 @@ bool DesktopApp::fitCanvas() {
     SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
     renderer_->setScale(float(box.w) / kCanvasWidth);
+    outputScale = renderer_->scale();  // the setters' rule of whole pixels follows the window
     return true;
 }
 
@@ -738,7 +740,7 @@ void DesktopApp::watchFieldTaps(const std::vector<Touch>& touches) {
         if (t.phase == TouchPhase::Began) {
             Element* field = nullptr;
             for (Element* e = player_->hitTest(t.x, t.y); e; e = e->parent)
-                if (e->isInput && e->interactable) {
+                if (e->isInput() && e->interactable()) {
                     field = e;
                     break;
                 }
@@ -762,7 +764,7 @@ void DesktopApp::watchFieldTaps(const std::vector<Touch>& touches) {
                     const bool twice = wasFocused && nowMs - lastClick_ < kDoubleClickMs &&
                                        std::hypot(t.x - lastClickX_, t.y - lastClickY_) < kTapSlop;
                     if (twice) {
-                        const auto [first, last] = wordAt(focused_->text, at);
+                        const auto [first, last] = wordAt(focused_->text(), at);
                         anchor_ = first;
                         caret_ = last;
                     } else {
@@ -793,7 +795,7 @@ void DesktopApp::focus(Element* field) {
     if (focused_ && focusAlive()) unfocus(true);
     focused_ = field;
     focusedSerial_ = field->serial;
-    caret_ = field->text.size();
+    caret_ = field->text().size();
     anchor_ = caret_;
     blinkStart_ = SDL_GetTicks();
     // Where the input method shows its candidates.
@@ -826,7 +828,7 @@ void DesktopApp::edit(const TextEdit& result) {
         unfocus(false);
         return;
     }
-    caret_ = caretAfterChange(field->text, result.caret);
+    caret_ = caretAfterChange(field->text(), result.caret);
     anchor_ = caret_;
     blinkStart_ = SDL_GetTicks();
     input_ = true;
@@ -838,12 +840,12 @@ void DesktopApp::typed(const std::string& text) {
 }
 
 void DesktopApp::replaceSelection(const std::string& typed) {
-    edit(replaceRange({focused_->text, caret_}, anchor_, caret_, typed, focused_->multiline()));
+    edit(replaceRange({focused_->text(), caret_}, anchor_, caret_, typed, focused_->multiline()));
 }
 
 std::string DesktopApp::selectedText() const {
     const std::size_t from = std::min(anchor_, caret_), to = std::max(anchor_, caret_);
-    return focused_ && to <= focused_->text.size() ? focused_->text.substr(from, to - from) : std::string();
+    return focused_ && to <= focused_->text().size() ? focused_->text().substr(from, to - from) : std::string();
 }
 
 void DesktopApp::key(const SDL_KeyboardEvent& ev) {
@@ -856,7 +858,7 @@ void DesktopApp::key(const SDL_KeyboardEvent& ev) {
         }
         return;
     }
-    const std::string& text = focused_->text;
+    const std::string& text = focused_->text();
     const bool ctrl = (ev.keysym.mod & KMOD_CTRL) != 0;
     const bool shift = (ev.keysym.mod & KMOD_SHIFT) != 0;
     // A move with Shift extends the selection; without it the selection goes.
@@ -906,7 +908,7 @@ void DesktopApp::key(const SDL_KeyboardEvent& ev) {
             if (next && next != focused_) {
                 focus(next);
                 anchor_ = 0;
-                caret_ = next->text.size();
+                caret_ = next->text().size();
                 input_ = true;
             }
             break;

@@ -9,7 +9,7 @@ namespace quorane::backend {
 namespace {
 
 void visit(Element& e, const std::function<void(Element&)>& fn) {
-    if (!e.active || e.destroyed) return;
+    if (!e.active() || e.destroyed) return;
     fn(e);
     for (auto& c : e.children) visit(*c, fn);
 }
@@ -21,8 +21,8 @@ Element* backControl(const Player& player) {
     if (!root) return nullptr;
     Element* found = nullptr;
     visit(*root, [&](Element& e) {
-        if (e.name.rfind("btnVoltar", 0) != 0 || !e.isButton || !e.interactable || e.controls->onTap.empty()) return;
-        if (!e.visible() || e.animAlpha * e.alpha <= 0.01f || player.coveredBy(e)) return;
+        if (e.name.rfind("btnVoltar", 0) != 0 || !e.isButton() || !e.interactable() || e.onTap().empty()) return;
+        if (!e.visible() || e.animAlpha() * e.alpha() <= 0.01f || player.coveredBy(e)) return;
         found = &e;
     });
     return found;
@@ -31,7 +31,7 @@ Element* backControl(const Player& player) {
 Element* nextField(Element& root, const Element* current, bool backwards) {
     std::vector<Element*> fields;
     visit(root, [&](Element& e) {
-        if (e.isInput && e.interactable && e.visible() && e.animAlpha * e.alpha > 0.01f) fields.push_back(&e);
+        if (e.isInput() && e.interactable() && e.visible() && e.animAlpha() * e.alpha() > 0.01f) fields.push_back(&e);
     });
     if (fields.empty()) return nullptr;
     std::size_t at = fields.size();
@@ -48,8 +48,8 @@ bool wheelScroll(Player& player, float x, float y, float dy) {
     // The scroll containers under the point, in document order (a container clips its content elsewhere).
     std::vector<Element*> chain;
     std::function<void(Element&)> walk = [&](Element& e) {
-        if (!e.active || e.destroyed) return;
-        if (e.scrollable) {
+        if (!e.active() || e.destroyed) return;
+        if (e.scrollable()) {
             if (!e.rect.contains(x, y)) return;
             chain.push_back(&e);
         }
@@ -62,37 +62,37 @@ bool wheelScroll(Player& player, float x, float y, float dy) {
     // The topmost container and the containers around it; one beneath a panel on top stays put.
     std::vector<Element*> around;
     for (Element* e = chain.back(); e; e = e->parent)
-        if (e->scrollable) around.push_back(e);
+        if (e->scrollable()) around.push_back(e);
     for (Element* each : around) {
         Element& s = *each;
-        const float before = s.scrollY;
-        s.scrollY += dy;
+        const float before = s.scrollY();
+        s.setScrollY(before + dy);
         player.layout();  // keeps the offset within the content
-        if (std::fabs(s.scrollY - before) > 0.01f) return true;
-        s.scrollY = before;
+        if (std::fabs(s.scrollY() - before) > 0.01f) return true;
+        s.setScrollY(before);
     }
     player.layout();
     return false;
 }
 
 std::size_t caretAt(Fonts& fonts, const Element& field, std::size_t caret, float x, float y) {
-    const std::string& text = field.text;
+    const std::string& text = field.text();
     if (text.empty() || !fonts.usable()) return 0;
     TextStyle st;
     st.family = familyOf(field.font());
-    st.bold = field.bold;
-    st.italic = field.italic;
-    st.size = field.fontSize;
-    st.wrap = field.wrap && field.multiline();
-    st.width = std::max(1.f, field.rect.w - 2 * field.padding);
-    st.align = field.hAlign;
+    st.bold = field.bold();
+    st.italic = field.italic();
+    st.size = field.fontSize();
+    st.wrap = field.wrap() && field.multiline();
+    st.width = std::max(1.f, field.rect.w - 2 * field.padding());
+    st.align = field.hAlign();
     st.rich = false;
     const TextLayout layout = fonts.layout(text, st);
     // The same placing as the renderer's, in canvas pixels.
-    const float ix = field.rect.x + field.padding, iy = field.rect.y + field.padding;
-    const float iw = std::max(0.f, field.rect.w - 2 * field.padding), ih = std::max(0.f, field.rect.h - 2 * field.padding);
-    const float hf = field.hAlign == HAlign::Center ? 0.5f : field.hAlign == HAlign::Right ? 1.f : 0.f;
-    const VAlign va = field.multiline() ? VAlign::Top : field.vAlign;
+    const float ix = field.rect.x + field.padding(), iy = field.rect.y + field.padding();
+    const float iw = std::max(0.f, field.rect.w - 2 * field.padding()), ih = std::max(0.f, field.rect.h - 2 * field.padding());
+    const float hf = field.hAlign() == HAlign::Center ? 0.5f : field.hAlign() == HAlign::Right ? 1.f : 0.f;
+    const VAlign va = field.multiline() ? VAlign::Top : field.vAlign();
     const float vf = va == VAlign::Middle ? 0.5f : va == VAlign::Bottom ? 1.f : 0.f;
     float bx = ix + (iw - layout.width) * hf, by = iy + (ih - layout.height) * vf;
     const auto now = fonts.caret(layout, text, std::min(caret, text.size()), st);

@@ -504,14 +504,14 @@ TextMeasurer Fonts::measurer() {
     return [this](const Element& e, float width) -> float {
         TextStyle st;
         st.family = familyOf(e.font());
-        st.bold = e.bold;
-        st.italic = e.italic;
-        st.size = e.fontSize;
-        st.wrap = e.wrap;
-        st.width = std::max(1.f, width - 2 * e.padding);
-        st.align = e.hAlign;
-        st.rich = !e.isInput;
-        const std::string& t = e.isInput && e.text.empty() ? e.placeholder : e.text;
+        st.bold = e.bold();
+        st.italic = e.italic();
+        st.size = e.fontSize();
+        st.wrap = e.wrap();
+        st.width = std::max(1.f, width - 2 * e.padding());
+        st.align = e.hAlign();
+        st.rich = !e.isInput();
+        const std::string& t = e.isInput() && e.text().empty() ? e.placeholder() : e.text();
         std::string key;
         key.reserve(t.size() + 48);
         key += std::to_string(int(st.family)) + (st.bold ? "b" : "-") + (st.italic ? "i" : "-") +
@@ -523,7 +523,7 @@ TextMeasurer Fonts::measurer() {
         if (usable() && !t.empty())
             h = layout(t, st).height;
         else
-            h = estimateTextHeight()(e, width - 2 * e.padding);
+            h = estimateTextHeight()(e, width - 2 * e.padding());
         if (measureCache_.size() > 4096) measureCache_.clear();
         measureCache_.emplace(std::move(key), h);
         return h;

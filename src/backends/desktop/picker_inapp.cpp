@@ -77,8 +77,8 @@ std::string fitStart(const std::string& s, std::size_t max) {
 Element& addBox(Element& parent, const Rect& r, const Color& color, float radius = 0) {
     auto e = std::make_unique<Element>();
     e->rect = r;
-    e->color = color;
-    e->radius = radius;
+    e->setColor(color);
+    e->setRadius(radius);
     return parent.add(std::move(e));
 }
 
@@ -86,22 +86,22 @@ Element& addBox(Element& parent, const Rect& r, const Color& color, float radius
 Element& addLabel(Element& parent, const Rect& r, const std::string& text, float size, const Color& color,
                   bool bold = false, HAlign align = HAlign::Left) {
     Element& e = addBox(parent, r, Color{1, 1, 1, 0});
-    e.isInput = true;  // drawn literally and clipped; never focused, so no caret
-    e.interactable = false;
-    e.text = text;
-    e.hasText = true;
-    e.fontSize = size;
-    e.textColor = color;
-    e.bold = bold;
-    e.wrap = false;
-    e.hAlign = align;
-    e.vAlign = VAlign::Middle;
+    e.setIsInput(true);  // drawn literally and clipped; never focused, so no caret
+    e.setInteractable(false);
+    e.setTextOnly(text);
+    e.setHasText(true);
+    e.setFontSize(size);
+    e.setTextColor(color);
+    e.setBold(bold);
+    e.setWrap(false);
+    e.setHAlign(align);
+    e.setVAlign(VAlign::Middle);
     return e;
 }
 
 Element& addIcon(Element& parent, const Rect& r, const std::string& name, const Color& color) {
     Element& e = addBox(parent, r, color);
-    e.sprite = "icon:" + name;
+    e.setSprite("icon:" + name);
     return e;
 }
 
@@ -365,10 +365,10 @@ void InAppPicker::build() {
     root.name = "InAppPicker";
     root.rect = {0, 0, kCanvasWidth, kCanvasHeight};
     if (!open_) return;
-    root.color = kBackdrop;
+    root.setColor(kBackdrop);
 
     Element& panel = addBox(root, {kPanelX, kPanelY, kPanelW, kPanelH}, kCream, kPanelRadius);
-    panel.shadow = true;
+    panel.setShadow(true);
 
     // The title bar: rounded at the top only (a square strip covers the rounding of its lower corners).
     addBox(panel, {kPanelX, kPanelY, kPanelW, kTitleH}, kIndigo, kPanelRadius);
@@ -383,7 +383,7 @@ void InAppPicker::build() {
 
     // The rows in view.
     Element& list = addBox(panel, {kPanelX, kListY, kPanelW, kListH}, Color{1, 1, 1, 0});
-    list.scrollable = true;  // clips the rows to the list
+    list.setScrollable(true);  // clips the rows to the list
     const auto& entries = listing_.entries();
     const std::size_t rows = entries.size() + (listing_.unreadable() ? 1 : 0);
     const std::size_t first = std::size_t(scroll_ / kRowH);
@@ -392,7 +392,7 @@ void InAppPicker::build() {
         if (top >= kListY + kListH) break;
         if (i >= entries.size()) {  // below the way up of a folder that cannot be read
             addIcon(list, {kPanelX + 44, top + 32, 60, 60}, "folder_off", kMuted);
-            addLabel(list, {kPanelX + 130, top, kPanelW - 170, kRowH}, "Pasta sem acesso", 38, kMuted).italic = true;
+            addLabel(list, {kPanelX + 130, top, kPanelW - 170, kRowH}, "Pasta sem acesso", 38, kMuted).setItalic(true);
             continue;
         }
         const PickerEntry& entry = entries[i];
@@ -416,8 +416,8 @@ void InAppPicker::build() {
     addBox(panel, {kPanelX, kPanelY + kPanelH - kFooterH, kPanelW, 2}, kDivider);
     const bool down = pressed_.target == Target::Cancel;
     Element& cancel = addBox(panel, {kCancelX, kCancelY, kCancelW, kCancelH}, down ? kPressed : kCream, kCancelH / 2);
-    cancel.looks.edit().borderWidth = 3;
-    cancel.looks.edit().borderColor = kIndigo;
+    cancel.setBorderWidth(3);
+    cancel.setBorderColor(kIndigo);
     addLabel(cancel, cancel.rect, "Cancelar", 42, kIndigo, true, HAlign::Center);
 }
 

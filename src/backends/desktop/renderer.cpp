@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "platform/resources.h"
 #include "platform/touch.h"
@@ -26,7 +27,7 @@ struct Renderer::Xf {
     }
     // The transform of an element's subtree: its scale applies about its centre.
     Xf scaledFor(const Element& e) const {
-        const float kx = e.scaleX * e.animScale, ky = e.scaleY * e.animScale;
+        const float kx = e.scaleX() * e.animScale(), ky = e.scaleY() * e.animScale();
         if (kx == 1 && ky == 1) return *this;
         const float cx = e.rect.x + e.rect.w / 2, cy = e.rect.y + e.rect.h / 2;
         return {sx * kx, sy * ky, sx * (cx - cx * kx) + tx, sy * (cy - cy * ky) + ty};
@@ -66,7 +67,7 @@ void Renderer::dropBackdrop() {
     if (backdrop_.texture) SDL_DestroyTexture(backdrop_.texture);
     backdrop_ = {};
     backdropValid_ = useBackdrop_ = false;
-    planned_ = -1;
+    planned_ = nullptr;
 }
 
 // The tree as a paint list, at the current scale. Groups go on layers only where the target is a texture.
@@ -99,7 +100,7 @@ void Renderer::paint(const Element& root, const DrawOptions& options, bool clear
 
 // The pixels a particle effect's pieces cover, which may fly far outside the element's rectangle.
 void Renderer::addParticleBounds(const Element& e, const Xf& xf, SDL_Rect& r) {
-    for (const Particle& p : e.particles->particles()) {
+    for (const Particle& p : e.particles()->particles()) {
         const int reach = int(std::ceil(p.size * std::max(1.f, p.stretch) * std::max(xf.sx, xf.sy)));
         const SDL_Rect pr{int(xf.x(e.rect.x + p.x)) - reach, int(xf.y(e.rect.y + p.y)) - reach, 2 * reach, 2 * reach};
         SDL_UnionRect(&r, &pr, &r);
@@ -107,257 +108,36 @@ void Renderer::addParticleBounds(const Element& e, const Xf& xf, SDL_Rect& r) {
 }
 
 
-// ---- Fingerprint -------------------------------------------------------------------------------------
-
-namespace {
-
-struct Digest {
-    std::uint64_t h = 1469598103934665603ull;
-    void mix(std::uint64_t v) {
-        h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-        h *= 1099511628211ull;
-    }
-    void mix(float f) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &f, sizeof bits);
-        mix(std::uint64_t(bits));
-    }
-    void mix(const Color& c) {
-        mix(c.r);
-        mix(c.g);
-        mix(c.b);
-        mix(c.a);
-    }
-    void mix(const std::string& s) { mix(std::uint64_t(std::hash<std::string>{}(s))); }
-};
-
-// The canvas area a subtree shows in (the canvas, narrowed by the scroll containers around it), and the
-// scale transforms of its ancestors.
-struct View {
-    float sx = 1, sy = 1, tx = 0, ty = 0;
-    Rect clip{0, 0, kCanvasWidth, kCanvasHeight};
-    View scaledFor(const Element& e) const {
-        View v = *this;
-        const float kx = e.scaleX * e.animScale, ky = e.scaleY * e.animScale;
-        if (kx == 1 && ky == 1) return v;
-        const float cx = e.rect.x + e.rect.w / 2, cy = e.rect.y + e.rect.h / 2;
-        v.sx = sx * kx;
-        v.sy = sy * ky;
-        v.tx = sx * (cx - cx * kx) + tx;
-        v.ty = sy * (cy - cy * ky) + ty;
-        return v;
-    }
-    Rect map(const Rect& r, float margin) const {
-        const float x0 = sx * (r.x - margin) + tx, y0 = sy * (r.y - margin) + ty;
-        return {x0, y0, sx * (r.w + 2 * margin), sy * (r.h + 2 * margin)};
-    }
-    static bool meets(const Rect& a, const Rect& b) {
-        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-    }
-};
-
-void digestOwn(Digest& d, const Element& e, bool geometry = true);
-void digest(Digest& d, const Element& e, const View& parent, FingerprintCache* cache);
-
-// A list this long has its children out of view summed up apart (and kept in a cache when there is one).
-constexpr std::size_t kLongList = 32;
-
-// What a child of a long list adds when it shows nothing in view (inactive, or laid out away from the
-// clip), or 0 when it may show. Summed, so that the order in which they are found does not matter.
-std::uint64_t outOfView(const Element& c, const View& inner, std::size_t index) {
-    Digest d;
-    d.mix(std::uint64_t(index));
-    if (!c.active || c.destroyed) {
-        d.mix(std::uint64_t(0xDEAD));
-        return d.h | 1;
-    }
-    const View view = inner.scaledFor(c);
-    if (!c.layoutCache.valid) return 0;
-    if (View::meets(view.map(c.extent, kInkMargin), view.clip)) return 0;
-    d.mix(std::uint64_t(0x0FF));
-    d.mix(c.extent.x);
-    d.mix(c.extent.y);
-    d.mix(c.extent.w);
-    d.mix(c.extent.h);
-    return d.h | 1;
-}
-
-// The children of a long list: those out of view summed, the others digested in order. With a cache, the
-// children outside the range that showed last time are skipped while the layout reports none of them
-// changed and the clip is the same.
-void digestList(Digest& d, const Element& e, const View& inner, FingerprintCache* cache) {
-    const std::size_t n = e.children.size();
-    FingerprintCache::List* kept = nullptr;
-    const float seenThrough[8] = {inner.sx,     inner.sy,     inner.tx,     inner.ty,
-                                  inner.clip.x, inner.clip.y, inner.clip.w, inner.clip.h};
-    // The layout stamps are exact for a list the layout pass looked into this time.
-    const bool cacheable = cache && e.layoutCache.childStamp != 0 && !e.layoutCache.unchecked;
-    if (cacheable) {
-        kept = &cache->entries[&e];
-        const bool same = kept->stamp == e.layoutCache.childStamp && kept->serial == e.serial && kept->count == n &&
-                          std::memcmp(kept->view, seenThrough, sizeof seenThrough) == 0 && kept->seen != 0;
-        kept->seen = cache->pass;
-        if (same) {
-            std::uint64_t away = kept->outside;
-            Digest shown;
-            for (std::size_t i = kept->first; i <= kept->last && i < n; ++i) {
-                const Element& c = *e.children[i];
-                if (const std::uint64_t o = outOfView(c, inner, i)) {
-                    away += o;
-                } else {
-                    shown.mix(std::uint64_t(i));
-                    digest(shown, c, inner, cache);
-                }
-            }
-            d.mix(away);
-            d.mix(shown.h);
-            return;
-        }
-    }
-    std::uint64_t away = 0, outside = 0;
-    std::size_t first = n, last = 0;
-    Digest shown;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Element& c = *e.children[i];
-        if (const std::uint64_t o = outOfView(c, inner, i)) {
-            away += o;
-            continue;
-        }
-        if (first == n) {
-            first = i;
-            outside = away;  // everything before the first that may show
-        }
-        last = i;
-        shown.mix(std::uint64_t(i));
-        digest(shown, c, inner, cache);
-    }
-    d.mix(away);
-    d.mix(shown.h);
-    if (!kept) return;
-    if (first == n) {
-        first = 1;  // nothing may show: every child is outside the (empty) range
-        last = 0;
-        outside = away;
-    } else {
-        // What the children after the last that may show add.
-        for (std::size_t i = last + 1; i < n; ++i) outside += outOfView(*e.children[i], inner, i);
-    }
-    kept->stamp = e.layoutCache.childStamp;
-    kept->serial = e.serial;
-    kept->count = n;
-    std::memcpy(kept->view, seenThrough, sizeof seenThrough);
-    kept->first = first;
-    kept->last = last;
-    kept->outside = outside;
-}
-
-void digest(Digest& d, const Element& e, const View& parent, FingerprintCache* cache) {
-    if (!e.active || e.destroyed) {
-        d.mix(std::uint64_t(0xDEAD));
-        return;
-    }
-    const View view = parent.scaledFor(e);
-    if (e.layoutCache.valid) {
-        // Out of view, only where it lies counts: whatever changes inside it stays unseen until it moves in.
-        const Rect ink = view.map(e.extent, kInkMargin);
-        if (!View::meets(ink, view.clip)) {
-            d.mix(std::uint64_t(0x0FF));
-            d.mix(e.extent.x);
-            d.mix(e.extent.y);
-            d.mix(e.extent.w);
-            d.mix(e.extent.h);
-            return;
-        }
-    }
-    digestOwn(d, e);
-    d.mix(std::uint64_t(e.children.size()));
-    if (e.children.empty()) return;
-    View inner = view;
-    if (e.scrollable) {
-        const Rect r = view.map(e.rect, 0);
-        const float x0 = std::max(r.x, view.clip.x), y0 = std::max(r.y, view.clip.y);
-        const float x1 = std::min(r.x + r.w, view.clip.x + view.clip.w), y1 = std::min(r.y + r.h, view.clip.y + view.clip.h);
-        inner.clip = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
-    }
-    if (e.children.size() >= kLongList) return digestList(d, e, inner, cache);
-    for (const auto& c : e.children) digest(d, *c, inner, cache);
-}
-
-// What of the element itself decides its pixels (its place, looks and text; not its children). Without
-// `geometry`, its place, size, scale and alpha are left to the caller.
-void digestOwn(Digest& d, const Element& e, bool geometry) {
-    if (geometry) {
-        d.mix(e.rect.x);
-        d.mix(e.rect.y);
-        d.mix(e.rect.w);
-        d.mix(e.rect.h);
-        d.mix(e.alpha * e.animAlpha);
-        d.mix(e.scaleX * e.animScale);
-        d.mix(e.scaleY * e.animScale);
-    }
-    // Without geometry (what shows, for the changed areas), colours count in steps finer than a
-    // channel's: a fade too slow to change a channel between two frames is no change yet.
-    const auto colour = [&](const Color& c) {
-        if (geometry) return d.mix(c);
-        for (float v : {c.r, c.g, c.b, c.a}) d.mix(std::uint64_t(std::lround(double(v) * 1024)));
-    };
-    colour(e.color);
-    if (e.looks->borderWidth > 0) {
-        d.mix(e.looks->borderWidth);
-        colour(e.looks->borderColor);
-    }
-    d.mix(e.radius);
-    if (!e.sprite.empty()) d.mix(e.sprite);
-    d.mix(std::uint64_t(reinterpret_cast<std::uintptr_t>(e.picture.get())));
-    if (e.hasFill) {
-        d.mix(e.fill);
-        d.mix(std::uint64_t(e.fillMethod));
-    }
-    if (e.isProgress) {
-        d.mix(e.value);
-        colour(e.looks->barColor);
-    }
-    if (e.hasText || e.isInput) {
-        d.mix(e.text);
-        colour(e.textColor);
-        d.mix(e.fontSize);
-        if (e.isInput && e.text.empty()) d.mix(e.placeholder);
-    }
-    d.mix(std::uint64_t(e.shadow) | std::uint64_t(e.bold) << 1 | std::uint64_t(e.italic) << 2 |
-          std::uint64_t(e.hAlign) << 3 | std::uint64_t(e.vAlign) << 5 | std::uint64_t(e.wrap) << 7 |
-          std::uint64_t(e.preserveAspect) << 8);
-    d.mix(e.padding);
-    if (!e.font().empty()) d.mix(e.font());
-    if (e.particles) {
-        d.mix(std::uint64_t(e.particles->alive()));
-        d.mix(e.particles->generation());
-    }
-    d.mix(std::uint64_t(e.isInput) | std::uint64_t(e.multiline()) << 1);
-}
-
-}  // namespace
-
-std::uint64_t drawFingerprint(const Element& root, const DrawOptions& options, FingerprintCache* cache) {
-    Digest d;
-    if (cache) ++cache->pass;
-    digest(d, root, View{}, cache);
-    if (cache) std::erase_if(cache->entries, [&](const auto& kv) { return kv.second.seen != cache->pass; });
-    d.mix(std::uint64_t(reinterpret_cast<std::uintptr_t>(options.focused)));
-    d.mix(std::uint64_t(options.caret));
-    d.mix(std::uint64_t(options.caretVisible));
-    d.mix(std::uint64_t(options.selectionFrom));
-    d.mix(std::uint64_t(options.selectionTo));
-    return d.h;
-}
-
 // ---- What changed since the last drawing --------------------------------------------------------------
 
 namespace {
 
 std::uint64_t areaOf(const SDL_Rect& r) { return std::uint64_t(std::max(0, r.w)) * std::uint64_t(std::max(0, r.h)); }
 
+// What an element covered is kept on it in output pixels (whole numbers).
+SDL_Rect pixelsOf(const Rect& r) { return {int(r.x), int(r.y), int(r.w), int(r.h)}; }
+Rect keptOf(const SDL_Rect& r) { return {float(r.x), float(r.y), float(r.w), float(r.h)}; }
+
+bool empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
+
 void addArea(std::vector<SDL_Rect>& out, const SDL_Rect& r) {
-    if (r.w > 0 && r.h > 0) out.push_back(r);
+    if (!empty(r)) out.push_back(r);
+}
+
+void join(SDL_Rect& into, const SDL_Rect& r) {
+    if (empty(r)) return;
+    if (empty(into))
+        into = r;
+    else
+        SDL_UnionRect(&into, &r, &into);
+}
+
+// Clears the marks of a subtree that draws nothing now (hidden, or away from its clip).
+void clearMarks(const Element& e) {
+    e.marks.paint = e.marks.subtree = e.marks.paintBelow = false;
+    e.drawn.gone = {};
+    for (const auto& c : e.children)
+        if (c->marks.paintBelow) clearMarks(*c);
 }
 
 }  // namespace
@@ -365,33 +145,33 @@ void addArea(std::vector<SDL_Rect>& out, const SDL_Rect& r) {
 // The pixels an element's own drawing may touch: its rectangle, its shadow, a text running over its box.
 SDL_Rect Renderer::ownBounds(const Element& e, const Xf& xf) {
     SDL_Rect r = xf.pixels(e.rect);
-    if (e.particles) addParticleBounds(e, xf, r);
-    if (e.shadow) {
+    if (e.particles()) addParticleBounds(e, xf, r);
+    if (e.shadow()) {
         const int m = int(std::ceil((2 * kShadowBlur + kShadowDrop) * scale_ * std::max(xf.sx, xf.sy) / scale_)) + 2;
         const SDL_Rect s{r.x - m, r.y - m, r.w + 2 * m, r.h + 2 * m};
         SDL_UnionRect(&r, &s, &r);
     }
-    if (e.hasText && !e.isInput && !e.text.empty()) {
+    if (e.hasText() && !e.isInput() && !e.text().empty()) {
         // A text block may run over its box: its laid-out size, placed as drawText places it.
         TextStyle st;
         st.family = familyOf(e.font());
-        st.bold = e.bold;
-        st.italic = e.italic;
-        st.size = e.fontSize * scale_;
-        st.wrap = e.wrap;
-        st.width = std::max(1.f, (e.rect.w - 2 * e.padding) * scale_);
-        st.align = e.hAlign;
+        st.bold = e.bold();
+        st.italic = e.italic();
+        st.size = e.fontSize() * scale_;
+        st.wrap = e.wrap();
+        st.width = std::max(1.f, (e.rect.w - 2 * e.padding()) * scale_);
+        st.align = e.hAlign();
         st.rich = true;
         st.scale = scale_;
-        const std::string shown = raster_.shownText(e.text, st.family);
-        if (const TextLayout* layout = raster_.textLayout(shown, st, e.textColor)) {
+        const std::string shown = raster_.shownText(e.text(), st.family);
+        if (const TextLayout* layout = raster_.textLayout(shown, st, e.textColor())) {
             const float kx = xf.sx / scale_, ky = xf.sy / scale_;
-            const float ix = xf.x(e.rect.x + e.padding), iy = xf.y(e.rect.y + e.padding);
-            const float iw = std::max(0.f, e.rect.w - 2 * e.padding) * xf.sx,
-                        ih = std::max(0.f, e.rect.h - 2 * e.padding) * xf.sy;
+            const float ix = xf.x(e.rect.x + e.padding()), iy = xf.y(e.rect.y + e.padding());
+            const float iw = std::max(0.f, e.rect.w - 2 * e.padding()) * xf.sx,
+                        ih = std::max(0.f, e.rect.h - 2 * e.padding()) * xf.sy;
             const float bw = layout->width * kx, bh = layout->height * ky;
-            const float hf = e.hAlign == HAlign::Center ? 0.5f : e.hAlign == HAlign::Right ? 1.f : 0.f;
-            const float vf = e.vAlign == VAlign::Middle ? 0.5f : e.vAlign == VAlign::Bottom ? 1.f : 0.f;
+            const float hf = e.hAlign() == HAlign::Center ? 0.5f : e.hAlign() == HAlign::Right ? 1.f : 0.f;
+            const float vf = e.vAlign() == VAlign::Middle ? 0.5f : e.vAlign() == VAlign::Bottom ? 1.f : 0.f;
             const SDL_Rect block{int(std::floor(ix + (iw - bw) * hf)) - 2, int(std::floor(iy + (ih - bh) * vf)) - 2,
                                  int(std::ceil(bw)) + 8, int(std::ceil(bh)) + 6};
             SDL_UnionRect(&r, &block, &r);
@@ -400,151 +180,183 @@ SDL_Rect Renderer::ownBounds(const Element& e, const Xf& xf) {
     return r;
 }
 
-void Renderer::noteElement(const Element& e, const Xf& parent, float alpha, const SDL_Rect& clip,
-                           std::vector<SDL_Rect>& changed) {
-    if (!e.active || e.destroyed) return;
-    const float own = e.alpha * e.animAlpha;
-    const float a = alpha * own;
-    if (a <= 0.002f) return;
+// Where an element lies against the backdrop's place, in drawing order: before it (in the backdrop), an
+// ancestor of the first element not in it (its own looks are in it), or from it on.
+Renderer::Place Renderer::placeOf(const Element& e) const {
+    const std::vector<const Element*>& chain = backdrop_.chain;
+    if (chain.empty()) return Place::From;
+    const Element* below = nullptr;
+    for (const Element* a = &e; a; below = a, a = a->parent) {
+        const auto at = std::find(chain.begin(), chain.end(), a);
+        if (at == chain.end()) continue;
+        const std::size_t depth = std::size_t(at - chain.begin());
+        if (depth + 1 == chain.size()) return Place::From;  // the first element not in it, or inside it
+        if (!below) return Place::Ancestor;
+        // `below` is the child of a chain element on the way to `e`: before the chain's next one, or after.
+        const auto& kids = a->children;
+        const std::size_t next = backdrop_.index[depth + 1];
+        for (std::size_t i = 0; i < next && i < kids.size(); ++i)
+            if (kids[i].get() == below) return Place::Before;
+        return Place::From;
+    }
+    return Place::From;
+}
+
+// Follows the marks down the tree in drawing order: what changed adds what it covered before and what it
+// covers now; a subtree that changed whole (or inside one that did) is measured again throughout. Notes
+// the first change, and whether anything before the backdrop's place changed.
+SDL_Rect Renderer::noteMarked(const Element& e, const Xf& parent, float alpha, const SDL_Rect& clip, bool forced,
+                              Place place, std::vector<SDL_Rect>& changed) {
+    Element::Marks& m = e.marks;
+    Element::Drawn& d = e.drawn;
+    const bool whole = forced || m.subtree;
+    const bool own = whole || m.paint;
+    const bool lost = !empty(pixelsOf(d.gone));
+    if (own || lost) {
+        if (!firstChange_) firstChange_ = &e;
+        if (place != Place::From) backdropValid_ = false;
+    }
+    addArea(changed, pixelsOf(d.gone));
+    d.gone = {};
+    if (whole)
+        addArea(changed, pixelsOf(d.all));
+    else if (own)
+        addArea(changed, pixelsOf(d.own));
+    m.paint = m.subtree = m.paintBelow = false;
+
+    const float a = alpha * e.alpha() * e.animAlpha();
     const Xf xf = parent.scaledFor(e);
-    if (xf.sx <= 0.001f || xf.sy <= 0.001f) return;
-    if (e.layoutCache.valid) {
+    bool shows = e.active() && !e.destroyed && a > 0.002f && xf.sx > 0.001f && xf.sy > 0.001f;
+    if (shows && e.layoutCache.valid) {
         const Rect& x = e.extent;
         const SDL_Rect ink = xf.pixels({x.x - kInkMargin, x.y - kInkMargin, x.w + 2 * kInkMargin, x.h + 2 * kInkMargin});
-        if (!SDL_HasIntersection(&ink, &clip)) return;
+        shows = SDL_HasIntersection(&ink, &clip);
     }
-    // Its place in drawing order; a group (drawn on a layer) is never split by the backdrop.
-    const int order = visits_++;
-    const std::uint64_t before = rolling_;
-    if (order == backdrop_.split) {
-        hashAtBackdrop_ = before;
-        backdropSeen_ = true;
+    if (!shows) {
+        for (const auto& c : e.children)
+            if (c->marks.paintBelow) clearMarks(*c);
+        if (whole) d.own = d.all = {};
+        else if (own) d.own = {};
+        return pixelsOf(d.all);
     }
-    const bool opensGroup = groupTop_ < 0 && own < 0.995f && !e.children.empty();
-    if (opensGroup) {
-        groupTop_ = order;
-        groupTopHash_ = before;
-    }
-    // What it draws, with its place and strength as they show: in whole output pixels and in steps finer
-    // than a colour channel's, so that a slow zoom or fade draws again only when a pixel would change.
-    SDL_Rect placed = ownBounds(e, xf);
-    Digest d;
-    digestOwn(d, e, false);
-    d.mix(std::uint64_t(std::lround(double(a) * 1024)));
-    d.mix(std::uint64_t(std::uint32_t(placed.x)) << 32 | std::uint32_t(placed.y));
-    d.mix(std::uint64_t(std::uint32_t(placed.w)) << 32 | std::uint32_t(placed.h));
-    const SDL_Rect box = xf.pixels(e.rect);
-    d.mix(std::uint64_t(std::uint32_t(box.x)) << 32 | std::uint32_t(box.y));
-    d.mix(std::uint64_t(std::uint32_t(box.w)) << 32 | std::uint32_t(box.h));
-    d.mix(std::uint64_t(std::min(std::lround(e.radius * std::min(xf.sx, xf.sy)), long(std::min(box.w, box.h) / 2))));
-    d.mix(std::uint64_t(std::uint32_t(clip.x)) << 32 | std::uint32_t(clip.y));
-    d.mix(std::uint64_t(std::uint32_t(clip.w)) << 32 | std::uint32_t(clip.h));
-    if (&e == options_.focused) {
-        d.mix(std::uint64_t(options_.caret));
-        d.mix(std::uint64_t(options_.caretVisible));
-    }
-    Digest r;
-    r.h = rolling_;
-    r.mix(std::uint64_t(reinterpret_cast<std::uintptr_t>(&e)));
-    r.mix(std::uint64_t(std::uint32_t(e.serial)));
-    r.mix(d.h);
-    rolling_ = r.h;
-    SDL_Rect bounds = placed;
-    if (!SDL_IntersectRect(&bounds, &clip, &bounds)) bounds = {0, 0, 0, 0};
-    visited_.push_back({bounds, drawCost(e, a)});
-    Drawn& was = drawn_[&e];
-    if (was.pass == 0 || was.serial != e.serial || was.digest != d.h) {
-        if (was.pass != 0) addArea(changed, was.bounds);
+    if (own) {
+        SDL_Rect bounds = ownBounds(e, xf);
+        if (!SDL_IntersectRect(&bounds, &clip, &bounds)) bounds = {0, 0, 0, 0};
         addArea(changed, bounds);
-        if (split_ < 0) {
-            split_ = groupTop_ >= 0 ? groupTop_ : order;
-            splitHash_ = groupTop_ >= 0 ? groupTopHash_ : before;
-        }
+        d.own = keptOf(bounds);
     }
-    was = {e.serial, d.h, bounds, pass_, order, order};
+    SDL_Rect all = whole ? pixelsOf(d.own) : pixelsOf(d.all);
+    if (!whole) join(all, pixelsOf(d.own));
     if (!e.children.empty()) {
         SDL_Rect inner = clip;
-        if (!e.scrollable || SDL_IntersectRect(&box, &clip, &inner))
-            for (const auto& c : e.children) noteElement(*c, xf, a, inner, changed);
-        drawn_[&e].last = visits_ - 1;
+        const SDL_Rect box = xf.pixels(e.rect);
+        if (!e.scrollable() || SDL_IntersectRect(&box, &clip, &inner)) {
+            // The children's places against the backdrop's: the chain's next element, those before it, after.
+            const std::vector<const Element*>& chain = backdrop_.chain;
+            std::size_t depth = 0;
+            const bool onChain = place == Place::Ancestor && backdropValid_;
+            if (onChain) depth = std::size_t(std::find(chain.begin(), chain.end(), &e) - chain.begin());
+            Place childPlace = place == Place::Ancestor ? Place::Before : place;
+            for (const auto& c : e.children) {
+                Place here = childPlace;
+                if (onChain && depth + 1 < chain.size() && c.get() == chain[depth + 1]) {
+                    here = depth + 2 == chain.size() ? Place::From : Place::Ancestor;
+                    childPlace = Place::From;
+                }
+                if (whole || c->marks.paintBelow) join(all, noteMarked(*c, xf, a, inner, whole, here, changed));
+            }
+        } else {
+            for (const auto& c : e.children)
+                if (c->marks.paintBelow) clearMarks(*c);
+        }
     }
-    if (opensGroup) groupTop_ = -1;
+    d.all = keptOf(all);
+    return all;
 }
 
 // What drawing an element's own pixels costs, roughly: nothing, a plain opaque fill, or more (a shape, a
 // blend, a texture).
 std::uint8_t Renderer::drawCost(const Element& e, float alpha) {
-    const bool shows = e.color.a > 0.002f || e.isProgress || e.shadow || !e.sprite.empty() || e.picture ||
-                       (e.hasText && !e.text.empty()) || e.isInput || e.particles || e.looks->borderWidth > 0;
+    const bool shows = e.color().a > 0.002f || e.isProgress() || e.shadow() || !e.sprite().empty() || e.picture() ||
+                       (e.hasText() && !e.text().empty()) || e.isInput() || e.particles() || e.borderWidth() > 0;
     if (!shows) return 0;
-    const bool plain = e.color.a * alpha >= 0.999f && e.radius <= 0 && !e.isProgress && !e.shadow &&
-                       e.sprite.empty() && !e.picture && !(e.hasText && !e.text.empty()) && !e.isInput &&
-                       !e.particles && e.looks->borderWidth <= 0 && !e.hasFill;
+    const bool plain = e.color().a * alpha >= 0.999f && e.radius() <= 0 && !e.isProgress() && !e.shadow() &&
+                       e.sprite().empty() && !e.picture() && !(e.hasText() && !e.text().empty()) && !e.isInput() &&
+                       !e.particles() && e.borderWidth() <= 0 && !e.hasFill();
     return plain ? 1 : 3;
 }
 
-// After a pass: whether the backdrop still holds what lies before its place, and whether to make one. A
-// backdrop is made where the first change stood at the same place, over the same elements, two passes
-// running (an animation going on), with a few elements beneath it; again further on only after a while.
-void Renderer::planBackdrop(const std::vector<SDL_Rect>& areas) {
-    constexpr long kRemakeAfter = 30;  // passes before a backdrop that still holds is made further on
-    // What drawing the elements before `place` costs in the areas, against a copy of the backdrop there
-    // (about two plain fills): worth it with a few shapes, texts or blended layers beneath the change.
-    const auto worth = [&](int place) {
-        int cost = 1;  // the white the areas start from
-        for (int i = 0; i < place && i < int(visited_.size()) && cost < 4; ++i) {
-            if (visited_[std::size_t(i)].cost == 0) continue;
-            for (const SDL_Rect& a : areas)
-                if (SDL_HasIntersection(&visited_[std::size_t(i)].bounds, &a)) {
-                    cost += visited_[std::size_t(i)].cost;
-                    break;
-                }
+// What drawing the elements before `upTo` (in drawing order) costs in the areas, against a copy of the
+// backdrop there (about two plain fills): worth it with a few shapes, texts or blended layers beneath.
+bool Renderer::worthBackdrop(const Element& root, const Element* upTo, const std::vector<SDL_Rect>& areas) const {
+    std::vector<const Element*> around;  // upTo's ancestors: looked into whether or not they meet the areas
+    for (const Element* a = upTo->parent; a; a = a->parent) around.push_back(a);
+    int cost = 1;  // the white the areas start from
+    bool reached = false;
+    const std::function<void(const Element&, float)> walk = [&](const Element& e, float alpha) {
+        if (reached || cost >= 4) return;
+        if (&e == upTo) {
+            reached = true;
+            return;
         }
-        return cost >= 4;
+        const float a = alpha * e.alpha() * e.animAlpha();
+        if (!e.active() || e.destroyed || a <= 0.002f) return;
+        const auto meets = [&](const Rect& kept) {
+            const SDL_Rect r = pixelsOf(kept);
+            return std::any_of(areas.begin(), areas.end(), [&](const SDL_Rect& area) {
+                return SDL_HasIntersection(&r, &area) == SDL_TRUE;
+            });
+        };
+        if (!meets(e.drawn.all) && std::find(around.begin(), around.end(), &e) == around.end()) return;
+        if (meets(e.drawn.own)) cost += drawCost(e, a);
+        for (const auto& c : e.children) walk(*c, a);
     };
-    if (backdrop_.split >= 0 && backdrop_.split == visits_) {
-        hashAtBackdrop_ = rolling_;
-        backdropSeen_ = true;
-    }
-    backdropValid_ = backdrop_.texture && backdrop_.split >= 0 && backdropSeen_ && hashAtBackdrop_ == backdrop_.hash;
-    useBackdrop_ = backdropValid_ && worth(backdrop_.split);
-    planned_ = -1;
-    const bool steady = split_ > 0 && split_ == lastSplit_ && splitHash_ == lastSplitHash_;
-    if (steady && (!backdropValid_ || (split_ > backdrop_.split && pass_ - backdrop_.made >= kRemakeAfter)) &&
-        worth(split_)) {
-        planned_ = split_;
-        plannedHash_ = splitHash_;
-    }
-    lastSplit_ = split_;
-    lastSplitHash_ = splitHash_;
+    walk(root, 1);
+    return cost >= 4;
+}
+
+// After a pass: whether to make a backdrop. It is made where the first change stood, at the same element,
+// two passes running (an animation going on), with a few elements beneath it; again further on only after
+// a while. A change inside a group drawn on a layer counts at the outermost such group.
+void Renderer::planBackdrop(const Element& root, const std::vector<SDL_Rect>& areas) {
+    constexpr long kRemakeAfter = 30;  // passes before a backdrop that still holds is made further on
+    const Element* first = firstChange_;
+    for (const Element* a = first; a; a = a->parent)
+        if (a->alpha() * a->animAlpha() < 0.995f && !a->children.empty()) first = a;
+    useBackdrop_ = backdropValid_ && worthBackdrop(root, backdrop_.chain.back(), areas);
+    planned_ = nullptr;
+    const bool steady = first && first != &root && first == lastChange_ && first->serial == lastChangeSerial_;
+    bool further = false;
+    if (steady && backdropValid_ && pass_ - backdrop_.made >= kRemakeAfter && first != backdrop_.chain.back())
+        further = placeOf(*first) == Place::From;
+    if (steady && (!backdropValid_ || further) && worthBackdrop(root, first, areas)) planned_ = first;
+    lastChange_ = first;
+    lastChangeSerial_ = first ? first->serial : 0;
 }
 
 std::vector<SDL_Rect> Renderer::changedAreas(const Element& root, const DrawOptions& options) {
     ++pass_;
-    options_ = options;
     std::vector<SDL_Rect> changed;
     const SDL_Rect canvas{0, 0, int(std::lround(kCanvasWidth * scale_)), int(std::lround(kCanvasHeight * scale_))};
-    visits_ = 0;
-    rolling_ = 0;
-    groupTop_ = split_ = -1;
-    splitHash_ = 0;
-    backdropSeen_ = false;
-    visited_.clear();
-    noteElement(root, Xf{scale_, scale_, 0, 0}, 1, canvas, changed);
-    options_ = {};
-    // What was drawn before and is gone.
-    for (auto it = drawn_.begin(); it != drawn_.end();) {
-        if (it->second.pass != pass_) {
-            addArea(changed, it->second.bounds);
-            it = drawn_.erase(it);
-        } else {
-            ++it;
-        }
+    // The field being edited draws again when its caret, its selection or the field itself changed.
+    if (!(options == noted_)) {
+        addArea(changed, focusArea_);
+        if (options.focused) const_cast<Element*>(options.focused)->mark(Change::Paint);
     }
+    noted_ = options;
+    firstChange_ = nullptr;
+    backdropValid_ = backdrop_.texture && !backdrop_.chain.empty() && backdrop_.chain.front() == &root;
+    if (forget_ || root.marks.paintBelow)
+        noteMarked(root, Xf{scale_, scale_, 0, 0}, 1, canvas, forget_,
+                   backdropValid_ ? (backdrop_.chain.size() == 1 ? Place::From : Place::Ancestor) : Place::From,
+                   changed);
+    forget_ = false;
+    focusArea_ = options.focused ? pixelsOf(options.focused->drawn.own) : SDL_Rect{0, 0, 0, 0};
+    if (!backdropValid_) backdrop_.chain.clear();
     // Overlapping or nearby areas become one; then the pair that wastes the least is merged until few
     // are left. Past three quarters of the canvas, the whole of it.
     for (auto& r : changed) SDL_IntersectRect(&r, &canvas, &r);
-    std::erase_if(changed, [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; });
+    std::erase_if(changed, [](const SDL_Rect& r) { return empty(r); });
     for (bool merged = true; merged;) {
         merged = false;
         for (std::size_t i = 0; i < changed.size() && !merged; ++i)
@@ -574,15 +386,22 @@ std::vector<SDL_Rect> Renderer::changedAreas(const Element& root, const DrawOpti
     std::uint64_t total = 0;
     for (auto& r : changed) total += areaOf(r);
     if (total * 4 > areaOf(canvas) * 3) changed = {canvas};
-    planBackdrop(changed);
+    planBackdrop(root, changed);
     return changed;
 }
 
 void Renderer::forgetDrawn() {
-    drawn_.clear();
-    backdrop_.split = -1;
+    forget_ = true;
+    backdrop_.chain.clear();
     backdropValid_ = useBackdrop_ = false;
-    planned_ = lastSplit_ = -1;
+    planned_ = lastChange_ = nullptr;
+}
+
+// Where an element lies in the drawing order of the last paint list; `none` when it is not there.
+std::uint32_t Renderer::orderOf(const Element* e) const {
+    for (std::size_t i = 0; i < list_.elements.size(); ++i)
+        if (list_.elements[i].element == e) return std::uint32_t(i);
+    return kNowhere;
 }
 
 // The backdrop: the whole target as the elements before the planned place draw it.
@@ -590,6 +409,8 @@ void Renderer::makeBackdrop() {
     SDL_Texture* canvas = raster_.target();
     int w = 0, h = 0;
     if (!canvas || SDL_QueryTexture(canvas, nullptr, nullptr, &w, &h) != 0) return;
+    const std::uint32_t upTo = orderOf(planned_);
+    if (upTo == kNowhere) return;
     if (backdrop_.texture && (backdrop_.w != w || backdrop_.h != h)) dropBackdrop();
     if (!backdrop_.texture) {
         backdrop_.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
@@ -598,19 +419,27 @@ void Renderer::makeBackdrop() {
         backdrop_.h = h;
     }
     if (SDL_SetRenderTarget(sdl_, backdrop_.texture) != 0) return;
+    // The chain from the root to the planned place, and where each lies among its parent's children.
+    backdrop_.chain.clear();
+    backdrop_.index.clear();
+    for (const Element* a = planned_; a; a = a->parent) {
+        backdrop_.chain.insert(backdrop_.chain.begin(), a);
+        std::size_t at = 0;
+        if (a->parent)
+            while (at < a->parent->children.size() && a->parent->children[at].get() != a) ++at;
+        backdrop_.index.insert(backdrop_.index.begin(), at);
+    }
     raster_.setTarget(backdrop_.texture);
     const SDL_Rect whole{0, 0, w, h};
     raster_.setClip(&whole);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl_, 255, 255, 255, 255);
     SDL_RenderFillRect(sdl_, &whole);
-    raster_.rasterise(list_, whole, 0, std::uint32_t(planned_));
+    raster_.rasterise(list_, whole, 0, upTo);
     raster_.setTarget(canvas);
-    backdrop_.split = planned_;
-    backdrop_.hash = plannedHash_;
     backdrop_.made = pass_;
     backdropValid_ = useBackdrop_ = true;
-    planned_ = -1;
+    planned_ = nullptr;
 }
 
 // Each area starts white, or as the backdrop's copy (and then only the elements from its place on are
@@ -618,14 +447,16 @@ void Renderer::makeBackdrop() {
 void Renderer::drawAreas(const Element& root, const std::vector<SDL_Rect>& areas, const DrawOptions& options) {
     build(root, options);
     raster_.begin(false);
-    if (planned_ >= 0) makeBackdrop();
-    drewOver_ = useBackdrop_ && backdrop_.texture;
+    if (planned_) makeBackdrop();
+    const std::uint32_t from = useBackdrop_ && backdrop_.texture && !backdrop_.chain.empty()
+                                   ? orderOf(backdrop_.chain.back())
+                                   : kNowhere;
+    drewOver_ = from != kNowhere;
     if (drewOver_) {
         SDL_SetTextureBlendMode(backdrop_.texture, SDL_BLENDMODE_NONE);
         SDL_SetTextureColorMod(backdrop_.texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(backdrop_.texture, 255);
     }
-    const std::uint32_t from = drewOver_ ? std::uint32_t(backdrop_.split) : 0;
     for (const SDL_Rect& area : areas) {
         raster_.setClip(&area);
         if (drewOver_) {
@@ -635,7 +466,7 @@ void Renderer::drawAreas(const Element& root, const std::vector<SDL_Rect>& areas
             SDL_SetRenderDrawColor(sdl_, 255, 255, 255, 255);
             SDL_RenderFillRect(sdl_, &area);
         }
-        raster_.rasterise(list_, area, from);
+        raster_.rasterise(list_, area, drewOver_ ? from : 0);
     }
     raster_.end();
 }

@@ -51,10 +51,11 @@ public:
     void drawOver(const Element& root);
 
     // Drawing only what changed: the areas of the target (output pixels) whose picture changed since the
-    // last call (everything the first time, or after forgetDrawn()), few and merged; then the tree drawn
-    // within those areas only, over what the target kept from before (starting, while an animation goes
-    // on over still elements, from a kept picture of those: see Backdrop). A change of place below a
-    // whole pixel, or of strength or colour below a channel's step, is no change yet.
+    // last call (everything after forgetDrawn()), few and merged, found by following the elements' marks
+    // (what each covered before, joined with what it covers now; the marks are cleared); then the tree
+    // drawn within those areas only, over what the target kept from before (starting, while an animation
+    // goes on over still elements, from a kept picture of those: see Backdrop). The setters leave a change
+    // of place below a whole pixel, or of strength or colour below a channel's step, unmarked.
     std::vector<SDL_Rect> changedAreas(const Element& root, const DrawOptions& options = {});
     void drawAreas(const Element& root, const std::vector<SDL_Rect>& areas, const DrawOptions& options = {});
     void forgetDrawn();
@@ -80,30 +81,28 @@ public:
 
 private:
     struct Xf;
-    struct Drawn {
-        int serial = 0;
-        std::uint64_t digest = 0;
-        SDL_Rect bounds{};
-        long pass = 0;
-        int order = 0, last = 0;  // its place in drawing order, and that of its last descendant noted
-    };
     // The still picture under what moves: the whole target as the elements before the first one that
     // changes draw it (in drawing order, never splitting a group). While those elements stay as they were,
     // a changed area starts as a copy of it and only the elements from that place on are drawn over it.
     struct Backdrop {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
-        int split = -1;          // the elements before this place are in it (-1: it holds nothing)
-        std::uint64_t hash = 0;  // what those elements were
-        long made = 0;           // the pass it was made in
+        std::vector<const Element*> chain;  // from the root to the first element not in it (empty: none)
+        std::vector<std::size_t> index;     // where each of those lies among its parent's children
+        long made = 0;                      // the pass it was made in
     };
+    enum class Place { Before, Ancestor, From };
+    static constexpr std::uint32_t kNowhere = ~std::uint32_t(0);
     void paint(const Element& root, const DrawOptions& options, bool clear);
     void build(const Element& root, const DrawOptions& options);
     void dropLayers();
     SDL_Rect ownBounds(const Element& e, const Xf& xf);
-    void noteElement(const Element& e, const Xf& parent, float alpha, const SDL_Rect& clip,
-                     std::vector<SDL_Rect>& changed);
-    void planBackdrop(const std::vector<SDL_Rect>& areas);
+    SDL_Rect noteMarked(const Element& e, const Xf& parent, float alpha, const SDL_Rect& clip, bool forced,
+                        Place place, std::vector<SDL_Rect>& changed);
+    Place placeOf(const Element& e) const;
+    std::uint32_t orderOf(const Element* e) const;
+    void planBackdrop(const Element& root, const std::vector<SDL_Rect>& areas);
+    bool worthBackdrop(const Element& root, const Element* upTo, const std::vector<SDL_Rect>& areas) const;
     static std::uint8_t drawCost(const Element& e, float alpha);
     void makeBackdrop();
     void dropBackdrop();
@@ -114,58 +113,22 @@ private:
     float scale_;
     SdlRasteriser raster_;
     PaintList list_;
-    DrawOptions options_;
-    std::unordered_map<const Element*, Drawn> drawn_;  // what each element drew at the last changedAreas()
     long pass_ = 0;
     std::size_t areaLimit_ = 24;
+    bool forget_ = true;    // the next changedAreas() takes the whole tree as changed
+    DrawOptions noted_;     // the options of the last changedAreas()
+    SDL_Rect focusArea_{};  // what the field being edited covered then
     Backdrop backdrop_;
-    // What the last changedAreas() found in drawing order: elements noted, a running digest of them, the
-    // outermost group being noted, the place (and the digest up to it) of the first change, and whether the
-    // backdrop still shows the elements before its place.
-    int visits_ = 0;
-    std::uint64_t rolling_ = 0;
-    int groupTop_ = -1;
-    std::uint64_t groupTopHash_ = 0;
-    int split_ = -1, lastSplit_ = -1;
-    std::uint64_t splitHash_ = 0, lastSplitHash_ = 0;
-    std::uint64_t hashAtBackdrop_ = 0;
-    bool backdropSeen_ = false, backdropValid_ = false, useBackdrop_ = false;
-    struct Visit {
-        SDL_Rect bounds;    // what it draws, within its clip
-        std::uint8_t cost;  // see drawCost()
-    };
-    std::vector<Visit> visited_;  // the elements noted, in drawing order
-    int planned_ = -1;  // a backdrop to make up to this place before the areas are drawn
-    std::uint64_t plannedHash_ = 0;
+    // What the last changedAreas() found: the first element that changed in drawing order, and whether the
+    // backdrop still holds what lies before its place; the first change of the pass before; a backdrop to
+    // make at this place before the areas are drawn.
+    const Element* firstChange_ = nullptr;
+    const Element* lastChange_ = nullptr;
+    int lastChangeSerial_ = 0;
+    bool backdropValid_ = false, useBackdrop_ = false;
+    const Element* planned_ = nullptr;
     bool drewOver_ = false;
 };
-
-// What a fingerprint found of the children out of view of each long list, kept from one fingerprint to the
-// next: while the layout pass reports none of them moved, shown, hidden or scaled (the parent's
-// `childStamp`), they are not looked at again, and an idle frame costs the rows on screen only.
-class FingerprintCache {
-public:
-    void clear() { entries.clear(); }
-    std::size_t lists() const { return entries.size(); }
-
-    struct List {
-        std::uint64_t stamp = 0;
-        int serial = 0;
-        std::size_t count = 0;
-        float view[8] = {};               // the scale, offset and clip it was seen through
-        std::size_t first = 0, last = 0;  // the children that may show lie between these (inclusive)
-        std::uint64_t outside = 0;        // what the children before `first` and after `last` add
-        long seen = 0;
-    };
-    std::unordered_map<const Element*, List> entries;
-    long pass = 0;
-};
-
-// A digest of everything the renderer would draw from this tree: when it has not changed, neither has the
-// picture, and an idle window need not draw again. With a cache, taken right after a layout pass (as the
-// frame loop does), the children of long lists out of view are read only when the layout moved or changed
-// one of them; the digest is the same with or without it.
-std::uint64_t drawFingerprint(const Element& root, const DrawOptions& options = {}, FingerprintCache* cache = nullptr);
 
 // SDL, SDL_ttf and SDL_image, set up once for the process. With `offscreen`, and when no video driver is
 // up yet, SDL's offscreen video driver is used so that nothing needs a display.

@@ -235,24 +235,24 @@ private:
     // ---- Queries --------------------------------------------------------------------------------------
 
     json elementJson(const std::string& path, Element& e) {
-        const bool image = e.color.a > 0 || !e.sprite.empty() || e.picture;
+        const bool image = e.color().a > 0 || !e.sprite().empty() || e.picture();
         json j;
         j["path"] = path;
         j["name"] = e.name;
-        j["active"] = e.active.get();
+        j["active"] = e.active();
         j["visible"] = e.visible();
-        j["text"] = e.hasText ? json(e.text) : json(nullptr);
-        j["color"] = image ? colorJson(e.color) : e.hasText ? colorJson(e.textColor) : json(nullptr);
-        j["fill"] = e.hasFill ? json(e.fill) : json(nullptr);
-        j["value"] = e.isProgress ? json(e.value) : json(nullptr);
-        j["scale"] = json::array({e.scaleX.get(), e.scaleY.get(), e.scaleZ});
-        j["interactable"] = e.isButton || e.isInput ? json(e.interactable) : json(nullptr);
-        if (e.isInput) {
+        j["text"] = e.hasText() ? json(e.text()) : json(nullptr);
+        j["color"] = image ? colorJson(e.color()) : e.hasText() ? colorJson(e.textColor()) : json(nullptr);
+        j["fill"] = e.hasFill() ? json(e.fill()) : json(nullptr);
+        j["value"] = e.isProgress() ? json(e.value()) : json(nullptr);
+        j["scale"] = json::array({e.scaleX(), e.scaleY(), e.scaleZ()});
+        j["interactable"] = e.isButton() || e.isInput() ? json(e.interactable()) : json(nullptr);
+        if (e.isInput()) {
             j["focused"] = player() && player()->focusRequest() == &e;
-            j["placeholder"] = e.placeholder;
+            j["placeholder"] = e.placeholder();
         }
-        j["sprite"] = e.sprite.empty() ? json(nullptr) : json(e.sprite);
-        j["picture"] = e.picture ? json{{"width", e.picture->width}, {"height", e.picture->height}} : json(nullptr);
+        j["sprite"] = e.sprite().empty() ? json(nullptr) : json(e.sprite());
+        j["picture"] = e.picture() ? json{{"width", e.picture()->width}, {"height", e.picture()->height}} : json(nullptr);
         j["children"] = e.children.size();
         j["rect"] = json::array({e.rect.x, e.rect.y, e.rect.w, e.rect.h});
         return j;
@@ -285,12 +285,12 @@ private:
             std::string err;
             Element* e = resolve(arg(1), err);
             if (!e) return fail(err), false;
-            if (!e->particles) return fail("\"" + arg(1) + "\" has no particle effect"), false;
+            if (!e->particles()) return fail("\"" + arg(1) + "\" has no particle effect"), false;
             result = {{"path", arg(1)},
-                      {"playing", e->particles->isPlaying()},
-                      {"emitting", e->particles->emitting()},
-                      {"alive", e->particles->alive()},
-                      {"emitted", e->particles->emitted()}};
+                      {"playing", e->particles()->isPlaying()},
+                      {"emitting", e->particles()->emitting()},
+                      {"alive", e->particles()->alive()},
+                      {"emitted", e->particles()->emitted()}};
         } else if (q == "field" && args == 1) {
             if (needApp()) return false;
             Behaviour* c = player()->controller();
@@ -433,8 +433,8 @@ private:
             Element* e = resolve(w[1].text, err);
             if (!e) return fail(err);
             if (!e->visible()) return fail("tap refused: \"" + w[1].text + "\" is not visible");
-            if (!e->isButton && !e->isInput) return fail("tap refused: \"" + w[1].text + "\" is not a control");
-            if (!e->interactable) return fail("tap refused: \"" + w[1].text + "\" refuses taps");
+            if (!e->isButton() && !e->isInput()) return fail("tap refused: \"" + w[1].text + "\" is not a control");
+            if (!e->interactable()) return fail("tap refused: \"" + w[1].text + "\" refuses taps");
             player()->layout();
             if (Element* cover = player()->coveredBy(*e))
                 return fail("tap refused: \"" + w[1].text + "\" is covered by \"" + cover->name + "\"");
@@ -464,7 +464,7 @@ private:
             std::string err;
             Element* e = resolve(w[1].text, err);
             if (!e) return fail(err);
-            if (!e->isInput) return fail("\"" + w[1].text + "\" is not an input field");
+            if (!e->isInput()) return fail("\"" + w[1].text + "\" is not an input field");
             player()->changeInput(*e, w[2].text);
             frames(1);
         } else if (c == "touch" && (n == 3 || n == 4) && num(2, a) && num(3, b)) {

@@ -71,9 +71,9 @@ TEST(TabOrder, VisibleEnabledFieldsInDocumentOrderWrappingAround) {
     auto field = [&root](const std::string& name, bool on = true, bool enabled = true) {
         auto e = std::make_unique<Element>();
         e->name = name;
-        e->isInput = true;
-        e->active = on;
-        e->interactable = enabled;
+        e->setIsInput(true);
+        e->setActive(on);
+        e->setInteractable(enabled);
         return &root.add(std::move(e));
     };
     Element* a = field("a");
@@ -143,9 +143,9 @@ TEST_F(ScreenInput, TheWheelScrollsTheListAndStopsAtItsEnds) {
     const float x = list->rect.x + list->rect.w / 2, y = list->rect.y + list->rect.h / 2;
     EXPECT_FALSE(wheelScroll(player(), x, y, -120));  // at the top already
     EXPECT_TRUE(wheelScroll(player(), x, y, 120));
-    EXPECT_GT(list->scrollY, 0);
+    EXPECT_GT(list->scrollY(), 0);
     EXPECT_TRUE(wheelScroll(player(), x, y, -1e6f));
-    EXPECT_EQ(list->scrollY, 0);
+    EXPECT_EQ(list->scrollY(), 0);
     EXPECT_FALSE(wheelScroll(player(), 5, 5, 120));  // the header scrolls nothing
 }
 
@@ -154,19 +154,19 @@ TEST(ClickCaret, AClickPlacesTheCaretNearestToIt) {
     Fonts fonts;
     if (!fonts.usable()) GTEST_SKIP() << fonts.problem();
     Element field;
-    field.isInput = true;
-    field.text = "Pai nosso que estás nos céus";
-    field.fontSize = 40;
+    field.setIsInput(true);
+    field.setTextOnly("Pai nosso que estás nos céus");
+    field.setFontSize(40);
     field.rect = {100, 100, 900, 80};
     EXPECT_EQ(caretAt(fonts, field, 0, 90, 140), 0u);
-    EXPECT_EQ(caretAt(fonts, field, 0, 1000, 140), field.text.size());
+    EXPECT_EQ(caretAt(fonts, field, 0, 1000, 140), field.text().size());
     const std::size_t middle = caretAt(fonts, field, 0, 300, 140);
     EXPECT_GT(middle, 0u);
-    EXPECT_LT(middle, field.text.size());
+    EXPECT_LT(middle, field.text().size());
     // Always a character boundary.
     for (float x = 100; x < 1000; x += 7) {
         const std::size_t at = caretAt(fonts, field, 0, x, 140);
-        EXPECT_EQ(clampCaret(field.text, at), at);
+        EXPECT_EQ(clampCaret(field.text(), at), at);
     }
 }
 

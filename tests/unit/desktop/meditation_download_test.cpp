@@ -196,7 +196,7 @@ protected:
         EXPECT_NEAR(audio.clip()->length, 48, 0.5);
         EXPECT_EQ(audio.clip()->channels, 2);
         EXPECT_TRUE(screen->Meditando);
-        EXPECT_FALSE(screen->parentMusics->child(std::size_t(entry))->child(3)->active);  // the marker is gone
+        EXPECT_FALSE(screen->parentMusics->child(std::size_t(entry))->child(3)->active());  // the marker is gone
     }
 
     TempDir home;
@@ -239,14 +239,14 @@ TEST_F(MeditationDownload, ALargeImportRunsWhileFramesGoOnAndShowsItsProgress) {
     ASSERT_TRUE(open.runUntil([&] { return screen->pathExplorer.size() == 1; }, 0.1f,
                               [&] {
                                   ++framesWhileCopying;
-                                  if (screen->toastAnim->child(0)->text == "Importando" &&
-                                      screen->toastAnim->child(1)->text.ends_with("%"))
+                                  if (screen->toastAnim->child(0)->text() == "Importando" &&
+                                      screen->toastAnim->child(1)->text().ends_with("%"))
                                       progressShown = true;
                               }));
     EXPECT_GT(framesWhileCopying, 5);
     EXPECT_TRUE(progressShown);
     EXPECT_EQ(std::filesystem::file_size(folder + "Hino longo.mp3"), 96u << 20);
-    EXPECT_EQ(screen->parentMusicsExplorer->child(0)->child(2)->text, "Hino longo");
+    EXPECT_EQ(screen->parentMusicsExplorer->child(0)->child(2)->text(), "Hino longo");
 }
 
 }  // namespace

@@ -107,9 +107,9 @@ TEST_F(DesktopPhotos, APickedPhotoIsCutAndSavedOffTheFrameBeforeTheBoxesAreBuilt
     plugin->TakeImageCallback(picked);  // the bridge's answer
     EXPECT_FALSE(livro->photos().AddPhoto) << "the picture was decoded in the frame";
     ASSERT_TRUE(runUntil([&] { return livro->photos().AddPhoto; }));
-    ASSERT_TRUE(livro->photos().Foto->picture);
-    EXPECT_EQ(livro->photos().Foto->picture->width, 300);
-    EXPECT_EQ(livro->photos().Foto->picture->height, 300);
+    ASSERT_TRUE(livro->photos().Foto->picture());
+    EXPECT_EQ(livro->photos().Foto->picture()->width, 300);
+    EXPECT_EQ(livro->photos().Foto->picture()->height, 300);
 
     livro->Salvar();
     ASSERT_EQ(held.held(), 1u);
@@ -131,7 +131,7 @@ TEST_F(DesktopPhotos, APickedPhotoIsCutAndSavedOffTheFrameBeforeTheBoxesAreBuilt
             if (!fileWhenBuilt) return true;  // built too early: fails below
         }
         Element* photo = built ? livro->boxes().parentBoxes->child(0)->child(0)->child(2)->child(0)->child(0) : nullptr;
-        return photo && photo->picture && photo->picture->width == 160;
+        return photo && photo->picture() && photo->picture()->width == 160;
     }));
     EXPECT_TRUE(fileWhenBuilt) << "the boxes were built before the photo was written";
     EXPECT_FALSE(player.findElement("LoadAnim")->animator->getBool("Load"));

@@ -195,7 +195,7 @@ protected:
     }
     // Every text shown, depth first.
     static void texts(const Element& e, std::vector<std::string>& out) {
-        if (e.hasText) out.push_back(e.text);
+        if (e.hasText()) out.push_back(e.text());
         for (const auto& c : e.children) texts(*c, out);
     }
     bool shows(const std::string& text) {

@@ -18,19 +18,19 @@ namespace {
 
 Element& child(Element& parent, float x, float y, float w, float h, Color color = {1, 1, 1, 0}) {
     auto e = std::make_unique<Element>();
-    e->x = x;
-    e->y = y;
-    e->w = w;
-    e->h = h;
-    e->color = color;
+    e->setX(x);
+    e->setY(y);
+    e->setW(w);
+    e->setH(h);
+    e->setColor(color);
     return parent.add(std::move(e));
 }
 
 // A rounded panel (radius 9999: a disc) with a soft shadow, and a line of text.
 Element& panel(Element& parent, float x, float y, float w, float h, Color color, float radius) {
     Element& e = child(parent, x, y, w, h, color);
-    e.radius = radius;
-    e.shadow = true;
+    e.setRadius(radius);
+    e.setShadow(true);
     return e;
 }
 
@@ -38,8 +38,8 @@ Element& label(Element& parent, float x, float y, float w, float h, const std::s
                Color color) {
     Element& e = child(parent, x, y, w, h);
     e.setText(text);
-    e.fontSize = size;
-    e.textColor = color;
+    e.setFontSize(size);
+    e.setTextColor(color);
     return e;
 }
 
@@ -76,17 +76,17 @@ protected:
 };
 
 TEST_F(RenderChangesTest, DrawingWhatChangedGivesTheWholePicture) {
-    root.color = {0.95f, 0.93f, 0.9f, 1};
+    root.setColor({0.95f, 0.93f, 0.9f, 1});
     Element& card = panel(root, 60, 100, 960, 300, {1, 1, 1, 1}, 40);
     Element& title = label(card, 40, 40, 880, 80, "Bom dia!", 64, {0.2f, 0.2f, 0.3f, 1});
     Element& disc = panel(root, 340, 600, 400, 400, {0.25f, 0.3f, 0.55f, 1}, 9999);
     Element& list = child(root, 0, 1100, 1080, 700);
-    list.scrollable = true;
-    list.layout = Layout::Column;
-    list.spacing = 20;
+    list.setScrollable(true);
+    list.setLayout(Layout::Column);
+    list.setSpacing(20);
     for (int i = 0; i < 30; ++i) {
         Element& row = child(list, 40, 0, 1000, 160, {1, 1, 1, 1});
-        row.radius = 30;
+        row.setRadius(30);
         Element& label = child(row, 30, 0, 900, 160);
         label.setText("Nota " + std::to_string(i + 1));
     }
@@ -98,13 +98,13 @@ TEST_F(RenderChangesTest, DrawingWhatChangedGivesTheWholePicture) {
     burst.spread = 30;
     burst.speed = 1500;
     burst.colors = {{0.9f, 0.2f, 0.2f, 1}, {0.2f, 0.6f, 0.3f, 1}};
-    popper.particles = std::make_unique<ParticleEmitter>(burst, 3);
+    popper.setParticles(std::make_unique<ParticleEmitter>(burst, 3));
     Element& veil = child(root, 0, 0, 1080, 1920, {0, 0, 0.1f, 0.4f});
-    veil.active = false;
+    veil.setActive(false);
     layout();
     partial->draw(root);
     auto fly = [&](float seconds) {
-        for (float t = 0; t < seconds; t += 1.f / 60) popper.particles->step(1.f / 60, popper.rect.w, popper.rect.h);
+        for (float t = 0; t < seconds; t += 1.f / 60) popper.particles()->step(1.f / 60, popper.rect.w, popper.rect.h);
     };
 
     struct Change {
@@ -113,15 +113,15 @@ TEST_F(RenderChangesTest, DrawingWhatChangedGivesTheWholePicture) {
     };
     const Change changes[] = {
         {"nothing", [] {}},
-        {"the disc grows", [&] { disc.animScale = 1.23f; }},
-        {"the disc shrinks", [&] { disc.animScale = 0.71f; }},
-        {"a card fades", [&] { card.alpha = 0.5f; }},
+        {"the disc grows", [&] { disc.setAnimScale(1.23f); }},
+        {"the disc shrinks", [&] { disc.setAnimScale(0.71f); }},
+        {"a card fades", [&] { card.setAlpha(0.5f); }},
         {"a text changes", [&] { title.setText("Boa noite, e até amanhã"); }},
-        {"the list scrolls", [&] { list.scrollY = 333; }},
-        {"a row hides", [&] { list.child(8)->active = false; }},
-        {"the card moves", [&] { card.y = 180; }},
-        {"a veil comes over all", [&] { veil.active = true; }},
-        {"the veil goes", [&] { veil.active = false; }},
+        {"the list scrolls", [&] { list.setScrollY(333); }},
+        {"a row hides", [&] { list.child(8)->setActive(false); }},
+        {"the card moves", [&] { card.setY(180); }},
+        {"a veil comes over all", [&] { veil.setActive(true); }},
+        {"the veil goes", [&] { veil.setActive(false); }},
     };
     for (const Change& c : changes) {
         c.apply();
@@ -134,7 +134,7 @@ TEST_F(RenderChangesTest, DrawingWhatChangedGivesTheWholePicture) {
     // by a few steps; a piece missing or left behind differs by far more.
     const Change flights[] = {
         {"confetti bursts out of its box", [&] {
-             popper.particles->play();
+             popper.particles()->play();
              fly(0.1f);
          }},
         {"the confetti flies on", [&] { fly(0.2f); }},
@@ -153,7 +153,7 @@ TEST_F(RenderChangesTest, DrawingWhatChangedGivesTheWholePicture) {
 // first element that changes. Every frame must still equal a whole drawing: while the animation runs,
 // when something beneath it changes, goes or comes, and inside a group drawn on a layer.
 TEST_F(RenderChangesTest, AnimationsOverAStillBackdropGiveTheWholePicture) {
-    root.color = {0.1f, 0.14f, 0.28f, 1};
+    root.setColor({0.1f, 0.14f, 0.28f, 1});
     // Blended layers beneath the animation. (Rounded shapes are scaled pieces, resampled along the clip of
     // an area drawn again: a soft edge cut by an area may differ by a step or two from a whole drawing. So
     // the layers here are plain, and nothing that changes meets the disc's edge.)
@@ -164,7 +164,7 @@ TEST_F(RenderChangesTest, AnimationsOverAStillBackdropGiveTheWholePicture) {
     Element& disc = panel(root, 340, 1000, 400, 400, {0.25f, 0.3f, 0.55f, 1}, 9999);
     Element& word = label(disc, 0, 150, 400, 100, "Inspire", 60, {1, 1, 1, 1});
     Element& group = child(root, 100, 1500, 880, 300, {0.9f, 0.9f, 0.95f, 1});
-    group.alpha = 0.6f;
+    group.setAlpha(0.6f);
     Element& inside = child(group, 40, 20, 300, 100, {0.8f, 0.3f, 0.2f, 1});
     Element& veil = child(root, 0, 0, 1080, 1920, {0.96f, 0.94f, 0.91f, 0});
     layout();
@@ -178,34 +178,34 @@ TEST_F(RenderChangesTest, AnimationsOverAStillBackdropGiveTheWholePicture) {
         bool overBackdrop;  // whether the steady frames must have drawn over a kept picture
     };
     const Step steps[] = {
-        {"the disc breathes", 12, [&](int i) { disc.animScale = 1 + 0.02f * float(i); }, true},
-        {"its word fades", 8, [&](int i) { word.textColor.a = 1 - 0.1f * float(i); }, true},
+        {"the disc breathes", 12, [&](int i) { disc.setAnimScale(1 + 0.02f * float(i)); }, true},
+        {"its word fades", 8, [&](int i) { word.setTextColor(word.textColor().withAlpha(1 - 0.1f * float(i))); }, true},
         {"the card beneath changes its text while the disc goes on", 3,
          [&](int i) {
-             disc.animScale = 1.2f - 0.02f * float(i);
+             disc.setAnimScale(1.2f - 0.02f * float(i));
              if (i == 1) title.setText("Boa noite");
          }, false},
-        {"the disc goes on", 6, [&](int i) { disc.animScale = 1.1f - 0.02f * float(i); }, true},
+        {"the disc goes on", 6, [&](int i) { disc.setAnimScale(1.1f - 0.02f * float(i)); }, true},
         {"the glow beneath goes", 3,
          [&](int i) {
-             disc.animScale = 1 + 0.02f * float(i);
-             if (i == 0) glow.active = false;
+             disc.setAnimScale(1 + 0.02f * float(i));
+             if (i == 0) glow.setActive(false);
          }, false},
         {"a panel comes beneath", 4,
          [&](int i) {
-             disc.animScale = 1.1f + 0.02f * float(i);
-             if (i == 0) halo.color = {0.8f, 0.2f, 0.3f, 0.5f};
+             disc.setAnimScale(1.1f + 0.02f * float(i));
+             if (i == 0) halo.setColor({0.8f, 0.2f, 0.3f, 0.5f});
          }, false},
         {"something inside a group moves, once the picture beneath is made again", 8,
          [&](int i) {
-             inside.x = 40 + 20 * float(i);
-             if (i == 0) halo.color.a = 0.4f;
+             inside.setX(40 + 20 * float(i));
+             if (i == 0) halo.setColor(halo.color().withAlpha(0.4f));
          }, true},
-        {"a veil comes over all", 10, [&](int i) { veil.color.a = 0.1f * float(i); }, true},
+        {"a veil comes over all", 10, [&](int i) { veil.setColor(veil.color().withAlpha(0.1f * float(i))); }, true},
         {"the veil goes and the card fades", 6,
          [&](int i) {
-             veil.color.a = 0.8f - 0.15f * float(i);
-             card.alpha = 0.9f - 0.1f * float(i);
+             veil.setColor(veil.color().withAlpha(0.8f - 0.15f * float(i)));
+             card.setAlpha(0.9f - 0.1f * float(i));
          }, false},
     };
     for (const Step& step : steps) {
@@ -228,17 +228,17 @@ TEST_F(RenderChangesTest, AnimationsOverAStillBackdropGiveTheWholePicture) {
 // change yet; it is drawn once it does.
 TEST_F(RenderChangesTest, LessThanAPixelIsNoChangeYet) {
     Element& disc = child(root, 340, 600, 400, 400, {0.25f, 0.3f, 0.55f, 1});
-    disc.radius = 9999;
+    disc.setRadius(9999);
     layout();
     Renderer& r = partial->renderer();
     r.changedAreas(root);
-    disc.animScale = 1.0004f;  // 0.16 canvas pixels wider
+    disc.setAnimScale(1.0004f);  // 0.16 canvas pixels wider
     EXPECT_TRUE(r.changedAreas(root).empty());
-    disc.color.a = 0.9996f;
+    disc.setColor(disc.color().withAlpha(0.9996f));
     EXPECT_TRUE(r.changedAreas(root).empty());
-    disc.animScale = 1.01f;
+    disc.setAnimScale(1.01f);
     EXPECT_FALSE(r.changedAreas(root).empty());
-    disc.color.a = 0.98f;
+    disc.setColor(disc.color().withAlpha(0.98f));
     EXPECT_FALSE(r.changedAreas(root).empty());
 }
 
@@ -247,7 +247,7 @@ TEST_F(RenderChangesTest, ALongTextMakesTexturesForTheLinesInViewOnly) {
     std::string many;
     for (int i = 0; i < 3000; ++i) many += "linha " + std::to_string(i) + "\n";
     text.setText(many);
-    text.vAlign = VAlign::Top;
+    text.setVAlign(VAlign::Top);
     layout();
     partial->draw(root);
     // 3000 lines of about 55 pixels, 1080 wide: some 700 MB of textures if all were made.
@@ -258,7 +258,7 @@ TEST_F(RenderChangesTest, AGrowingCircleStaysWithinTheTextureBudget) {
     Element& disc = panel(root, 40, 40, 1000, 1000, {0.25f, 0.3f, 0.55f, 1}, 9999);
     layout();
     for (int i = 0; i < 120; ++i) {
-        disc.animScale = 0.3f + 0.006f * float(i);
+        disc.setAnimScale(0.3f + 0.006f * float(i));
         partial->drawChanged(root);
     }
     // One disc and one shadow for each radius would hold some 600 MB.
@@ -267,26 +267,26 @@ TEST_F(RenderChangesTest, AGrowingCircleStaysWithinTheTextureBudget) {
 
 TEST_F(RenderChangesTest, WhatChangesOutOfViewIsNoChange) {
     Element& list = child(root, 0, 200, 1080, 800);
-    list.scrollable = true;
-    list.layout = Layout::Column;
+    list.setScrollable(true);
+    list.setLayout(Layout::Column);
     for (int i = 0; i < 100; ++i) child(list, 0, 0, 1080, 200, {1, 1, 1, 1}).setText("Nota");
     layout();
-    const auto before = drawFingerprint(root);
-    list.child(90)->color = {1, 0, 0, 1};
-    EXPECT_EQ(drawFingerprint(root), before);
-    list.child(2)->color = {1, 0, 0, 1};
-    EXPECT_NE(drawFingerprint(root), before);
+    Renderer& r = partial->renderer();
+    r.changedAreas(root);
+    list.child(90)->setColor({1, 0, 0, 1});
+    EXPECT_TRUE(r.changedAreas(root).empty());
+    list.child(2)->setColor({1, 0, 0, 1});
+    EXPECT_FALSE(r.changedAreas(root).empty());
 }
 
 }  // namespace
-// The fingerprint keeps what it found of a long list's rows out of view while the layout reports none of
-// them changed; after each change below (and a layout pass, as in the frame loop) it must equal a
-// fingerprint taken afresh.
-TEST_F(RenderChangesTest, AKeptFingerprintOfALongListIsTheFreshOne) {
+// What the renderer keeps of a long list's rows (what each covered when last drawn) follows every change
+// below: after each (and a layout pass, as in the frame loop) drawing what changed gives the whole picture.
+TEST_F(RenderChangesTest, WhatIsKeptOfALongListFollowsItsChanges) {
     Element& list = child(root, 0, 200, 1080, 1400);
-    list.scrollable = true;
-    list.layout = Layout::Column;
-    list.spacing = 10;
+    list.setScrollable(true);
+    list.setLayout(Layout::Column);
+    list.setSpacing(10);
     for (int i = 0; i < 300; ++i) {
         Element& row = child(list, 40, 0, 1000, 180, {1, 1, 1, 1});
         child(row, 20, 20, 900, 100).setText("Nota " + std::to_string(i));
@@ -297,30 +297,42 @@ TEST_F(RenderChangesTest, AKeptFingerprintOfALongListIsTheFreshOne) {
         std::function<void()> change;
     } steps[] = {
         {"nothing", [] {}},
-        {"a row out of view changes colour", [&] { row(200).color = {1, 0, 0, 1}; }},
+        {"a row out of view changes colour", [&] { row(200).setColor({1, 0, 0, 1}); }},
         {"a row in view changes its text", [&] { row(1).child(0)->setText("Outra"); }},
-        {"scrolled down", [&] { list.scrollY = 20000; }},
+        {"scrolled down", [&] { list.setScrollY(20000); }},
         {"a row above the view hidden", [&] { row(10).setActive(false); }},
         {"a row in view hidden", [&] { row(115).setActive(false); }},
         {"a row below the view hidden", [&] { row(290).setActive(false); }},
         {"rows shown again", [&] { for (auto& c : list.children) c->setActive(true); }},
-        {"a row far away scaled over the view", [&] { row(130).scaleX = row(130).scaleY = 40; }},
-        {"scaled back", [&] { row(130).scaleX = row(130).scaleY = 1; }},
-        {"a row far away moved sideways", [&] { row(5).x = 10; }},
+        {"a row far away scaled over the view", [&] {
+             row(130).setScaleX(40);
+             row(130).setScaleY(40);
+         }},
+        {"scaled back", [&] {
+             row(130).setScaleX(1);
+             row(130).setScaleY(1);
+         }},
+        {"a row far away moved sideways", [&] { row(5).setX(10); }},
         {"a row removed", [&] { list.remove(list.child(3)); }},
         {"a row added at the end", [&] { child(list, 40, 0, 1000, 180, {0, 0, 1, 1}); }},
-        {"the whole screen scaled", [&] { root.scaleX = root.scaleY = 0.8f; }},
-        {"the list moved", [&] { list.y = 260; }},
-        {"scrolled to the top", [&] { list.scrollY = 0; }},
+        {"the whole screen scaled", [&] {
+             root.setScaleX(0.8f);
+             root.setScaleY(0.8f);
+         }},
+        {"the list moved", [&] { list.setY(260); }},
+        {"scrolled to the top", [&] { list.setScrollY(0); }},
     };
-    FingerprintCache cache;
+    layout();
+    partial->draw(root);
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
         step.change();
         layout();
-        EXPECT_EQ(drawFingerprint(root, {}, &cache), drawFingerprint(root));
-        EXPECT_EQ(drawFingerprint(root, {}, &cache), drawFingerprint(root));  // the kept form, unchanged
-        EXPECT_EQ(cache.lists(), 1u);
+        partial->drawChanged(root);
+        whole->draw(root);
+        EXPECT_EQ(differences(), 0);
+        partial->drawChanged(root);  // nothing changed since: the picture stays
+        EXPECT_EQ(differences(), 0);
     }
 }
 

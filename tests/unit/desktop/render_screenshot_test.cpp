@@ -277,7 +277,7 @@ TEST(ScreenshotParticles, PiecesAreDrawnWhereTheyFlyInTheirColours) {
     BehaviourRegistry registry;
     ASSERT_TRUE(device.start(registry, "Particles").ok());
     Player& player = *device.player();
-    player.findElement("Confetti")->particles->play();
+    player.findElement("Confetti")->particles()->play();
     for (int i = 0; i < 30; ++i) player.frame(1.f / 60);  // half a second at 300 px/s: a ring of radius 150
     const std::string png = dir.path() + "/particles.png";
     ASSERT_TRUE(renderScreenshot(player, device, png).ok());

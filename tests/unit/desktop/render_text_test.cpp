@@ -5,6 +5,7 @@
 
 #include "backends/desktop/fonts.h"
 #include "backends/desktop/renderer.h"
+#include "runtime/layout.h"
 #include "backends/desktop/text_input.h"
 
 namespace quorane::backend {
@@ -100,12 +101,12 @@ TEST_F(TextLayoutTest, TheMeasurerGivesTheWrappedHeight) {
     Element e;
     e.setText(
         "Porque Deus amou o mundo de tal maneira que deu o seu Filho unigênito, para que todo aquele que nele crê");
-    e.fontSize = 40;
+    e.setFontSize(40);
     const auto measure = fonts.measurer();
     const float wide = measure(e, 5000), narrow = measure(e, 400);
-    EXPECT_NEAR(wide, fonts.layout(e.text, style(5000)).height, 0.01f);
+    EXPECT_NEAR(wide, fonts.layout(e.text(), style(5000)).height, 0.01f);
     EXPECT_GT(narrow, 3 * wide);
-    e.padding = 50;  // padding narrows the lines
+    e.setPadding(50);  // padding narrows the lines
     EXPECT_GT(measure(e, 400), narrow);
 }
 
@@ -150,22 +151,28 @@ TEST(FieldEditing, EditsKeepWholeCharacters) {
     EXPECT_EQ(caretAfterChange("aç", 10), 3u);
 }
 
-TEST(DrawFingerprint, ChangesWithWhatIsDrawnOnly) {
+TEST(ChangedAreas, FollowWhatIsDrawnOnly) {
+    auto canvas = OffscreenCanvas::create();
+    ASSERT_TRUE(canvas.ok());
+    Renderer& r = (*canvas)->renderer();
     Element root;
     auto child = std::make_unique<Element>();
-    child->color = {1, 0, 0, 1};
+    child->setColor({1, 0, 0, 1});
     child->setText("x");
     Element& c = root.add(std::move(child));
-    const auto before = drawFingerprint(root);
-    EXPECT_EQ(drawFingerprint(root), before);
+    const auto layout = [&] { layoutTree(root, estimateTextHeight()); };
+    layout();
+    r.changedAreas(root);
+    EXPECT_TRUE(r.changedAreas(root).empty());
     c.name = "renamed";  // names are not drawn
-    EXPECT_EQ(drawFingerprint(root), before);
-    for (auto change : std::initializer_list<std::function<void()>>{[&] { c.color.a = 0.5f; }, [&] { c.setText("y"); },
-                                                                    [&] { c.animAlpha = 0.2f; }, [&] { c.rect.y = 10; },
-                                                                    [&] { c.active = false; }}) {
-        const auto was = drawFingerprint(root);
+    layout();
+    EXPECT_TRUE(r.changedAreas(root).empty());
+    for (auto change : std::initializer_list<std::function<void()>>{
+             [&] { c.setColor(c.color().withAlpha(0.5f)); }, [&] { c.setText("y"); }, [&] { c.setAnimAlpha(0.2f); },
+             [&] { c.setY(10); }, [&] { c.setActive(false); }}) {
         change();
-        EXPECT_NE(drawFingerprint(root), was);
+        layout();
+        EXPECT_FALSE(r.changedAreas(root).empty());
     }
 }
 

@@ -62,7 +62,7 @@ protected:
     void fillBox(Element& box, std::size_t i) override { box.setText(list[i]); }
     std::vector<std::string> searchedFields(std::size_t i) const override { return {list[i]}; }
     void importSlot(const LegacySlot& slot) override { list.push_back(slot.text("Item") + slot.text("Extra[")); }
-    std::vector<std::string> detailState() const override { return {Campo ? Campo->text : ""}; }
+    std::vector<std::string> detailState() const override { return {Campo ? Campo->text() : ""}; }
 };
 
 constexpr const char* kScene = R"(<scene name="Fixture" controller="FixtureList">
@@ -111,7 +111,7 @@ protected:
     std::vector<std::string> shown() {
         std::vector<std::string> out;
         for (auto& c : screen().boxes().parentBoxes->children)
-            if (!c->destroyed) out.push_back(c->active ? c->text : "(" + c->text + ")");
+            if (!c->destroyed) out.push_back(c->active() ? c->text() : "(" + c->text() + ")");
         return out;
     }
     platform::Settings& settings() { return *device_->settings; }
@@ -148,7 +148,7 @@ TEST_F(ListScreenTest, SearchDuringThePauseDoesNotFail) {
     EXPECT_EQ(shown(), (std::vector<std::string>{"Mariana", "ANA", "José"}));
     s.CheckPesquisa();
     EXPECT_EQ(shown(), (std::vector<std::string>{"Mariana", "ANA", "(José)"}));
-    EXPECT_FALSE(s.boxes().noResult->active);
+    EXPECT_FALSE(s.boxes().noResult->active());
 }
 
 TEST_F(ListScreenTest, LegacySlots) {
@@ -176,7 +176,7 @@ TEST_F(ListScreenTest, LegacySlots) {
         FixtureList& s = open();
         EXPECT_EQ(s.list, c.imported);
         EXPECT_EQ(s.writes, 1);
-        EXPECT_EQ(s.toastAnim->child(1)->text, "Itens resgatados");
+        EXPECT_EQ(s.toastAnim->child(1)->text(), "Itens resgatados");
         // The slots read and the count key are gone; keys beyond the count, and keys of no slot, stay.
         std::vector<std::string> left;
         for (const auto& e : settings().entries())

@@ -16,11 +16,11 @@ using Op = PaintCommand::Op;
 
 Element& child(Element& parent, float x, float y, float w, float h, Color color = {1, 1, 1, 0}) {
     auto e = std::make_unique<Element>();
-    e->x = x;
-    e->y = y;
-    e->w = w;
-    e->h = h;
-    e->color = color;
+    e->setX(x);
+    e->setY(y);
+    e->setW(w);
+    e->setH(h);
+    e->setColor(color);
     return parent.add(std::move(e));
 }
 
@@ -31,25 +31,25 @@ struct Screen {
     Element *card, *scroller, *shown, *hidden, *group, *label;
 
     Screen() {
-        root.w = 1080;
-        root.h = 1920;
+        root.setW(1080);
+        root.setH(1920);
         card = &child(root, 40, 40, 400, 200, {1, 1, 1, 1});
-        card->radius = 24;
-        card->shadow = true;
-        card->looks.edit().borderWidth = 3;
-        card->looks.edit().borderColor = {0.2f, 0.3f, 0.4f, 1};
+        card->setRadius(24);
+        card->setShadow(true);
+        card->setBorderWidth(3);
+        card->setBorderColor({0.2f, 0.3f, 0.4f, 1});
         scroller = &child(root, 40, 300, 1000, 400);
-        scroller->scrollable = true;
+        scroller->setScrollable(true);
         shown = &child(*scroller, 0, 0, 1000, 100, {0.7f, 0.2f, 0.1f, 1});
         hidden = &child(*scroller, 0, 1500, 1000, 100, {0.7f, 0.2f, 0.1f, 1});
         group = &child(root, 40, 800, 300, 300);
-        group->alpha = 0.5f;
+        group->setAlpha(0.5f);
         child(*group, 0, 0, 200, 200, {0, 0, 1, 1});
         child(*group, 100, 100, 200, 200, {0, 1, 0, 1});
         label = &child(root, 40, 1200, 600, 80);
         label->setText("Bom dia");
-        label->fontSize = 48;
-        label->textColor = {0.1f, 0.1f, 0.1f, 1};
+        label->setFontSize(48);
+        label->setTextColor({0.1f, 0.1f, 0.1f, 1});
         layoutTree(root, estimateTextHeight());
     }
 };
@@ -131,9 +131,9 @@ TEST(PaintList, OutputPixelsFollowTheScaleAndGroupsDrawStraightWithoutLayers) {
 TEST(PaintList, TheFieldBeingEditedCarriesItsCaretAndSelectionWithinItsBox) {
     Screen s;
     Element& field = child(s.root, 40, 1400, 600, 100, {1, 1, 1, 1});
-    field.isInput = true;
-    field.hasText = true;
-    field.text = "Amém";
+    field.setIsInput(true);
+    field.setHasText(true);
+    field.setTextOnly("Amém");
     layoutTree(s.root, estimateTextHeight());
     PaintOptions options;
     options.focused = &field;
@@ -150,20 +150,20 @@ TEST(PaintList, TheFieldBeingEditedCarriesItsCaretAndSelectionWithinItsBox) {
     const PaintText& t = c[c.size() - 2].text();
     EXPECT_TRUE(t.focused);
     EXPECT_FALSE(t.style.rich);  // what a person types is never markup
-    EXPECT_EQ(t.caret, field.text.size());
+    EXPECT_EQ(t.caret, field.text().size());
     EXPECT_TRUE(t.selected);
     EXPECT_EQ(t.selectionFrom, 1u);
-    EXPECT_EQ(t.selectionTo, field.text.size());
+    EXPECT_EQ(t.selectionTo, field.text().size());
     EXPECT_EQ(c.back().op, Op::PopClip);
 
     // Empty and not focused, a field shows its placeholder, dimmed.
-    field.text.clear();
-    field.placeholder = "Escreva aqui";
+    field.setText({});
+    field.setPlaceholder("Escreva aqui");
     buildPaintList(s.root, {}, {}, list);
     const PaintText& p = list.commands[list.commands.size() - 2].text();
     EXPECT_EQ(p.text, "Escreva aqui");
     EXPECT_TRUE(p.placeholder);
-    EXPECT_LT(p.color.a, field.textColor.a);
+    EXPECT_LT(p.color.a, field.textColor().a);
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ TEST_F(RuntimeTest, TemplateCopyLandsLastAndNamed) {
     EXPECT_EQ(alpha().List->child(1), &copy);
     EXPECT_EQ(alpha().List->child(2), &second);
     EXPECT_EQ(second.name, "Row 2");
-    EXPECT_EQ(second.text, "row");
+    EXPECT_EQ(second.text(), "row");
     EXPECT_TRUE(second.hasTag("Row"));
     player->clearChildren(*alpha().List);
     EXPECT_EQ(alpha().List->childCount(), 0u);
@@ -172,7 +172,7 @@ TEST_F(RuntimeTest, InputFieldsFireTheirChangeEventWithinTheirLimit) {
     Element* field = player->findElement("Field");
     ASSERT_TRUE(field);
     player->changeInput(*field, "Oração!");  // 7 characters, 9 bytes: cut to 5 characters
-    EXPECT_EQ(field->text, "Oraçã");
+    EXPECT_EQ(field->text(), "Oraçã");
     EXPECT_EQ(alpha().typed, "Oraçã");
     EXPECT_EQ(alpha().typedFrom, "Field");
 }
@@ -183,29 +183,29 @@ TEST_F(RuntimeTest, ADragOnPlainContentScrollsItsContainer) {
     player->frame(1.f / 60, {Touch{0, TouchPhase::Began, 500, 1200}});
     player->frame(1.f / 60, {Touch{0, TouchPhase::Moved, 500, 1000}});
     player->frame(1.f / 60, {Touch{0, TouchPhase::Ended, 500, 1000}});
-    EXPECT_FLOAT_EQ(alpha().List->scrollY, 200.f);
+    EXPECT_FLOAT_EQ(alpha().List->scrollY(), 200.f);
 }
 
 TEST_F(RuntimeTest, AnimatorLooksPlayOnFrameTime) {
     Element* panel = player->findElement("Panel");
     ASSERT_TRUE(panel && panel->animator);
-    EXPECT_FALSE(panel->active);  // the set-up's initial value, snapped at load
+    EXPECT_FALSE(panel->active());  // the set-up's initial value, snapped at load
     panel->animator->setBool("Open", true);
-    EXPECT_TRUE(panel->active);
+    EXPECT_TRUE(panel->active());
     run(0.25);
-    EXPECT_GT(panel->animAlpha, 0.2f);
-    EXPECT_LT(panel->animAlpha, 0.8f);
+    EXPECT_GT(panel->animAlpha(), 0.2f);
+    EXPECT_LT(panel->animAlpha(), 0.8f);
     run(0.3);
-    EXPECT_FLOAT_EQ(panel->animAlpha, 1.f);
+    EXPECT_FLOAT_EQ(panel->animAlpha(), 1.f);
     panel->animator->setBool("Open", false);
     run(0.6);
-    EXPECT_FALSE(panel->active);
+    EXPECT_FALSE(panel->active());
 
     Element* tabs = player->findElement("Tabs");
     tabs->animator->setInteger("Aba", 2);
     run(0.5);
-    EXPECT_FALSE(tabs->child(0)->active);
-    EXPECT_TRUE(tabs->child(2)->active);
+    EXPECT_FALSE(tabs->child(0)->active());
+    EXPECT_TRUE(tabs->child(2)->active());
 }
 
 class Broken final : public Behaviour {
@@ -253,8 +253,8 @@ TEST_F(RuntimeTest, ParticleEffectsOfTheSceneRunOnFrameTime) {
     player->loadScene("Particles");
     player->frame(1.f / 60);
     EXPECT_TRUE(player->problems().empty()) << player->problems().front();
-    ParticleEmitter& confetti = *player->findElement("Confetti")->particles;
-    ParticleEmitter& stream = *player->findElement("Stream")->particles;
+    ParticleEmitter& confetti = *player->findElement("Confetti")->particles();
+    ParticleEmitter& stream = *player->findElement("Stream")->particles();
     EXPECT_FALSE(confetti.isPlaying());
     EXPECT_FALSE(player->busy());
     confetti.play();
