@@ -7,6 +7,7 @@
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <type_traits>
 
 #include "backends/common/paths.h"
 #include "backends/sim/sim_app.h"
@@ -255,6 +256,18 @@ private:
         j["picture"] = e.picture() ? json{{"width", e.picture()->width}, {"height", e.picture()->height}} : json(nullptr);
         j["children"] = e.children.size();
         j["rect"] = json::array({e.rect.x, e.rect.y, e.rect.w, e.rect.h});
+        // Every other property under its own name, as it stands.
+        Element::forEachProperty([&](const PropertyInfo& p, auto get, auto) {
+            if (j.contains(p.name)) return;
+            using T = std::decay_t<decltype(get(e))>;
+            const T& v = get(e);
+            if constexpr (std::is_same_v<T, Color>) j[p.name] = colorJson(v);
+            else if constexpr (std::is_enum_v<T>) j[p.name] = int(v);
+            else if constexpr (std::is_same_v<T, Binding>)
+                j[p.name] = v.empty() ? json(nullptr) : json(v.target.empty() ? v.op : v.target + "." + v.op);
+            else if constexpr (std::is_same_v<T, platform::PictureHandle>) j[p.name] = v != nullptr;
+            else j[p.name] = v;
+        });
         return j;
     }
 
