@@ -249,7 +249,8 @@ struct Element {
     // subtree covered when last drawn (within the clips around them).
     struct Drawn {
         Rect own, all;
-        Rect gone;  // what children taken out since then covered
+        Rect gone;          // what children taken out since then covered
+        bool seen = false;  // drawn as the root of a drawing
     } mutable drawn;
 
     // Identity and tree.

@@ -344,6 +344,13 @@ std::vector<SDL_Rect> Renderer::changedAreas(const Element& root, const DrawOpti
         if (options.focused) const_cast<Element*>(options.focused)->mark(Change::Paint);
     }
     noted_ = options;
+    // Another tree (a scene loaded): what the last one drew goes too.
+    if (&root != lastRoot_ || !root.drawn.seen) {
+        lastRoot_ = &root;
+        forget_ = true;
+        changed.push_back(canvas);
+    }
+    root.drawn.seen = true;
     firstChange_ = nullptr;
     backdropValid_ = backdrop_.texture && !backdrop_.chain.empty() && backdrop_.chain.front() == &root;
     if (forget_ || root.marks.paintBelow)

@@ -117,6 +117,7 @@ private:
     std::size_t areaLimit_ = 24;
     bool forget_ = true;    // the next changedAreas() takes the whole tree as changed
     DrawOptions noted_;     // the options of the last changedAreas()
+    const Element* lastRoot_ = nullptr;  // and its tree
     SDL_Rect focusArea_{};  // what the field being edited covered then
     Backdrop backdrop_;
     // What the last changedAreas() found: the first element that changed in drawing order, and whether the
