@@ -189,9 +189,10 @@ Result<Summary> create(platform::Files& files, const std::string& dataDir,
     if (!list) return Error{list.error()};
     const std::string target = files.fullPath(archivePath);
     if (files.dirExists(target)) return Error{archivePath + " is a folder"};
-    // The data folder must never hold its own backup: the next backup would grow with every copy.
-    const std::string data = files.fullPath(dir);
-    if (target.rfind(data == "/" ? data : data + "/", 0) == 0)
+    // The data folder must never hold its own backup, whatever links lead there: the next backup would grow
+    // with every copy.
+    const std::string data = files.resolvedPath(dir), place = files.resolvedPath(target);
+    if (place.rfind(data == "/" ? data : data + "/", 0) == 0)
         return Error{"a backup cannot be saved inside the data folder"};
     // The archive goes to the file layer's atomic stream: an existing file at the path is replaced only by a
     // whole archive, and a backup that fails halfway leaves nothing behind.

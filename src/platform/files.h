@@ -88,6 +88,9 @@ public:
     // `path` as a full path without "." or ".." components or doubled slashes (relative to the working
     // folder where it does not start with "/"). Nothing is looked up on the disk.
     virtual std::string fullPath(const std::string& path) const;
+    // The same with every symbolic link along the part of the path that exists followed, so that two paths to
+    // one place compare equal. This default knows no links: it is fullPath.
+    virtual std::string resolvedPath(const std::string& path) const { return fullPath(path); }
 
     // Replaces the folder `to` with the folder `from` (beside it, on the same disk): `to` is moved to
     // `aside`, `from` moved to `to`, and `aside` removed. Should the swap be cut short, `recoverFolderSwap`

@@ -214,4 +214,10 @@ std::string PosixFiles::fullPath(const std::string& path) const {
     return platform::Files::fullPath(ec ? path : full.string());
 }
 
+std::string PosixFiles::resolvedPath(const std::string& path) const {
+    std::error_code ec;
+    const fs::path resolved = fs::weakly_canonical(fullPath(path), ec);
+    return ec ? fullPath(path) : platform::Files::fullPath(resolved.string());
+}
+
 }  // namespace quorane::backend

@@ -36,6 +36,7 @@ public:
     // In $TMPDIR, else /tmp; private to the user.
     Result<std::string> makeTempFolder(const std::string& prefix) override;
     std::string fullPath(const std::string& path) const override;
+    std::string resolvedPath(const std::string& path) const override;
 
     // Whether a file name is one of writeAll's temporary files (".tmp-XXXXXX", or ".NAME.tmp-XXXXXX" as
     // earlier versions named them).

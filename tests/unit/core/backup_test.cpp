@@ -276,6 +276,13 @@ TEST_F(Backup, BackupIsNeverSavedInsideTheDataFolder) {
     auto r = backup::create(files_, data_.path(), {}, (data() / "b.zip").string(), "0.1", "2025-03-10T08:30:00", p);
     ASSERT_FALSE(r);
     EXPECT_FALSE(fs::exists(data() / "b.zip"));
+    // Nor through a link that leads into it.
+    const fs::path link = data().string() + "-link";
+    fs::create_directory_symlink(data(), link);
+    auto linked = backup::create(files_, data_.path(), {}, (link / "b.zip").string(), "0.1", "2025-03-10T08:30:00", p);
+    fs::remove(link);
+    ASSERT_FALSE(linked);
+    EXPECT_FALSE(fs::exists(data() / "b.zip"));
 }
 
 }  // namespace
