@@ -31,18 +31,30 @@ constexpr std::int64_t kMaxTicks = 3155378975999999999;  // 9999-12-31 23:59:59.
 // The assembly-qualified name of a list's element type, as in the generic list's class name.
 template <class E>
 std::string elementTypeName() {
-    if constexpr (std::is_same_v<E, OptString>)
-        return std::string("System.String, ") + kCoreLibrary;
-    else if constexpr (std::is_same_v<E, std::int32_t>)
-        return std::string("System.Int32, ") + kCoreLibrary;
-    else if constexpr (std::is_same_v<E, bool>)
-        return std::string("System.Boolean, ") + kCoreLibrary;
-    else
-        return std::string(Schema<E>::name) + ", " + kRecordLibrary;
+    // Joined step by step: g++ 12 warns of a copy out of bounds in `std::string(a) + b` once inlined here.
+    std::string name;
+    const char* library = kCoreLibrary;
+    if constexpr (std::is_same_v<E, OptString>) {
+        name = "System.String";
+    } else if constexpr (std::is_same_v<E, std::int32_t>) {
+        name = "System.Int32";
+    } else if constexpr (std::is_same_v<E, bool>) {
+        name = "System.Boolean";
+    } else {
+        name = Schema<E>::name;
+        library = kRecordLibrary;
+    }
+    name += ", ";
+    name += library;
+    return name;
 }
 template <class E>
 std::string listClassName() {
-    return std::string(kListPrefix) + "[[" + elementTypeName<E>() + "]]";
+    std::string name(kListPrefix);
+    name += "[[";
+    name += elementTypeName<E>();
+    name += "]]";
+    return name;
 }
 
 // How an element of a list of E is typed in its array.
