@@ -6,6 +6,7 @@
 //   BM_DrawFrameGpu_Home    the window's way: an accelerated SDL renderer (OpenGL; Mesa's llvmpipe when there
 //                           is no GPU) drawing on the canvas texture, on a window of SDL's offscreen driver
 //   BM_IdleCheck_Home       what finding the changed areas of a still screen costs (the marks: none)
+//   BM_PaintList_...        turning the laid-out tree into the paint list a drawing rasterises
 //   BM_..._Diary10k         the diary showing 10,000 notes, nothing moving: one frame of the player (layout
 //                           and the screen's steps), and the areas that changed (none)
 //
@@ -30,6 +31,7 @@
 #include "backends/desktop/renderer.h"
 #include "core/records/record_file.h"
 #include "backends/sim/sim_app.h"
+#include "runtime/paint_list.h"
 #include "runtime/player.h"
 
 namespace {
@@ -121,6 +123,15 @@ void idleCheck(benchmark::State& state, bool app) {
     for (auto _ : state) benchmark::DoNotOptimize(s.canvas->renderer().changedAreas(s.root()));
 }
 
+void paintList(benchmark::State& state, Element& root) {
+    PaintList list;
+    for (auto _ : state) {
+        buildPaintList(root, {}, {}, list);
+        benchmark::DoNotOptimize(list.commands.data());
+    }
+    state.counters["commands"] = double(list.commands.size());
+}
+
 void BM_DrawFrameGpu_Home(benchmark::State& state) {
     Setup s(true);
     if (!s.error.empty()) {
@@ -172,6 +183,11 @@ void BM_DrawFirstFrame_RenderTest(benchmark::State& state) {
 void BM_IdleCheck_Home(benchmark::State& state) {
     idleCheck(state, true);
 }
+void BM_PaintList_Home(benchmark::State& state) {
+    Setup s(true);
+    if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
+    paintList(state, s.root());
+}
 
 // The diary with 10,000 notes of typical length, listed and at rest.
 struct DiarySetup : Setup {
@@ -219,6 +235,11 @@ void BM_IdleFrameCold_Diary10k(benchmark::State& state) {
         s.device->frame(1.f / 60);
     }
 }
+void BM_PaintList_Diary10k(benchmark::State& state) {
+    DiarySetup s;
+    if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
+    paintList(state, s.root());
+}
 void BM_ChangedAreas_Diary10k(benchmark::State& state) {
     DiarySetup s;
     if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
@@ -227,12 +248,14 @@ void BM_ChangedAreas_Diary10k(benchmark::State& state) {
 
 BENCHMARK(BM_DrawFrame_Home)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFrameGpu_Home)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintList_Home)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawFrame_RenderTest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFirstFrame_Home)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFirstFrame_RenderTest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleCheck_Home)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdleFrame_Diary10k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdleFrameCold_Diary10k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintList_Diary10k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChangedAreas_Diary10k)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

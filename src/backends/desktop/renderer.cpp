@@ -36,7 +36,7 @@ struct Renderer::Xf {
 
 
 Renderer::Renderer(SDL_Renderer* sdl, Fonts& fonts, float scale)
-    : sdl_(sdl), fonts_(fonts), scale_(scale), raster_(sdl, fonts, scale) {}
+    : sdl_(sdl), scale_(scale), raster_(sdl, fonts, scale) {}
 
 Renderer::~Renderer() {
     dropTextures();

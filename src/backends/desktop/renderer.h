@@ -109,7 +109,6 @@ private:
     static void addParticleBounds(const Element& e, const Xf& xf, SDL_Rect& r);
 
     SDL_Renderer* sdl_;
-    Fonts& fonts_;
     float scale_;
     SdlRasteriser raster_;
     PaintList list_;
