@@ -21,16 +21,20 @@ struct AppRun {
     std::string last() const { return lines.empty() ? std::string() : lines.back().dump(); }
 };
 
-// A data folder of its own, removed with the object.
+// A data folder of its own, removed with the object. It lies inside a folder of its own too, so that what a
+// test finds beside it (a name that escaped the data folder) was put there by that test alone.
 class DataFolder {
 public:
     DataFolder() {
         std::string tmpl = (std::filesystem::temp_directory_path() / "quorane-test-XXXXXX").string();
-        path_ = mkdtemp(tmpl.data());
+        if (!mkdtemp(tmpl.data())) throw std::runtime_error("no temporary folder");
+        root_ = tmpl;
+        path_ = root_ + "/data";
+        std::filesystem::create_directory(path_);
     }
     ~DataFolder() {
         std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
+        std::filesystem::remove_all(root_, ec);
     }
     const std::string& path() const { return path_; }
     void write(const std::string& name, const AnyRecord& record) {
@@ -42,7 +46,7 @@ public:
     bool exists(const std::string& name) const { return std::filesystem::exists(path_ + name); }
 
 private:
-    std::string path_;
+    std::string root_, path_;
 };
 
 inline AppRun runApp(const std::string& script, const std::string& dataDir,
