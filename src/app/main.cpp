@@ -30,6 +30,8 @@
 #include "core/records/nrbf_serializer.h"
 #include "core/records/records_cli.h"
 #include "platform/log.h"
+#include "runtime/prepared_scenes.h"
+#include "runtime/scene_files.h"
 #include "scripture/bible_import.h"
 #include "scripture/bible_install.h"
 #ifdef QUORANE_HAS_DESKTOP
@@ -46,7 +48,8 @@ int usage() {
                  "  quorane records dump FILE | quorane records encode FILE < JSON\n"
                  "  quorane bible import PATH | convert IN OUT | catalog [URL] | install [URL] MODULE\n"
                  "  quorane backup FILE [--data DIR] | quorane restore FILE [--data DIR]\n"
-                 "  quorane config\n";
+                 "  quorane config\n"
+                 "  quorane prepare scenes OUT [--scenes DIR]       write the scene bundle OUT/scenes.json\n";
     return 2;
 }
 
@@ -215,6 +218,50 @@ int printConfig() {
     return 0;
 }
 
+// Writes `text` to `path` through a file beside it, so that a reader never sees half a file.
+bool writeWhole(const std::filesystem::path& path, const std::string& text) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    const std::filesystem::path partial = path.string() + ".part";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        if (!out.flush()) {
+            std::cerr << "quorane: cannot write " << partial.string() << "\n";
+            return false;
+        }
+    }
+    std::filesystem::rename(partial, path, ec);
+    if (ec) {
+        std::cerr << "quorane: cannot write " << path.string() << ": " << ec.message() << "\n";
+        return false;
+    }
+    return true;
+}
+
+// Writes what a backend with no scene files or XML parser loads instead: the scenes as one bundle.
+int prepareCommand(const std::vector<std::string>& args) {
+    if (args.size() < 2) return usage();
+    const std::string what = args[0];
+    const std::filesystem::path out = args[1];
+    std::vector<std::string> scenes;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        if (args[i] == "--scenes" && i + 1 < args.size()) scenes.push_back(args[++i]);
+        else return usage();
+    }
+    if (what == "scenes") {
+        if (scenes.empty()) scenes.push_back(quorane::backend::scenesDir());
+        quorane::SceneFiles files(scenes);
+        auto bundle = quorane::PreparedScenes::prepare(files);
+        if (!bundle) {
+            std::cerr << "quorane: " << bundle.error() << "\n";
+            return 1;
+        }
+        return writeWhole(out / "scenes.json", bundle->dump()) ? 0 : 1;
+    }
+    return usage();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,5 +273,6 @@ int main(int argc, char** argv) {
         return backupCommand(args[0], {args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "bible") return bibleCommand({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "config" && args.size() == 1) return printConfig();
+    if (!args.empty() && args[0] == "prepare") return prepareCommand({args.begin() + 1, args.end()});
     return app(args);
 }

@@ -25,6 +25,7 @@ struct Look {
     float dx = 0, dy = 0;
     bool setsScale = false;
     float scale = 1;
+    friend bool operator==(const Look&, const Look&) = default;
 };
 
 struct ParamLooks {
@@ -35,6 +36,7 @@ struct ParamLooks {
     std::string childrenOf;                 // ints: show child i of this element (or of the animator's)
     float hold = 2.0f;                      // triggers: how long the "on" look holds before it goes back
     bool autoplay = false;                  // bools: the initial value's look plays when the scene opens
+    friend bool operator==(const ParamLooks&, const ParamLooks&) = default;
 };
 
 class Animator {
@@ -56,6 +58,7 @@ public:
 
     // Set-up side.
     void declare(ParamLooks looks);
+    const std::vector<ParamLooks>& declared() const { return declared_; }
     void initBool(const std::string& name, bool value) { bools_[name] = value; }
     void initInt(const std::string& name, int value) { ints_[name] = value; }
     // Puts every look in its final state at once (scene load).

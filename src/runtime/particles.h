@@ -32,6 +32,7 @@ struct ParticleSettings {
     enum class Shape { Rect, Circle } shape = Shape::Rect;
     std::vector<Color> colors{Color{1, 1, 1, 1}};
     std::size_t maxParticles = 2000;  // a bound on what lives at once, whatever the settings ask
+    friend bool operator==(const ParticleSettings&, const ParticleSettings&) = default;
 };
 
 struct Particle {

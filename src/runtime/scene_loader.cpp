@@ -1,11 +1,7 @@
 #include "runtime/scene_loader.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
 #include <type_traits>
@@ -124,30 +120,33 @@ void parseAnchor(Element& e, const std::string& v) {
 class Builder {
 public:
     // `includes` are shared files (themes) whose styles and templates come before the scene's own.
-    Builder(const pugi::xml_document& doc, const std::vector<const pugi::xml_document*>& includes,
-            const BehaviourRegistry& registry, platform::Audio* audio)
+    Builder(const SceneNode& doc, const std::vector<const SceneNode*>& includes, const BehaviourRegistry& registry,
+            platform::Audio* audio)
         : registry_(registry), audio_(audio) {
-        for (const pugi::xml_document* inc : includes) collect(inc->first_child());
+        for (const SceneNode* inc : includes) collect(inc->firstChild());
         collect(doc.child("scene"));
     }
 
-    void collect(pugi::xml_node holder) {
-        for (pugi::xml_node s : holder.children("style")) styles_[s.attribute("name").value()] = s;
-        for (pugi::xml_node t : holder.children("template")) templates_[t.attribute("name").value()] = t;
+    void collect(const SceneNode* holder) {
+        if (!holder) return;
+        for (const SceneNode* s : holder->childrenNamed("style")) styles_[s->attribute("name")] = s;
+        for (const SceneNode* t : holder->childrenNamed("template")) templates_[t->attribute("name")] = t;
     }
 
-    SceneInstance build(const pugi::xml_document& doc) {
+    SceneInstance build(const SceneNode& doc) {
         SceneInstance out;
-        const pugi::xml_node scene = doc.child("scene");
-        out.controllerClass = scene.attribute("controller").value();
+        static const SceneNode none;
+        const SceneNode* found = doc.child("scene");
+        const SceneNode& scene = found ? *found : none;
+        out.controllerClass = scene.attribute("controller");
         auto root = std::make_unique<Element>();
-        root->name = scene.attribute("name").value();
+        root->name = scene.attribute("name");
         root->setW(1080);
         root->setH(1920);
         root->setStretchW(true);
         root->setStretchH(true);
         applyAttributes(*root, scene, {});
-        for (pugi::xml_node child : scene.children()) buildChild(*root, child, out, {});
+        for (const SceneNode& child : scene.children) buildChild(*root, child, out, {});
         out.root = std::move(root);
         out.problems = std::move(problems_);
         out.behaviours = std::move(pending_);
@@ -156,23 +155,23 @@ public:
 
 private:
     // Attributes of an element: styles first, then the template's own, then the element's.
-    void applyAttributes(Element& e, pugi::xml_node node, const std::map<std::string, std::string>& overrides) {
+    void applyAttributes(Element& e, const SceneNode& node, const std::map<std::string, std::string>& overrides) {
         std::map<std::string, std::string> attrs;
-        std::function<void(pugi::xml_node)> collectStyles = [&](pugi::xml_node n) {
-            for (const std::string& s : words(n.attribute("style").value())) {
+        std::function<void(const SceneNode&)> collectStyles = [&](const SceneNode& n) {
+            for (const std::string& s : words(n.attribute("style"))) {
                 auto it = styles_.find(s);
                 if (it == styles_.end()) {
                     problems_.push_back("unknown style \"" + s + "\"");
                     continue;
                 }
-                collectStyles(it->second);
-                for (pugi::xml_attribute a : it->second.attributes())
-                    if (std::string(a.name()) != "name" && std::string(a.name()) != "style") attrs[a.name()] = a.value();
+                collectStyles(*it->second);
+                for (const auto& [k, v] : it->second->attributes)
+                    if (k != "name" && k != "style") attrs[k] = v;
             }
         };
         collectStyles(node);
-        for (pugi::xml_attribute a : node.attributes())
-            if (std::string(a.name()) != "style") attrs[a.name()] = a.value();
+        for (const auto& [k, v] : node.attributes)
+            if (k != "style") attrs[k] = v;
         for (auto& [k, v] : overrides) attrs[k] = v;
         for (auto& [k, v] : attrs) set(e, k, v);
         // A picture with no colour of its own is drawn as it is (tinted white).
@@ -254,26 +253,28 @@ private:
         return c;
     }
 
-    void buildChild(Element& parent, pugi::xml_node node, SceneInstance& out,
+    void buildChild(Element& parent, const SceneNode& node, SceneInstance& out,
                     std::map<std::string, std::string> overrides) {
-        const std::string tag = node.name();
+        const std::string& tag = node.name;
         if (tag == "el") {
             auto e = std::make_unique<Element>();
             applyAttributes(*e, node, overrides);
             Element& added = parent.add(std::move(e));
             fill(added, node, out);
         } else if (tag == "use") {
-            auto it = templates_.find(node.attribute("template").value());
+            auto it = templates_.find(node.attribute("template"));
             if (it == templates_.end()) {
-                problems_.push_back(std::string("unknown template \"") + node.attribute("template").value() + "\"");
+                problems_.push_back("unknown template \"" + node.attribute("template") + "\"");
                 return;
             }
             std::map<std::string, std::string> attrs;
-            for (pugi::xml_attribute a : node.attributes())
-                if (std::string(a.name()) != "template") attrs[a.name()] = a.value();
+            for (const auto& [k, v] : node.attributes)
+                if (k != "template") attrs[k] = v;
             // The template holds one element; the use's attributes override its own, and the use's
             // children are added after the template's.
-            pugi::xml_node body = it->second.child("el");
+            static const SceneNode none;
+            const SceneNode* found = it->second->child("el");
+            const SceneNode& body = found ? *found : none;
             auto e = std::make_unique<Element>();
             applyAttributes(*e, body, attrs);
             Element& added = parent.add(std::move(e));
@@ -286,7 +287,7 @@ private:
         } else if (tag == "audio") {
             if (audio_) parent.audio = audio_->createPlayer(parent.name);
         } else if (tag == "behaviour") {
-            const std::string cls = node.attribute("class").value();
+            const std::string cls = node.attribute("class");
             auto b = registry_.make(cls);
             if (!b) {
                 problems_.push_back("unknown behaviour class \"" + cls + "\" on \"" + parent.name + "\"");
@@ -295,28 +296,28 @@ private:
             PendingBehaviour p{&parent, b.get(), values(node)};
             parent.behaviours.push_back(std::move(b));
             pending_.push_back(std::move(p));
-        } else if (tag == "style" || tag == "template" || tag == "include" || node.type() != pugi::node_element) {
+        } else if (tag == "style" || tag == "template" || tag == "include") {
         } else {
             problems_.push_back("unknown tag <" + tag + ">");
         }
     }
 
-    void fill(Element& e, pugi::xml_node node, SceneInstance& out) {
-        for (pugi::xml_node child : node.children()) buildChild(e, child, out, {});
+    void fill(Element& e, const SceneNode& node, SceneInstance& out) {
+        for (const SceneNode& child : node.children) buildChild(e, child, out, {});
     }
 
-    static SetupValues values(pugi::xml_node node) {
+    static SetupValues values(const SceneNode& node) {
         SetupValues v;
-        for (pugi::xml_node s : node.children("set")) {
-            const std::string field = s.attribute("field").value();
-            if (s.attribute("json")) {
-                v.json[field] = nlohmann::json::parse(s.attribute("json").value(), nullptr, false);
-            } else if (s.child("item")) {
+        for (const SceneNode* s : node.childrenNamed("set")) {
+            const std::string field = s->attribute("field");
+            if (s->has("json")) {
+                v.json[field] = nlohmann::json::parse(s->attribute("json"), nullptr, false);
+            } else if (s->child("item")) {
                 auto& list = v.lists[field];
-                for (pugi::xml_node item : s.children("item")) list.push_back(item.text().get());
-            } else if (s.attribute("list")) {
+                for (const SceneNode* item : s->childrenNamed("item")) list.push_back(item->text);
+            } else if (s->has("list")) {
                 auto& list = v.lists[field];
-                std::string all = s.attribute("list").value();
+                std::string all = s->attribute("list");
                 std::size_t start = 0;
                 for (;;) {
                     const auto bar = all.find('|', start);
@@ -325,76 +326,78 @@ private:
                     start = bar + 1;
                 }
             } else {
-                v.scalars[field] = s.attribute("value") ? s.attribute("value").value() : s.text().get();
+                v.scalars[field] = s->has("value") ? s->attribute("value") : s->text;
             }
         }
         return v;
     }
 
-    void buildAnimator(Element& e, pugi::xml_node node) {
+    void buildAnimator(Element& e, const SceneNode& node) {
         e.animator = std::make_unique<Animator>(e);
-        for (pugi::xml_node p : node.children()) {
-            const std::string kind = p.name();
+        for (const SceneNode& p : node.children) {
+            const std::string& kind = p.name;
             ParamLooks looks;
-            looks.name = p.attribute("name").value();
-            looks.duration = p.attribute("duration") ? p.attribute("duration").as_float() : 0.25f;
+            looks.name = p.attribute("name");
+            looks.duration = p.asFloat("duration", 0.25f);
             if (kind == "bool") {
                 looks.kind = ParamLooks::Kind::Bool;
                 looks.whenTrue = lookList(p.child("true"));
                 looks.whenFalse = lookList(p.child("false"));
-                const bool initial = p.attribute("value").as_bool(false);
-                looks.autoplay = p.attribute("autoplay").as_bool(false);
-                looks.duration = p.attribute("duration") ? p.attribute("duration").as_float() : 0.25f;
+                const bool initial = p.asBool("value", false);
+                looks.autoplay = p.asBool("autoplay", false);
                 e.animator->declare(looks);
                 e.animator->initBool(looks.name, initial);
             } else if (kind == "int") {
                 looks.kind = ParamLooks::Kind::Int;
-                looks.childrenOf = p.attribute("children-of").value();
+                looks.childrenOf = p.attribute("children-of");
                 e.animator->declare(looks);
-                e.animator->initInt(looks.name, p.attribute("value").as_int(0));
+                e.animator->initInt(looks.name, p.asInt("value", 0));
             } else if (kind == "trigger") {
                 looks.kind = ParamLooks::Kind::Trigger;
                 looks.whenTrue = lookList(p.child("on"));
                 looks.whenFalse = lookList(p.child("off"));
-                looks.hold = p.attribute("hold").as_float(2.0f);
+                looks.hold = p.asFloat("hold", 2.0f);
                 e.animator->declare(looks);
-            } else if (p.type() == pugi::node_element) {
+            } else {
                 problems_.push_back("animator of \"" + e.name + "\": unknown parameter kind <" + kind + ">");
             }
         }
     }
 
     // A particle effect: <particles burst="150" duration="1" colors="#F44336|#FFC107" .../>.
-    void buildParticles(Element& e, pugi::xml_node node) {
+    void buildParticles(Element& e, const SceneNode& node) {
         ParticleSettings ps;
         std::uint32_t seed = 1;
         for (char c : e.name) seed = seed * 31u + std::uint8_t(c);
-        for (pugi::xml_attribute a : node.attributes()) {
-            const std::string k = a.name(), v = a.value();
+        for (const auto& attribute : node.attributes) {
+            const std::string& k = attribute.first;
+            const std::string& v = attribute.second;
+            const auto number = [&] { return node.asFloat(k); };
+            const auto integer = [&] { return node.asInt(k); };
             auto pair = [&](float& x, float& y) {
                 const auto w = words(v);
                 x = w.empty() ? 0 : toFloat(w[0]);
                 y = w.size() > 1 ? toFloat(w[1]) : x;
             };
-            if (k == "burst") ps.burst = std::max(0, a.as_int());
-            else if (k == "rate") ps.rate = std::max(0.f, a.as_float());
-            else if (k == "duration") ps.duration = std::max(0.f, a.as_float());
-            else if (k == "lifetime") ps.lifetime = std::max(0.05f, a.as_float());
-            else if (k == "lifetime-jitter") ps.lifetimeJitter = std::clamp(a.as_float(), 0.f, 1.f);
-            else if (k == "speed") ps.speed = a.as_float();
-            else if (k == "speed-jitter") ps.speedJitter = std::clamp(a.as_float(), 0.f, 1.f);
-            else if (k == "direction") ps.direction = a.as_float();
-            else if (k == "spread") ps.spread = a.as_float();
-            else if (k == "gravity") ps.gravity = a.as_float();
-            else if (k == "drag") ps.drag = std::max(0.f, a.as_float());
-            else if (k == "size") ps.size = std::max(1.f, a.as_float());
-            else if (k == "size-jitter") ps.sizeJitter = std::clamp(a.as_float(), 0.f, 1.f);
-            else if (k == "spin") ps.spin = a.as_float();
-            else if (k == "fade") ps.fade = std::clamp(a.as_float(), 0.f, 1.f);
+            if (k == "burst") ps.burst = std::max(0, integer());
+            else if (k == "rate") ps.rate = std::max(0.f, number());
+            else if (k == "duration") ps.duration = std::max(0.f, number());
+            else if (k == "lifetime") ps.lifetime = std::max(0.05f, number());
+            else if (k == "lifetime-jitter") ps.lifetimeJitter = std::clamp(number(), 0.f, 1.f);
+            else if (k == "speed") ps.speed = number();
+            else if (k == "speed-jitter") ps.speedJitter = std::clamp(number(), 0.f, 1.f);
+            else if (k == "direction") ps.direction = number();
+            else if (k == "spread") ps.spread = number();
+            else if (k == "gravity") ps.gravity = number();
+            else if (k == "drag") ps.drag = std::max(0.f, number());
+            else if (k == "size") ps.size = std::max(1.f, number());
+            else if (k == "size-jitter") ps.sizeJitter = std::clamp(number(), 0.f, 1.f);
+            else if (k == "spin") ps.spin = number();
+            else if (k == "fade") ps.fade = std::clamp(number(), 0.f, 1.f);
             else if (k == "origin") pair(ps.originX, ps.originY);
             else if (k == "area") pair(ps.areaW, ps.areaH);
-            else if (k == "max") ps.maxParticles = std::size_t(std::clamp(a.as_int(), 1, 20000));
-            else if (k == "seed") seed = a.as_uint();
+            else if (k == "max") ps.maxParticles = std::size_t(std::clamp(integer(), 1, 20000));
+            else if (k == "seed") seed = node.asUint(k);
             else if (k == "shape") {
                 if (v == "circle") ps.shape = ParticleSettings::Shape::Circle;
                 else if (v == "rect") ps.shape = ParticleSettings::Shape::Rect;
@@ -421,32 +424,31 @@ private:
 
     // A state's looks: its own attributes apply to the animator's element; <look target="X" .../> children to
     // named elements under it.
-    static std::vector<Look> lookList(pugi::xml_node state) {
+    static std::vector<Look> lookList(const SceneNode* state) {
         std::vector<Look> out;
         if (!state) return out;
-        auto one = [](pugi::xml_node n, std::string target) {
+        auto one = [](const SceneNode& n, std::string target) {
             Look l;
             l.target = std::move(target);
-            if (n.attribute("active")) l.setsActive = true, l.active = n.attribute("active").as_bool();
-            if (n.attribute("alpha")) l.setsAlpha = true, l.alpha = n.attribute("alpha").as_float();
-            if (n.attribute("from-alpha")) l.setsFromAlpha = true, l.fromAlpha = n.attribute("from-alpha").as_float();
-            if (n.attribute("from-scale")) l.setsFromScale = true, l.fromScale = n.attribute("from-scale").as_float();
-            if (n.attribute("dx") || n.attribute("dy"))
-                l.setsOffset = true, l.dx = n.attribute("dx").as_float(), l.dy = n.attribute("dy").as_float();
-            if (n.attribute("scale")) l.setsScale = true, l.scale = n.attribute("scale").as_float();
+            if (n.has("active")) l.setsActive = true, l.active = n.asBool("active");
+            if (n.has("alpha")) l.setsAlpha = true, l.alpha = n.asFloat("alpha");
+            if (n.has("from-alpha")) l.setsFromAlpha = true, l.fromAlpha = n.asFloat("from-alpha");
+            if (n.has("from-scale")) l.setsFromScale = true, l.fromScale = n.asFloat("from-scale");
+            if (n.has("dx") || n.has("dy")) l.setsOffset = true, l.dx = n.asFloat("dx"), l.dy = n.asFloat("dy");
+            if (n.has("scale")) l.setsScale = true, l.scale = n.asFloat("scale");
             return l;
         };
         bool own = false;
-        for (pugi::xml_attribute a : state.attributes()) own = own || std::string(a.name()) != "target";
-        if (own) out.push_back(one(state, state.attribute("target").value()));
-        for (pugi::xml_node look : state.children("look")) out.push_back(one(look, look.attribute("target").value()));
+        for (const auto& [k, v] : state->attributes) own = own || k != "target";
+        if (own) out.push_back(one(*state, state->attribute("target")));
+        for (const SceneNode* look : state->childrenNamed("look")) out.push_back(one(*look, look->attribute("target")));
         return out;
     }
 
     const BehaviourRegistry& registry_;
     platform::Audio* audio_;
-    std::map<std::string, pugi::xml_node> styles_;
-    std::map<std::string, pugi::xml_node> templates_;
+    std::map<std::string, const SceneNode*> styles_;
+    std::map<std::string, const SceneNode*> templates_;
     std::vector<std::string> problems_;
     std::vector<PendingBehaviour> pending_;
 };
@@ -595,71 +597,29 @@ private:
 
 }  // namespace
 
-SceneLibrary::SceneLibrary(std::vector<std::string> dirs) : dirs_(std::move(dirs)) {}
+SceneLibrary::SceneLibrary(std::unique_ptr<SceneSource> source) : source_(std::move(source)) {}
 SceneLibrary::~SceneLibrary() = default;
 
-bool SceneLibrary::has(const std::string& name) const {
-    for (auto& d : dirs_)
-        if (std::filesystem::is_regular_file(d + "/" + name + ".xml")) return true;
-    return false;
-}
+bool SceneLibrary::has(const std::string& name) const { return source_->has(name); }
 
-std::vector<std::string> SceneLibrary::names() const {
-    std::set<std::string> out;
-    for (auto& d : dirs_) {
-        std::error_code ec;
-        for (auto& entry : std::filesystem::directory_iterator(d, ec))
-            if (entry.path().extension() == ".xml" && entry.path().stem().string()[0] != '_')
-                out.insert(entry.path().stem().string());
-    }
-    return {out.begin(), out.end()};
-}
-
-const pugi::xml_document* SceneLibrary::document(const std::string& name, std::string& error) {
-    if (auto it = cache_.find(name); it != cache_.end()) return it->second.get();
-    for (auto& d : dirs_) {
-        const std::string path = d + "/" + name + ".xml";
-        if (!std::filesystem::is_regular_file(path)) continue;
-        auto doc = std::make_unique<pugi::xml_document>();
-        pugi::xml_parse_result r = doc->load_file(path.c_str());
-        if (!r) {
-            error = "scene file " + path + ": " + r.description() + " at byte " + std::to_string(r.offset);
-            return nullptr;
-        }
-        if (!doc->child("scene") && !doc->child("theme")) {
-            error = "scene file " + path + ": no <scene> or <theme> element";
-            return nullptr;
-        }
-        return cache_.emplace(name, std::move(doc)).first->second.get();
-    }
-    error = "no scene named \"" + name + "\"";
-    return nullptr;
-}
+std::vector<std::string> SceneLibrary::names() const { return source_->names(); }
 
 Result<SceneInstance> SceneLibrary::instantiate(const std::string& name, const BehaviourRegistry& registry,
                                                 platform::Audio* audio) {
-    std::string error;
-    const pugi::xml_document* doc = document(name, error);
-    if (!doc) return Error{error};
-    std::vector<const pugi::xml_document*> includes;
-    for (pugi::xml_node inc : doc->child("scene").children("include")) {
-        const pugi::xml_document* shared = document(inc.attribute("src").value(), error);
-        if (!shared) return Error{"scene \"" + name + "\" includes " + error};
-        includes.push_back(shared);
-    }
-    Builder b(*doc, includes, registry, audio);
-    SceneInstance s = b.build(*doc);
+    auto scene = source_->load(name);
+    if (!scene) return Error{scene.error()};
+    std::vector<const SceneNode*> includes;
+    for (const auto& inc : scene->includes) includes.push_back(inc.get());
+    Builder b(*scene->document, includes, registry, audio);
+    SceneInstance s = b.build(*scene->document);
     if (s.root->name.empty()) s.root->name = name;
     return s;
 }
 
-Result<SceneInstance> SceneLibrary::instantiateText(const std::string& text, const BehaviourRegistry& registry,
-                                                    platform::Audio* audio) {
-    pugi::xml_document doc;
-    pugi::xml_parse_result r = doc.load_string(text.c_str());
-    if (!r) return Error{std::string("scene text: ") + r.description()};
-    Builder b(doc, {}, registry, audio);
-    return b.build(doc);
+Result<SceneInstance> SceneLibrary::instantiateDocument(const SceneNode& document, const BehaviourRegistry& registry,
+                                                        platform::Audio* audio) {
+    Builder b(document, {}, registry, audio);
+    return b.build(document);
 }
 
 void bindBehaviour(Behaviour& behaviour, Element& root, const SetupValues& values, std::vector<std::string>& problems) {

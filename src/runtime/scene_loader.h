@@ -1,6 +1,6 @@
 #pragma once
-// Scene files: the declarative set-up of a screen, read at run time. See docs/ARCHITECTURE.md for the
-// format. A scene file describes the element tree, styles and markup templates, animator looks, audio
+// Scenes: the declarative set-up of a screen, read from scene files at run time or from the bundle prepared
+// from them when the app is built. See docs/ARCHITECTURE.md for the format. A scene file describes the element tree, styles and markup templates, animator looks, audio
 // players, and the behaviours with their set-up values; fields bind to elements by name.
 #include <map>
 #include <memory>
@@ -10,12 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/result.h"
+#include "runtime/scene_node.h"
+#include "runtime/scene_source.h"
 #include "runtime/scenes.h"
 #include "runtime/ui.h"
-
-namespace pugi {
-class xml_document;
-}
 
 namespace quorane {
 
@@ -45,7 +43,8 @@ struct SceneInstance {
 
 class SceneLibrary {
 public:
-    // Folders searched in order for "NAME.xml".
+    explicit SceneLibrary(std::unique_ptr<SceneSource> source);
+    // The scene files of these folders, searched in order for "NAME.xml" (read by runtime/scene_files.cpp).
     explicit SceneLibrary(std::vector<std::string> dirs);
     ~SceneLibrary();
     bool has(const std::string& name) const;
@@ -53,14 +52,15 @@ public:
     // Builds a fresh element tree for the scene, with its behaviours made but not yet bound or woken.
     Result<SceneInstance> instantiate(const std::string& name, const BehaviourRegistry& registry,
                                       platform::Audio* audio);
-    // Parses scene text directly (tests).
+    // Builds a scene from a document of its own, with no includes.
+    Result<SceneInstance> instantiateDocument(const SceneNode& document, const BehaviourRegistry& registry,
+                                              platform::Audio* audio);
+    // Parses scene text directly (tests; read by runtime/scene_files.cpp).
     Result<SceneInstance> instantiateText(const std::string& text, const BehaviourRegistry& registry,
                                           platform::Audio* audio);
 
 private:
-    const pugi::xml_document* document(const std::string& name, std::string& error);
-    std::vector<std::string> dirs_;
-    std::map<std::string, std::unique_ptr<pugi::xml_document>> cache_;
+    std::unique_ptr<SceneSource> source_;
 };
 
 // Binds a behaviour's fields: elements by name from `root`, values from the set-up. Every field that names a
