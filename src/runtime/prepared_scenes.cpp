@@ -18,7 +18,9 @@ Result<PreparedScenes> PreparedScenes::parse(std::string_view text) {
     const auto scenes = json.find("scenes");
     if (scenes == json.end() || !scenes->is_object()) return Error{"prepared scenes: no \"scenes\" object"};
     PreparedScenes out;
-    for (const auto& [name, entry] : scenes->items()) {
+    for (const auto& item : scenes->items()) {
+        const std::string& name = item.key();
+        const nlohmann::json& entry = item.value();
         const auto fail = [&](const std::string& what) { return Error{"prepared scene \"" + name + "\": " + what}; };
         if (!entry.is_object() || !entry.contains("document")) return fail("no document");
         auto doc = sceneNodeFromJson(entry["document"]);
