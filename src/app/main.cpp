@@ -34,6 +34,7 @@
 #include "runtime/scene_files.h"
 #include "scripture/bible_import.h"
 #include "scripture/bible_install.h"
+#include "scripture/scripture.h"
 #ifdef QUORANE_HAS_DESKTOP
 #include "backends/desktop/desktop.h"
 #endif
@@ -49,7 +50,8 @@ int usage() {
                  "  quorane bible import PATH | convert IN OUT | catalog [URL] | install [URL] MODULE\n"
                  "  quorane backup FILE [--data DIR] | quorane restore FILE [--data DIR]\n"
                  "  quorane config\n"
-                 "  quorane prepare scenes OUT [--scenes DIR]       write the scene bundle OUT/scenes.json\n";
+                 "  quorane prepare scenes OUT [--scenes DIR]       write the scene bundle OUT/scenes.json\n"
+                 "  quorane prepare bible OUT [--bible FILE]        write the verse table OUT/text/bible.verses\n";
     return 2;
 }
 
@@ -245,9 +247,39 @@ int prepareCommand(const std::vector<std::string>& args) {
     const std::string what = args[0];
     const std::filesystem::path out = args[1];
     std::vector<std::string> scenes;
+    std::string biblePath;
     for (std::size_t i = 2; i < args.size(); ++i) {
         if (args[i] == "--scenes" && i + 1 < args.size()) scenes.push_back(args[++i]);
+        else if (args[i] == "--bible" && i + 1 < args.size()) biblePath = args[++i];
         else return usage();
+    }
+    if (what == "bible") {
+        if (biblePath.empty()) {
+            for (const std::string& dir : quorane::backend::builtinResourceDirs()) {
+                const std::string candidate = dir + "/" + quorane::scripture::kBiblePath;
+                if (std::filesystem::is_regular_file(candidate)) {
+                    biblePath = candidate;
+                    break;
+                }
+            }
+        }
+        std::ifstream in(biblePath, std::ios::binary);
+        if (biblePath.empty() || !in) {
+            std::cerr << "quorane: no Bible to prepare" << (biblePath.empty() ? "" : " at " + biblePath) << "\n";
+            return 1;
+        }
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto doc = quorane::platform::XmlDocument::parse(std::move(text));
+        if (!doc) {
+            std::cerr << "quorane: " << biblePath << ": " << doc.error() << "\n";
+            return 1;
+        }
+        auto table = quorane::BibleText(std::move(*doc)).toTable();
+        if (!table) {
+            std::cerr << "quorane: " << biblePath << ": " << table.error() << "\n";
+            return 1;
+        }
+        return writeWhole(out / quorane::scripture::kBibleTablePath, *table) ? 0 : 1;
     }
     if (what == "scenes") {
         if (scenes.empty()) scenes.push_back(quorane::backend::scenesDir());

@@ -86,6 +86,72 @@ BibleText::BibleText(XmlDocument doc) : doc_(std::move(doc)) {
     doc_.reset();
 }
 
+namespace {
+
+constexpr char kTableMagic[4] = {'Q', 'V', 'T', '1'};
+
+void putWord(std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+std::uint32_t getWord(std::string_view bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= std::uint32_t(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return v;
+}
+
+// Each list starts at 0, never decreases, and ends at `end`.
+bool ordered(const std::vector<std::uint32_t>& list, std::uint32_t end) {
+    if (list.empty() || list.front() != 0 || list.back() != end) return false;
+    for (std::size_t i = 1; i < list.size(); ++i)
+        if (list[i] < list[i - 1]) return false;
+    return true;
+}
+
+}  // namespace
+
+Result<BibleText> BibleText::fromTable(std::string_view bytes) {
+    constexpr std::size_t kHeader = 4 + 4 * 4;
+    if (bytes.size() < kHeader || bytes.substr(0, 4) != std::string_view(kTableMagic, 4))
+        return Error{"not a verse table"};
+    const std::uint64_t books = getWord(bytes, 4), chapters = getWord(bytes, 8), verses = getWord(bytes, 12),
+                        textBytes = getWord(bytes, 16);
+    const std::uint64_t size = kHeader + 4 * (books + 1 + chapters + 1 + verses + 1) + textBytes;
+    if (bytes.size() != size) {
+        return Error{"the verse table is " + std::to_string(bytes.size()) + " bytes where its counts make " +
+                     std::to_string(size)};
+    }
+    BibleText out;
+    std::size_t at = kHeader;
+    const auto list = [&](std::vector<std::uint32_t>& into, std::uint64_t count) {
+        into.resize(count + 1);
+        for (auto& v : into) v = getWord(bytes, at), at += 4;
+    };
+    list(out.bookChapters_, books);
+    list(out.chapterVerses_, chapters);
+    list(out.verseStart_, verses);
+    if (!ordered(out.bookChapters_, static_cast<std::uint32_t>(chapters)) ||
+        !ordered(out.chapterVerses_, static_cast<std::uint32_t>(verses)) ||
+        !ordered(out.verseStart_, static_cast<std::uint32_t>(textBytes)))
+        return Error{"the verse table's positions are out of order"};
+    out.text_.assign(bytes.substr(at));
+    out.indexed_ = true;
+    return out;
+}
+
+Result<std::string> BibleText::toTable() const {
+    if (!indexed_) return Error{"the Bible is not held as a verse table"};
+    std::string out(kTableMagic, 4);
+    putWord(out, static_cast<std::uint32_t>(bookChapters_.size() - 1));
+    putWord(out, static_cast<std::uint32_t>(chapterVerses_.size() - 1));
+    putWord(out, static_cast<std::uint32_t>(verseStart_.size() - 1));
+    putWord(out, static_cast<std::uint32_t>(text_.size()));
+    for (const auto* list : {&bookChapters_, &chapterVerses_, &verseStart_})
+        for (std::uint32_t v : *list) putWord(out, v);
+    out += text_;
+    return out;
+}
+
 int BibleText::bookCount() const {
     if (indexed_) return static_cast<int>(bookChapters_.size()) - 1;
     auto n = doc_->evaluateString("count(//bible/book)");
@@ -162,7 +228,14 @@ const BibleText* Scripture::bible() {
     if (!bibleLoaded_) {
         bibleLoaded_ = true;
         auto text = resources_.read(paths_.bible);
-        if (!text) {
+        std::optional<platform::Bytes> table;
+        if (!text && !paths_.bibleTable.empty()) table = resources_.read(paths_.bibleTable);
+        if (table) {
+            auto read = BibleText::fromTable(
+                std::string_view(reinterpret_cast<const char*>(table->data()), table->size()));
+            if (!read) log_.line("Escrituras: \"" + paths_.bibleTable + "\": " + read.error());
+            else bible_.emplace(std::move(*read));
+        } else if (!text) {
             log_.line("Escrituras: recurso ausente \"" + paths_.bible + "\"");
         } else if (auto doc = XmlDocument::parse(std::move(*text)); !doc) {
             log_.line("Escrituras: \"" + paths_.bible + "\": " + doc.error());

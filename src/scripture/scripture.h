@@ -19,6 +19,8 @@ namespace quorane {
 // Resource paths and the queries that select their entries.
 namespace scripture {
 inline constexpr const char* kBiblePath = "text/bible.xml";
+// The Bible's verse table, which the build prepares from it: read when the Bible itself is absent.
+inline constexpr const char* kBibleTablePath = "text/bible.verses";
 inline constexpr const char* kBooksPath = "text/books.xml";
 inline constexpr const char* kReferencesPath = "text/daily-references.xml";
 inline constexpr const char* kAdvicePath = "text/daily-advice.xml";
@@ -78,9 +80,24 @@ struct VerseOfTheDay {
 // other, with where each verse, chapter and book starts, so that a lookup costs no search and the parsed
 // document need not be kept. A lookup (b, c, v) gives the inner text of the first node
 // "//bible/book[b]/chapter[c]/verse[v]" selects.
+//
+// The table is also kept as a file ("text/bible.verses", written by `quorane prepare bible`), read instead
+// of the document where there is no XML to parse. All numbers are 32-bit little-endian:
+//
+//   "QVT1"  books  chapters  verses  textBytes
+//   bookChapters[books + 1]  chapterVerses[chapters + 1]  verseStart[verses + 1]  text[textBytes]
+//
+// where bookChapters[b] is the first chapter (counted over the whole Bible) of book b, chapterVerses[c] the
+// first verse of chapter c, and verseStart[v] where the text of verse v starts in `text`; each ends with the
+// count past the last.
 class BibleText {
 public:
     explicit BibleText(platform::XmlDocument doc);
+    // Reads a verse table file; an error says what in it is wrong.
+    static Result<BibleText> fromTable(std::string_view bytes);
+    // The verse table as a file; an error when the Bible is not held as a table (a document of several
+    // "bible" elements, or of more text than the table can hold).
+    Result<std::string> toTable() const;
 
     std::optional<std::string> verse(int book, int chapter, int verse) const;
     int bookCount() const;
@@ -88,6 +105,7 @@ public:
     int verseCount(int book, int chapter) const; // 0 for a chapter that does not exist
 
 private:
+    BibleText() = default;
     std::optional<platform::XmlDocument> doc_;    // kept only when the document needs the query itself
     bool indexed_ = false;
     std::vector<std::uint32_t> bookChapters_;     // first chapter of each book, plus an end marker
@@ -104,6 +122,7 @@ struct ScripturePaths {
     std::string advice = scripture::kAdvicePath;
     std::string readingPlan = scripture::kReadingPlanPath;
     std::string purposes = scripture::kPurposesPath;
+    std::string bibleTable = scripture::kBibleTablePath;
 };
 
 class Scripture {
