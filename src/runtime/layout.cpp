@@ -42,13 +42,51 @@ bool same(const Rect& a, const Rect& b) { return a.x == b.x && a.y == b.y && a.w
 // It, or something it holds, was marked for layout since the last pass.
 bool dirty(const Element& e) { return e.marks.layoutBelow || !e.layoutCache.valid; }
 
-// Moves a laid-out subtree that did not change as a whole; what it shows moved.
-void shift(Element& e, float dx, float dy) {
-    e.rect.x += dx;
-    e.rect.y += dy;
-    e.extent.x += dx;
-    e.extent.y += dy;
-    for (auto& c : e.children) shift(*c, dx, dy);
+// How far around the view the layout keeps subtrees exact (room for shadows and a little scrolling).
+constexpr float kViewMargin = 64;
+
+bool meets(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w + kViewMargin && b.x - kViewMargin < a.x + a.w && a.y < b.y + b.h + kViewMargin &&
+           b.y - kViewMargin < a.y + a.h;
+}
+
+// The part of the canvas the children of `e` can show in.
+Rect viewInside(const Element& e, const Rect& view) {
+    if (!e.scrollable()) return view;
+    const float x0 = std::max(view.x, e.rect.x), y0 = std::max(view.y, e.rect.y);
+    const float x1 = std::min(view.x + view.w, e.rect.x + e.rect.w), y1 = std::min(view.y + view.h, e.rect.y + e.rect.h);
+    return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+// Moves the children of `e` (laid out, unchanged) by (dx, dy) with what they hold: those that end up in
+// view whole, those out of view alone (a row of a long list far from the screen), what they hold following
+// when they come into view or change. Drawing and hit tests look no further than an extent out of view.
+void moveChildren(Element& e, float dx, float dy, const Rect& view) {
+    if (dx == 0 && dy == 0) return;
+    const Rect inner = viewInside(e, view);
+    for (auto& cp : e.children) {
+        Element& c = *cp;
+        Element::LayoutCache& lc = c.layoutCache;
+        c.rect.x += dx;
+        c.rect.y += dy;
+        c.extent.x += dx;
+        c.extent.y += dy;
+        lc.lagX += dx;
+        lc.lagY += dy;
+        if (meets(c.extent, inner)) {
+            const float lx = lc.lagX, ly = lc.lagY;
+            lc.lagX = lc.lagY = 0;
+            moveChildren(c, lx, ly, inner);
+        }
+    }
+}
+
+// Brings what an element holds to where it is now.
+void catchUp(Element& e, const Rect& view) {
+    Element::LayoutCache& lc = e.layoutCache;
+    const float lx = lc.lagX, ly = lc.lagY;
+    lc.lagX = lc.lagY = 0;
+    moveChildren(e, lx, ly, view);
 }
 
 float widthIn(const Element& e, float parentW) { return e.stretchW() ? parentW - e.marginL() - e.marginR() : e.w(); }
@@ -100,9 +138,10 @@ float heightOf(Element& e, float width, const TextMeasurer& m) {
     return h;
 }
 
-void place(Element& e, const Rect& r, const TextMeasurer& m);
+void place(Element& e, const Rect& r, const Rect& view, const TextMeasurer& m);
 
-void layoutChildren(Element& e, const TextMeasurer& m) {
+void layoutChildren(Element& e, const Rect& view, const TextMeasurer& m) {
+    const Rect inner = viewInside(e, view);
     // A scroll container's content is first placed from its top, so that the offset is kept within the
     // content before anything lands far away (where float positions lose their precision).
     const float pad = e.padding();
@@ -167,7 +206,7 @@ void layoutChildren(Element& e, const TextMeasurer& m) {
     }
     for (auto& [c, r] : placed) {
         r.y -= offset;
-        place(*c, r, m);
+        place(*c, r, inner, m);
     }
 }
 
@@ -179,20 +218,28 @@ void unite(Rect& a, const Rect& b) {
 
 // Lays out what was marked beneath this element, and the element itself when it is marked or its place
 // changed. What ends up elsewhere is marked for drawing.
-void place(Element& e, const Rect& r, const TextMeasurer& m) {
+void place(Element& e, const Rect& r, const Rect& view, const TextMeasurer& m) {
     Element::LayoutCache& lc = e.layoutCache;
     if (!dirty(e)) {
-        // Nothing of the subtree changed: it stays, or moves as a whole.
-        if (same(r, e.rect)) return;
+        // Nothing of the subtree changed: it stays, or moves as a whole. Out of view (a row of a long list
+        // far from the screen) it moves alone, and what it holds follows when it comes into view or
+        // changes; drawing and hit tests look no further than its extent there.
+        const float dx = r.x - e.rect.x, dy = r.y - e.rect.y;
         if (r.w == e.rect.w && r.h == e.rect.h) {
-            shift(e, r.x - e.rect.x, r.y - e.rect.y);
-            e.mark(Change::Subtree);
+            e.rect = r;
+            e.extent.x += dx;
+            e.extent.y += dy;
+            lc.lagX += dx;
+            lc.lagY += dy;
+            if (meets(e.extent, view)) catchUp(e, view);
+            if (dx != 0 || dy != 0) e.mark(Change::Subtree);
             return;
         }
     }
+    catchUp(e, view);
     const Rect wasRect = e.rect, wasExtent = e.extent;
     e.rect = r;
-    layoutChildren(e, m);
+    layoutChildren(e, view, m);
     e.extent = e.rect;
     if (!e.scrollable())
         for (auto& c : e.children)
@@ -214,7 +261,8 @@ void markAll(Element& e) {
 
 void layoutTree(Element& root, const TextMeasurer& m) {
     if (!dirty(root)) return;
-    place(root, Rect{0, 0, kCanvasWidth, kCanvasHeight}, m);
+    const Rect canvas{0, 0, kCanvasWidth, kCanvasHeight};
+    place(root, canvas, canvas, m);
 }
 
 void invalidateLayout(Element& root) { markAll(root); }

@@ -105,12 +105,13 @@ struct Change {
     };
 };
 
-// When a new value shows: on any change; in steps finer than a colour channel's (colours, strengths); or
-// when the element's edges would move by a whole output pixel (scales).
+// When a new value shows, and so marks: on any change; in steps finer than a colour channel's (colours,
+// strengths); when it moves by a whole output pixel (offsets); or when the edges of what the element holds
+// would move by a whole output pixel (scales, about its centre).
 enum class Shows : std::uint8_t { Always, InSteps, InPixels, InScale };
 
-// Output pixels per canvas pixel, as the backend that draws shows them (the window sets it); the rule
-// that a scale too small to move a pixel is no change yet reads it.
+// Output pixels per canvas pixel, as the backend that draws shows them (the window sets it): the rules of
+// whole pixels read it.
 inline float outputScale = 1;
 
 // Every property of an element, each named once: its type, its name and setter, what a change of it
@@ -244,6 +245,7 @@ struct Element {
         bool valid = false;        // laid out at least once
         float heightWidth = -1;    // the width its height was last measured at
         float height = 0;
+        float lagX = 0, lagY = 0;  // moved out of view: how far its descendants are behind it
     } layoutCache;
     // Kept by the drawing of changed areas: the output pixels the element's own drawing and its whole
     // subtree covered when last drawn (within the clips around them).

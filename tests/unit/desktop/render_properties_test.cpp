@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "backends/desktop/renderer.h"
+#include "platform/touch.h"
 #include "runtime/layout.h"
 
 namespace quorane::backend {
@@ -161,6 +162,25 @@ protected:
         for (const auto& c : e.children) rects(*c, out);
     }
 
+    // Every element that shows and whose parent shows in view has the rectangle the same tree laid out from
+    // scratch gives it (out of view, what an element holds may catch up later).
+    static void expectSameLayout(const Element& a, const Element& b, Rect view) {
+        EXPECT_FLOAT_EQ(a.rect.x, b.rect.x) << "laid out again: " << b.path();
+        EXPECT_FLOAT_EQ(a.rect.y, b.rect.y) << "laid out again: " << b.path();
+        EXPECT_FLOAT_EQ(a.rect.w, b.rect.w) << "laid out again: " << b.path();
+        EXPECT_FLOAT_EQ(a.rect.h, b.rect.h) << "laid out again: " << b.path();
+        const Rect& x = b.extent;
+        if (!b.active() || !(x.x < view.x + view.w && view.x < x.x + x.w && x.y < view.y + view.h && view.y < x.y + x.h))
+            return;
+        if (b.scrollable()) {
+            const float x0 = std::max(view.x, b.rect.x), y0 = std::max(view.y, b.rect.y);
+            view = {x0, y0, std::min(view.x + view.w, b.rect.x + b.rect.w) - x0,
+                    std::min(view.y + view.h, b.rect.y + b.rect.h) - y0};
+        }
+        ASSERT_EQ(a.children.size(), b.children.size());
+        for (std::size_t i = 0; i < a.children.size(); ++i) expectSameLayout(*a.children[i], *b.children[i], view);
+    }
+
     Element root;
     std::vector<Element*> shown;
     std::vector<Uint32> last;  // the last whole drawing
@@ -202,18 +222,11 @@ TEST_F(RenderPropertiesTest, EveryPropertyIsDrawnLaidOutAndCopiedAfterItsChange)
             EXPECT_TRUE(get(*twin) == get(*shown[i])) << "copied, on element " << i;
         }
         layoutTree(*copy, estimateTextHeight());
-        std::vector<Rect> now, fresh;
-        rects(root, now);
-        rects(*copy, fresh);
-        ASSERT_EQ(now.size(), fresh.size());
+        expectSameLayout(root, *copy, {0, 0, kCanvasWidth, kCanvasHeight});
+        std::vector<Rect> now;
+        rects(*copy, now);
         bool moved = false;
-        for (std::size_t i = 0; i < now.size(); ++i) {
-            EXPECT_FLOAT_EQ(now[i].x, fresh[i].x) << "laid out again, element " << i;
-            EXPECT_FLOAT_EQ(now[i].y, fresh[i].y) << "laid out again, element " << i;
-            EXPECT_FLOAT_EQ(now[i].w, fresh[i].w) << "laid out again, element " << i;
-            EXPECT_FLOAT_EQ(now[i].h, fresh[i].h) << "laid out again, element " << i;
-            moved = moved || std::memcmp(&now[i], &placed[i], sizeof(Rect)) != 0;
-        }
+        for (std::size_t i = 0; i < now.size(); ++i) moved = moved || std::memcmp(&now[i], &placed[i], sizeof(Rect)) != 0;
         // Each property shows on one of the elements, unless nothing reads it.
         const bool drawn = last != still;
         if (!kNeitherDrawnNorPlaced.count(p.name)) {
