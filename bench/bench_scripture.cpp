@@ -8,8 +8,13 @@
 
 #include "backends/common/file_resources.h"
 #include "backends/common/paths.h"
+#include "backends/common/pugi_xml.h"
 #include "platform/log.h"
 #include "scripture/scripture.h"
+
+namespace {
+const quorane::backend::PugiXml kXml;
+}  // namespace
 
 namespace {
 
@@ -24,7 +29,7 @@ void BM_ScriptureStartup(benchmark::State& state) {
     NullLog log;
     int day = 1;
     for (auto _ : state) {
-        quorane::Scripture scripture(resources, log);
+        quorane::Scripture scripture(resources, kXml, log);
         quorane::DailyTexts texts = scripture.daily(day);
         benchmark::DoNotOptimize(texts);
         if (!scripture.bible()) state.SkipWithError("no built-in Bible: build the quorane_bible target");
@@ -38,7 +43,7 @@ void BM_BibleLoad(benchmark::State& state) {
     quorane::backend::FileResources resources(quorane::backend::builtinResourceDirs());
     NullLog log;
     for (auto _ : state) {
-        quorane::Scripture scripture(resources, log);
+        quorane::Scripture scripture(resources, kXml, log);
         benchmark::DoNotOptimize(scripture.bible());
     }
 }
@@ -48,7 +53,7 @@ BENCHMARK(BM_BibleLoad)->Unit(benchmark::kMillisecond);
 void BM_VerseLookup(benchmark::State& state) {
     quorane::backend::FileResources resources(quorane::backend::builtinResourceDirs());
     NullLog log;
-    quorane::Scripture scripture(resources, log);
+    quorane::Scripture scripture(resources, kXml, log);
     const quorane::BibleText* bible = scripture.bible();
     if (!bible) {
         state.SkipWithError("no built-in Bible: build the quorane_bible target");
@@ -75,7 +80,7 @@ void BM_VerseLookupByQuery(benchmark::State& state) {
         state.SkipWithError("no built-in Bible: build the quorane_bible target");
         return;
     }
-    auto doc = quorane::platform::XmlDocument::parse(std::move(*text));
+    auto doc = kXml.parse(std::move(*text));
     for (auto _ : state) {
         auto nodes = doc->select("//bible/book[19]/chapter[23]/verse[1]");
         benchmark::DoNotOptimize(nodes->front().innerText());

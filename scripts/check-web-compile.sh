@@ -15,7 +15,7 @@ ln -s /usr/include/nlohmann "$json/nlohmann"
 
 {
     ls "$root"/src/platform/*.cpp
-    ls "$root"/src/runtime/*.cpp | grep -v -e "/scene_files\.cpp$" -e "/xml\.cpp$"
+    ls "$root"/src/runtime/*.cpp | grep -v "/scene_files\.cpp$"
     for f in nrbf_serializer record_decoder record_file record_graph record_json; do
         echo "$root/src/core/records/$f.cpp"
     done

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "backends/common/posix_files.h"
+#include "backends/common/pugi_xml.h"
 #include "scripture/bible_import.h"
 
 int main(int argc, char** argv) {
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
     }
     backend::PosixFiles files("");
     auto text = bible::readTextFile(files, argv[1]);
-    auto converted = text ? bible::convert(bible::read(std::move(*text))) : Result<bible::Converted>(Error{text.error()});
+    auto converted = text ? bible::convert(bible::read(quorane::backend::PugiXml(), std::move(*text))) : Result<bible::Converted>(Error{text.error()});
     if (!converted) {
         std::cerr << "quorane_bible_convert: refused: " << argv[1] << ": " << converted.error() << "\n";
         return 1;

@@ -23,6 +23,7 @@
 #include "backends/common/module_library_repositories.h"
 #include "backends/common/paths.h"
 #include "backends/common/posix_files.h"
+#include "backends/common/pugi_xml.h"
 #include "backends/sim/script_driver.h"
 #include "backends/sim/sim_app.h"
 #include "core/app_config.h"
@@ -199,7 +200,8 @@ int bibleCommand(const std::vector<std::string>& args) {
     const char* configured = std::getenv(quorane::bible::kRepositorySetting);
     const std::string repository =
         quorane::bible::defaultRepository(configured ? std::optional<std::string>(configured) : std::nullopt);
-    return quorane::runBibleCommand(args, files, &repositories, quorane::backend::userResourcesDir(), repository);
+    const quorane::backend::PugiXml xml;
+    return quorane::runBibleCommand(args, files, xml, &repositories, quorane::backend::userResourcesDir(), repository);
 }
 
 // Prints the addresses in force as JSON, one setting a line, so that a packager can check a build.
@@ -269,7 +271,7 @@ int prepareCommand(const std::vector<std::string>& args) {
             return 1;
         }
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto doc = quorane::platform::XmlDocument::parse(std::move(text));
+        auto doc = quorane::backend::PugiXml().parse(std::move(text));
         if (!doc) {
             std::cerr << "quorane: " << biblePath << ": " << doc.error() << "\n";
             return 1;

@@ -78,7 +78,7 @@ Scripture& Manager::scripture() {
         paths.books = Livros;
         paths.references = Versiculo;
         paths.advice = Bilhete;
-        scripture_ = std::make_unique<Scripture>(*services().resources, *services().log, paths);
+        scripture_ = std::make_unique<Scripture>(*services().resources, *services().xml, *services().log, paths);
     }
     return *scripture_;
 }

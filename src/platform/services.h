@@ -25,6 +25,7 @@ class PhotoLoader;
 class Serializer;
 class Tasks;
 class ModuleRepositories;
+class XmlParser;
 
 struct Services {
     Files* files = nullptr;
@@ -48,6 +49,7 @@ struct Services {
     PhotoLoader* photos = nullptr;
     Serializer* serializer = nullptr;
     Tasks* tasks = nullptr;  // work away from the frame loop
+    const XmlParser* xml = nullptr;  // XML documents with XPath
     ModuleRepositories* modules = nullptr;  // Bible module repositories; none on a device that reaches none
 };
 

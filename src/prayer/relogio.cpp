@@ -166,7 +166,7 @@ const std::vector<std::string>& PropositoRelogio::purposes() {
     if (!ownScripture_) {
         ScripturePaths paths;
         paths.purposes = Database;
-        ownScripture_ = std::make_unique<Scripture>(*services().resources, *services().log, paths);
+        ownScripture_ = std::make_unique<Scripture>(*services().resources, *services().xml, *services().log, paths);
     }
     return ownScripture_->prayerPurposes();
 }

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <set>
 
-#include "runtime/xml.h"
+#include "platform/xml.h"
 #include "scripture/scripture.h"
 
 namespace quorane::bible {
@@ -733,11 +733,11 @@ Result<ImportedBible> fromVerses(const std::vector<PlainVerse>& verses) {
     return bible;
 }
 
-Result<ImportedBible> read(std::string text) {
+Result<ImportedBible> read(const platform::XmlParser& xml, std::string text) {
     if (looksLikeUsfm(text)) return readUsfm({text});
     ImportedBible bible;
     countEntityReferences(text, bible);
-    auto doc = XmlDocument::parse(std::move(text));
+    auto doc = xml.parse(std::move(text));
     if (!doc) return Error{"not a readable XML file: " + doc.error()};
     const XmlNode root = doc->root();
     const std::string name = root.localName();

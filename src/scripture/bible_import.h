@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/xml.h"
 #include "platform/files.h"
 #include "platform/module_repositories.h"
 #include "platform/result.h"
@@ -56,7 +57,7 @@ int usualChapterCount(int book);
 
 // Reads a Bible document in any of the known forms (XML, or one USFM book). The error explains what the
 // document is and why it cannot be read.
-Result<ImportedBible> read(std::string text);
+Result<ImportedBible> read(const platform::XmlParser& xml, std::string text);
 // Reads the books of a USFM Bible, one text per book (each starts with its "\\id" line).
 Result<ImportedBible> readUsfm(const std::vector<std::string>& books);
 // A verse of a source that is read verse by verse (a module of the module library).
@@ -119,7 +120,7 @@ Result<void> removeInstalled(platform::Files& files, const std::string& userReso
 // catalog and install are refused); `repository` is the one used when none is named
 // (bible::defaultRepository). Prints what it found or why it refused; returns the process exit status (0 done,
 // 1 refused or failed, 2 wrong usage).
-int runBibleCommand(const std::vector<std::string>& args, platform::Files& files,
+int runBibleCommand(const std::vector<std::string>& args, platform::Files& files, const platform::XmlParser& xml,
                     platform::ModuleRepositories* repositories, const std::string& userResourcesDir,
                     const std::string& repository);
 

@@ -55,7 +55,7 @@ Result<ImportedBible> readFolder(const platform::Files& files, const std::string
 
 }  // namespace
 
-Result<ImportedBible> readZip(const std::string& bytes, const std::string& name) {
+Result<ImportedBible> readZip(const platform::XmlParser& xml, const std::string& bytes, const std::string& name) {
     struct archive* a = archive_read_new();
     archive_read_support_format_zip(a);
     archive_read_support_filter_none(a);
@@ -113,7 +113,7 @@ Result<ImportedBible> readZip(const std::string& bytes, const std::string& name)
     std::string firstError;
     for (auto& [entryName, text] : texts) {
         if (text.empty() || isZip(text)) continue;
-        auto bible = read(std::move(text));
+        auto bible = read(xml, std::move(text));
         if (bible) return bible;
         if (firstError.empty()) firstError = entryName + ": " + bible.error();
     }
@@ -121,7 +121,7 @@ Result<ImportedBible> readZip(const std::string& bytes, const std::string& name)
     return Error{name + " holds no Bible this app can read (" + firstError + ")"};
 }
 
-Result<ImportedBible> readPath(const platform::Files& files, const std::string& path) {
+Result<ImportedBible> readPath(const platform::Files& files, const platform::XmlParser& xml, const std::string& path) {
     if (files.dirExists(path)) {
         auto bible = readFolder(files, path);
         if (bible && bible->title.empty()) bible->title = stem(files.fullPath(path));
@@ -135,9 +135,9 @@ Result<ImportedBible> readPath(const platform::Files& files, const std::string& 
     }
     auto text = readTextFile(files, path);
     if (!text) return Error{text.error()};
-    if (isZip(*text)) return readZip(*text, platform::Files::fileName(path));
+    if (isZip(*text)) return readZip(xml, *text, platform::Files::fileName(path));
     const bool usfm = looksLikeUsfm(*text);
-    auto bible = read(std::move(*text));
+    auto bible = read(xml, std::move(*text));
     if (!bible) return Error{path + ": " + bible.error()};
     if (usfm && bible->title.empty()) bible->title = stem(path);
     return bible;

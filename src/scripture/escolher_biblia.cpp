@@ -201,8 +201,9 @@ void EscolherBiblia::DeArquivo() {
                 if (slash != std::string::npos) source = source.substr(0, slash);
             }
             const platform::Files* files = services().files;
+            const platform::XmlParser* xml = services().xml;
             install("Lendo " + platform::Files::fileName(source) + "…",
-                    [files, source](bible::Progress&) { return bible::readPath(*files, source); });
+                    [files, xml, source](bible::Progress&) { return bible::readPath(*files, *xml, source); });
         });
 }
 

@@ -73,7 +73,7 @@ Scripture& Leitura::ownTexts() {
             paths.books = manager->Livros;
         }
         paths.readingPlan = Database;
-        own_ = std::make_unique<Scripture>(*services().resources, *services().log, paths);
+        own_ = std::make_unique<Scripture>(*services().resources, *services().xml, *services().log, paths);
     }
     return *own_;
 }

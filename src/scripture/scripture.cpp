@@ -197,8 +197,9 @@ std::optional<std::string> BibleText::verse(int book, int chapter, int verse) co
 
 // ---- Scripture ----
 
-Scripture::Scripture(const platform::Resources& resources, platform::Log& log, ScripturePaths paths)
-    : resources_(resources), log_(log), paths_(std::move(paths)) {}
+Scripture::Scripture(const platform::Resources& resources, const platform::XmlParser& xml, platform::Log& log,
+                     ScripturePaths paths)
+    : resources_(resources), xml_(xml), log_(log), paths_(std::move(paths)) {}
 
 const std::vector<std::string>& Scripture::entries(const std::string& path, const char* query,
                                                    std::optional<std::vector<std::string>>& slot) {
@@ -209,7 +210,7 @@ const std::vector<std::string>& Scripture::entries(const std::string& path, cons
         log_.line("Escrituras: recurso ausente \"" + path + "\"");
         return *slot;
     }
-    auto doc = XmlDocument::parse(std::move(*text));
+    auto doc = xml_.parse(std::move(*text));
     if (!doc) {
         log_.line("Escrituras: \"" + path + "\": " + doc.error());
         return *slot;
@@ -237,7 +238,7 @@ const BibleText* Scripture::bible() {
             else bible_.emplace(std::move(*read));
         } else if (!text) {
             log_.line("Escrituras: recurso ausente \"" + paths_.bible + "\"");
-        } else if (auto doc = XmlDocument::parse(std::move(*text)); !doc) {
+        } else if (auto doc = xml_.parse(std::move(*text)); !doc) {
             log_.line("Escrituras: \"" + paths_.bible + "\": " + doc.error());
         } else {
             bible_.emplace(std::move(*doc));

@@ -12,7 +12,7 @@
 
 #include "platform/log.h"
 #include "platform/resources.h"
-#include "runtime/xml.h"
+#include "platform/xml.h"
 
 namespace quorane {
 
@@ -127,7 +127,8 @@ struct ScripturePaths {
 
 class Scripture {
 public:
-    Scripture(const platform::Resources& resources, platform::Log& log, ScripturePaths paths = {});
+    Scripture(const platform::Resources& resources, const platform::XmlParser& xml, platform::Log& log,
+              ScripturePaths paths = {});
 
     // Text of entry `idDia` of the advice list.
     std::string dailyAdvice(int idDia);
@@ -163,6 +164,7 @@ private:
                                             std::optional<std::vector<std::string>>& slot);
 
     const platform::Resources& resources_;
+    const platform::XmlParser& xml_;
     platform::Log& log_;
     ScripturePaths paths_;
     bool bibleLoaded_ = false;

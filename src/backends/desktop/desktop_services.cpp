@@ -10,6 +10,7 @@
 #include "backends/common/module_library_repositories.h"
 #include "backends/common/paths.h"
 #include "backends/common/photo_thumbnails.h"
+#include "backends/common/pugi_xml.h"
 #include "backends/common/pool_tasks.h"
 #include "backends/common/posix_files.h"
 #include "backends/common/slice_tasks.h"
@@ -116,6 +117,7 @@ struct DesktopServices::Impl {
         s.serializer = &serializer;
         s.tasks = tasks.get();
         s.modules = &modules;
+        s.xml = &xml;
     }
 
     std::string dataDir;
@@ -129,6 +131,7 @@ struct DesktopServices::Impl {
     IcuCulture culture;
     StbPictures pictures;
     PosixFileCopier copier;
+    PugiXml xml;
     ModuleLibraryRepositories modules{files};
     std::unique_ptr<FrameTasks> tasks;  // after what the jobs use, before whoever starts them
     ThumbnailLoader photos;

@@ -7,9 +7,10 @@
 #include <functional>
 
 #include "backends/common/posix_files.h"
-#include "runtime/xml.h"
+#include "platform/xml.h"
 #include "scripture/bible_import.h"
 #include "scripture/scripture.h"
+#include "scripture_support.h"
 
 namespace quorane {
 namespace {
@@ -32,7 +33,7 @@ std::string verseOf(const bible::ImportedBible& b, int book, int chapter, int ve
 }
 
 bible::ImportedBible readOk(const std::string& xml) {
-    auto b = bible::read(xml);
+    auto b = bible::read(testing::xml(), xml);
     EXPECT_TRUE(b) << b.error();
     return b ? std::move(*b) : bible::ImportedBible{};
 }
@@ -105,10 +106,10 @@ TEST(BibleImport, UsfxText) {
 }
 
 TEST(BibleImport, UnknownFormatOrBrokenXmlIsRefused) {
-    auto html = bible::read("<html><body/></html>");
+    auto html = bible::read(testing::xml(), "<html><body/></html>");
     ASSERT_FALSE(html);
     EXPECT_NE(html.error().find("<html>"), std::string::npos) << html.error();
-    auto broken = bible::read("<XMLBIBLE><BIBLEBOOK>");
+    auto broken = bible::read(testing::xml(), "<XMLBIBLE><BIBLEBOOK>");
     ASSERT_FALSE(broken);
     EXPECT_NE(broken.error().find("XML"), std::string::npos) << broken.error();
 }
@@ -151,7 +152,7 @@ std::string osis(const ChapterCount& chapters = usual) {
 
 TEST(BibleImport, WholeBiblesPassTheCheck) {
     for (const std::string& xml : {zefania(), osis()}) {
-        auto b = bible::read(xml);
+        auto b = bible::read(testing::xml(), xml);
         ASSERT_TRUE(b) << b.error();
         auto summary = bible::check(*b);
         ASSERT_TRUE(summary) << summary.error();
@@ -175,7 +176,7 @@ TEST(BibleImport, WhatIsNotWholeIsRefused) {
         {[](int b) { return b == 19 ? 100 : usual(b); }, "Ps has 100 chapters (expected 150)"},
     };
     for (const Case& c : cases) {
-        auto b = bible::read(zefania(c.chapters));
+        auto b = bible::read(testing::xml(), zefania(c.chapters));
         ASSERT_TRUE(b) << b.error();
         auto summary = bible::check(*b);
         ASSERT_FALSE(summary) << c.says;
@@ -187,7 +188,7 @@ TEST(BibleImport, WhatIsNotWholeIsRefused) {
     const std::string chapter2 = "<CHAPTER cnumber=\"2\"><VERS vnumber=\"1\">1.2.1</VERS><VERS vnumber=\"2\">1.2.2</VERS></CHAPTER>";
     ASSERT_NE(gap.find(chapter2), std::string::npos);
     gap.replace(gap.find(chapter2), chapter2.size(), "");
-    auto b = bible::read(gap);
+    auto b = bible::read(testing::xml(), gap);
     ASSERT_TRUE(b);
     auto summary = bible::check(*b);
     ASSERT_FALSE(summary);
@@ -201,7 +202,7 @@ TEST(BibleImport, VersificationDifferencesAreNoted) {
     xml.replace(xml.find(skipped), skipped.size(), "");
     const std::string last = "<VERS vnumber=\"2\">66.22.2</VERS>";
     xml.replace(xml.find(last), last.size(), "<VERS vnumber=\"2\"> </VERS>");
-    auto b = bible::read(xml);
+    auto b = bible::read(testing::xml(), xml);
     ASSERT_TRUE(b);
     auto summary = bible::check(*b);
     ASSERT_TRUE(summary) << summary.error();
@@ -214,7 +215,7 @@ TEST(BibleImport, VersificationDifferencesAreNoted) {
 
     // In the resource the skipped verse is an empty element, so verse 2 stays verse 2; the empty verse at
     // the end of Revelation is gone.
-    auto doc = platform::XmlDocument::parse(bible::toResourceXml(*b));
+    auto doc = testing::xml().parse(bible::toResourceXml(*b));
     ASSERT_TRUE(doc) << doc.error();
     const BibleText text(std::move(*doc));
     EXPECT_EQ(text.bookCount(), 66);
@@ -229,10 +230,10 @@ TEST(BibleImport, ResourceRoundTripKeepsMarkupCharacters) {
     std::string xml = zefania();
     const std::string first = "<VERS vnumber=\"1\">1.1.1</VERS>";
     xml.replace(xml.find(first), first.size(), "<VERS vnumber=\"1\">a &lt;b&gt; &amp; \"c\"</VERS>");
-    auto b = bible::read(xml);
+    auto b = bible::read(testing::xml(), xml);
     ASSERT_TRUE(b);
     const std::string resource = bible::toResourceXml(*b);
-    auto again = bible::read(resource);
+    auto again = bible::read(testing::xml(), resource);
     ASSERT_TRUE(again) << again.error();
     EXPECT_EQ(again->format, "Quorane");
     EXPECT_EQ(bible::toResourceXml(*again), resource);
@@ -263,12 +264,12 @@ protected:
 TEST_F(BibleCommand, ImportInstallsForTheUser) {
     const std::string user = (dir_ / "user").string();
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(runBibleCommand({"import", write("osis.xml", osis())}, diskFiles(), nullptr, user, ""), 0);
+    EXPECT_EQ(runBibleCommand({"import", write("osis.xml", osis())}, diskFiles(), testing::xml(), nullptr, user, ""), 0);
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("66 books, 1189 chapters, 2378 verses"), std::string::npos) << out;
     const fs::path installed = dir_ / "user/text/bible.xml";
     ASSERT_TRUE(fs::exists(installed));
-    auto doc = platform::XmlDocument::parse(slurp(installed));
+    auto doc = testing::xml().parse(slurp(installed));
     ASSERT_TRUE(doc);
     EXPECT_EQ(BibleText(std::move(*doc)).verse(19, 23, 1), "19.23.1");
     // Nothing but the installed file is left behind.
@@ -281,9 +282,9 @@ TEST_F(BibleCommand, RefusalLeavesTheInstalledBibleAlone) {
     write("user/text/bible.xml", "<bible>old</bible>");
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(runBibleCommand({"import", write("nt.xml", zefania([](int b) { return b > 39 ? usual(b) : 0; }))},
-                              diskFiles(), nullptr, user, ""),
+                              diskFiles(), testing::xml(), nullptr, user, ""),
               1);
-    EXPECT_EQ(runBibleCommand({"import", (dir_ / "absent.xml").string()}, diskFiles(), nullptr, user, ""), 1);
+    EXPECT_EQ(runBibleCommand({"import", (dir_ / "absent.xml").string()}, diskFiles(), testing::xml(), nullptr, user, ""), 1);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("not a whole 66-book Bible"), std::string::npos) << err;
     EXPECT_NE(err.find("absent.xml"), std::string::npos) << err;
@@ -293,14 +294,14 @@ TEST_F(BibleCommand, RefusalLeavesTheInstalledBibleAlone) {
 TEST_F(BibleCommand, ConvertAndUsage) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(runBibleCommand({"convert", write("z.xml", zefania()), (dir_ / "out/bible.xml").string()}, diskFiles(),
-                              nullptr, "", ""),
+                              testing::xml(), nullptr, "", ""),
               0);
     ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(fs::exists(dir_ / "out/bible.xml"));
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(runBibleCommand({}, diskFiles(), nullptr, "", ""), 2);
-    EXPECT_EQ(runBibleCommand({"import"}, diskFiles(), nullptr, "", ""), 2);
-    EXPECT_EQ(runBibleCommand({"export", "a", "b"}, diskFiles(), nullptr, "", ""), 2);
+    EXPECT_EQ(runBibleCommand({}, diskFiles(), testing::xml(), nullptr, "", ""), 2);
+    EXPECT_EQ(runBibleCommand({"import"}, diskFiles(), testing::xml(), nullptr, "", ""), 2);
+    EXPECT_EQ(runBibleCommand({"export", "a", "b"}, diskFiles(), testing::xml(), nullptr, "", ""), 2);
     ::testing::internal::GetCapturedStderr();
 }
 

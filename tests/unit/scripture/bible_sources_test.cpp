@@ -11,6 +11,7 @@
 #include "backends/common/posix_files.h"
 #include "scripture/bible_import.h"
 #include "scripture/bible_sources.h"
+#include "scripture_support.h"
 
 namespace quorane {
 namespace {
@@ -40,7 +41,7 @@ const bible::ImportedBible& sharedBible() {
     static const bible::ImportedBible b = [] {
         auto text = bible::readTextFile(diskFiles(), QUORANE_SHARED "/bibles/por-almeida-1819.zefania.xml");
         if (!text) throw std::runtime_error(text.error());
-        auto read = bible::read(std::move(*text));
+        auto read = bible::read(testing::xml(), std::move(*text));
         if (!read) throw std::runtime_error(read.error());
         return std::move(*read);
     }();
@@ -151,7 +152,7 @@ protected:
 
     // Every source must give the shared Bible's resource exactly.
     void expectSameBible(const std::string& path) {
-        auto read = bible::readPath(diskFiles(), path);
+        auto read = bible::readPath(diskFiles(), testing::xml(), path);
         ASSERT_TRUE(read) << path << ": " << read.error();
         auto summary = bible::check(*read);
         ASSERT_TRUE(summary) << summary.error();
@@ -179,16 +180,16 @@ TEST_F(BibleSources, EveryFormOfTheSharedBibleGivesTheSameVerses) {
 
     writeFile(dir_ / "bible.usfx.xml", usfx(b));
     expectSameBible((dir_ / "bible.usfx.xml").string());
-    EXPECT_EQ(bible::readPath(diskFiles(), (dir_ / "bible.usfx.xml").string())->language, "pt");
+    EXPECT_EQ(bible::readPath(diskFiles(), testing::xml(), (dir_ / "bible.usfx.xml").string())->language, "pt");
 
     writeFile(dir_ / "bible.osis.xml", osis(b));
     expectSameBible((dir_ / "bible.osis.xml").string());
-    EXPECT_EQ(bible::readPath(diskFiles(), (dir_ / "bible.osis.xml").string())->language, "pt");
+    EXPECT_EQ(bible::readPath(diskFiles(), testing::xml(), (dir_ / "bible.osis.xml").string())->language, "pt");
 
     writeFile(dir_ / "zefania.zip",
               zipOf({{"LEIAME.txt", "Bíblia"}, {"almeida.xml", slurp(QUORANE_SHARED "/bibles/por-almeida-1819.zefania.xml")}}));
     expectSameBible((dir_ / "zefania.zip").string());
-    EXPECT_EQ(bible::readPath(diskFiles(), (dir_ / "zefania.zip").string())->title, "Almeida 1819 (Bíblia Livre)");
+    EXPECT_EQ(bible::readPath(diskFiles(), testing::xml(), (dir_ / "zefania.zip").string())->title, "Almeida 1819 (Bíblia Livre)");
 }
 
 TEST_F(BibleSources, UsfmMarkup) {
@@ -227,7 +228,7 @@ TEST_F(BibleSources, WhatIsNotABibleIsRefusedWithItsReason) {
         {(dir_ / "absent").string(), "no such file"},
     };
     for (const Case& c : cases) {
-        auto b = bible::readPath(diskFiles(), c.path);
+        auto b = bible::readPath(diskFiles(), testing::xml(), c.path);
         ASSERT_FALSE(b) << c.path;
         EXPECT_NE(b.error().find(c.says), std::string::npos) << b.error();
     }
@@ -250,14 +251,14 @@ TEST(BibleBounds, ClaimedChapterAndVerseNumbersCannotTakeMemory) {
         zefaniaText += "</BIBLEBOOK>";
     }
     for (const std::string& text : {usfxText + "</usfx>", usfm, osisText + "</osisText></osis>", zefaniaText + "</XMLBIBLE>"}) {
-        auto b = bible::read(text);
+        auto b = bible::read(testing::xml(), text);
         ASSERT_FALSE(b) << text.substr(0, 40);
         EXPECT_NE(b.error().find("more verses than any Bible has"), std::string::npos) << b.error();
     }
 }
 
 TEST(BibleBounds, EntityReferencesAreReported) {
-    auto b = bible::read(R"(<?xml version="1.0"?><!DOCTYPE x [<!ENTITY xxe SYSTEM "file:///etc/passwd">]>
+    auto b = bible::read(testing::xml(), R"(<?xml version="1.0"?><!DOCTYPE x [<!ENTITY xxe SYSTEM "file:///etc/passwd">]>
       <XMLBIBLE><BIBLEBOOK bnumber="1"><CHAPTER cnumber="1"><VERS vnumber="1">A &xxe; &amp; &#233; &nome;</VERS>
       </CHAPTER></BIBLEBOOK></XMLBIBLE>)");
     ASSERT_TRUE(b) << b.error();

@@ -16,7 +16,7 @@ std::string slurp(const std::string& path) {
 }
 
 BibleText fromXml(const std::string& xml) {
-    auto doc = platform::XmlDocument::parse(std::string_view(xml));
+    auto doc = testing::xml().parse(std::string_view(xml));
     EXPECT_TRUE(doc) << doc.error();
     return BibleText(std::move(*doc));
 }
@@ -63,7 +63,7 @@ TEST(BibleTable, ScriptureReadsTheTableWhereTheBibleIsAbsent) {
     testing::MemoryResources onlyTable;
     onlyTable.put(scripture::kBibleTablePath, table);
     testing::CollectingLog log;
-    Scripture fromTable(onlyTable, log);
+    Scripture fromTable(onlyTable, testing::xml(), log);
     EXPECT_EQ(fromTable.findVerse(1, 3, 1), "Ó <Senhor> & Rei");
     EXPECT_EQ(fromTable.findVerse(3, 1, 1), "Jesus chorou.");
     EXPECT_TRUE(log.lines.empty());
@@ -72,7 +72,7 @@ TEST(BibleTable, ScriptureReadsTheTableWhereTheBibleIsAbsent) {
     testing::MemoryResources both;
     both.put(scripture::kBiblePath, "<bible><book><chapter><verse>outra</verse></chapter></book></bible>");
     both.put(scripture::kBibleTablePath, table);
-    Scripture fromDocument(both, log);
+    Scripture fromDocument(both, testing::xml(), log);
     EXPECT_EQ(fromDocument.findVerse(1, 1, 1), "outra");
     EXPECT_EQ(both.reads[scripture::kBibleTablePath], 0);
 }

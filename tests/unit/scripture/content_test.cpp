@@ -61,7 +61,7 @@ TEST(Content, ListsAreCompleteAndDistinct) {
     if (!haveContent(missing)) GTEST_SKIP() << "content not written yet: " << missing;
     backend::FileResources resources({kBuilt, kSource});
     CollectingLog log;
-    Scripture scripture(resources, log);
+    Scripture scripture(resources, testing::xml(), log);
 
     const auto& books = scripture.books();
     ASSERT_EQ(books.size(), 66u);
@@ -108,7 +108,7 @@ TEST(Content, ResolvesInTheBuiltInBible) {
     ASSERT_TRUE(fs::exists(kBuilt + "/" + scripture::kBiblePath)) << "the build made no text/bible.xml";
     backend::FileResources resources({kBuilt, kSource});
     CollectingLog log;
-    Scripture scripture(resources, log);
+    Scripture scripture(resources, testing::xml(), log);
     expectContentResolves(scripture, log, "built-in Bible");
 }
 
@@ -116,7 +116,7 @@ TEST(Content, ResolvesInTheAlmeida) {
     if (!fs::exists(kAlmeida)) GTEST_SKIP() << kAlmeida << " is not here";
     std::string missing;
     if (!haveContent(missing)) GTEST_SKIP() << "content not written yet: " << missing;
-    auto almeida = bible::read(slurp(kAlmeida));
+    auto almeida = bible::read(testing::xml(), slurp(kAlmeida));
     ASSERT_TRUE(almeida) << almeida.error();
     auto summary = bible::check(*almeida);
     ASSERT_TRUE(summary) << summary.error();
@@ -126,7 +126,7 @@ TEST(Content, ResolvesInTheAlmeida) {
     testing::MemoryResources resources(&files);
     resources.put(scripture::kBiblePath, bible::toResourceXml(*almeida));
     CollectingLog log;
-    Scripture scripture(resources, log);
+    Scripture scripture(resources, testing::xml(), log);
     expectContentResolves(scripture, log, "Almeida 1819");
 }
 
@@ -134,14 +134,14 @@ TEST(Content, BuiltInBibleIsWholeAndIndexedLikeTheQuery) {
     const std::string path = kBuilt + "/" + scripture::kBiblePath;
     ASSERT_TRUE(fs::exists(path)) << "the build made no text/bible.xml";
     const std::string xml = slurp(path);
-    auto imported = bible::read(xml);
+    auto imported = bible::read(testing::xml(), xml);
     ASSERT_TRUE(imported) << imported.error();
     auto summary = bible::check(*imported);
     ASSERT_TRUE(summary) << summary.error();
     EXPECT_GT(summary->verses, 31000);
 
-    auto forIndex = platform::XmlDocument::parse(std::string_view(xml));
-    auto forQuery = platform::XmlDocument::parse(std::string_view(xml));
+    auto forIndex = testing::xml().parse(std::string_view(xml));
+    auto forQuery = testing::xml().parse(std::string_view(xml));
     ASSERT_TRUE(forIndex && forQuery);
     const BibleText bible(std::move(*forIndex));
     ASSERT_EQ(bible.bookCount(), 66);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/common/pugi_xml.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 
@@ -39,5 +40,11 @@ private:
     const platform::Resources* fallback_;
     std::map<std::string, std::string> texts_;
 };
+
+// The XML service the host's backends use.
+inline const platform::XmlParser& xml() {
+    static const backend::PugiXml parser;
+    return parser;
+}
 
 }  // namespace quorane::testing

@@ -45,7 +45,7 @@ TEST_P(VerseOfTheDayTest, MatchesTheReference) {
     const DayCase& c = GetParam();
     backend::FileResources resources({kBasic});
     CollectingLog log;
-    Scripture scripture(resources, log);
+    Scripture scripture(resources, testing::xml(), log);
     const VerseOfTheDay v = scripture.verseOfTheDay(c.idDia);
     EXPECT_EQ(v.Livro, c.Livro);
     EXPECT_EQ(v.Capitulo, c.Capitulo);
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Scripture, DailyAdviceByDayIndex) {
     backend::FileResources resources({kBasic});
     CollectingLog log;
-    Scripture scripture(resources, log);
+    Scripture scripture(resources, testing::xml(), log);
     EXPECT_EQ(scripture.dailyAdvice(1), "Ore sem cessar.");  // inner text across markup
     EXPECT_EQ(scripture.dailyAdvice(366), "Último conselho do ano bissexto.");
     EXPECT_EQ(scripture.dailyAdvice(150), "Conselho 150.");
@@ -95,7 +95,7 @@ TEST(Scripture, DailyAdviceByDayIndex) {
 TEST(Scripture, DailyTextsTogether) {
     backend::FileResources resources({kBasic});
     CollectingLog log;
-    Scripture scripture(resources, log);
+    Scripture scripture(resources, testing::xml(), log);
     const DailyTexts t = scripture.daily(1);
     EXPECT_EQ(t.bilhete, "Ore sem cessar.");
     EXPECT_EQ(t.books, (std::vector<std::string>{"Gênesis", "Salmos", "João", "Salmos", "Romanos"}));
@@ -108,7 +108,7 @@ TEST(Scripture, DailyTextsTogether) {
 TEST(Scripture, BookNumbersByFirstExactMatch) {
     backend::FileResources resources({kBasic});
     CollectingLog log;
-    Scripture scripture(resources, log);
+    Scripture scripture(resources, testing::xml(), log);
     EXPECT_EQ(scripture.bookNumber("Gênesis"), 1);
     EXPECT_EQ(scripture.bookNumber("Salmos"), 2);
     EXPECT_EQ(scripture.bookNumber("Romanos"), 5);
@@ -120,8 +120,8 @@ TEST(Scripture, BookNumbersByFirstExactMatch) {
 // The index must answer exactly what the query "//bible/book[b]/chapter[c]/verse[v]" selects, including
 // where positions run out and where attributes say otherwise.
 void expectIndexMatchesQuery(const std::string& xml, int books, int chapters, int verses) {
-    auto forIndex = platform::XmlDocument::parse(std::string_view(xml));
-    auto forQuery = platform::XmlDocument::parse(std::string_view(xml));
+    auto forIndex = testing::xml().parse(std::string_view(xml));
+    auto forQuery = testing::xml().parse(std::string_view(xml));
     ASSERT_TRUE(forIndex && forQuery);
     const BibleText bible(std::move(*forIndex));
     for (int b = 0; b <= books; ++b)
@@ -156,7 +156,7 @@ TEST(BibleText, IndexAnswersLikeTheQuery) {
 TEST(Scripture, ReadingPlanPassages) {
     backend::FileResources resources({kBasic});
     CollectingLog log;
-    Scripture scripture(resources, log);
+    Scripture scripture(resources, testing::xml(), log);
     const auto& plan = scripture.readingPlan();
     ASSERT_EQ(plan.size(), 5u);
     EXPECT_EQ(plan[0].title, "As nações");
@@ -180,14 +180,14 @@ TEST(Scripture, ReadingPlanPassages) {
 TEST(Scripture, PrayerPurposes) {
     backend::FileResources resources({kBasic});
     CollectingLog log;
-    Scripture scripture(resources, log);
+    Scripture scripture(resources, testing::xml(), log);
     EXPECT_EQ(scripture.prayerPurposes(), (std::vector<std::string>{"Família", "Igreja", "Saúde"}));
 }
 
 TEST(Scripture, MissingResourcesGiveFallbacks) {
     backend::FileResources resources({kBasic + "/does-not-exist"});
     CollectingLog log;
-    Scripture scripture(resources, log);
+    Scripture scripture(resources, testing::xml(), log);
     const DailyTexts t = scripture.daily(1);
     EXPECT_EQ(t.bilhete, scripture::kAdviceMissing);
     EXPECT_TRUE(t.books.empty());
@@ -202,7 +202,7 @@ TEST(Scripture, MissingResourcesGiveFallbacks) {
 TEST(Scripture, BrokenResourcesGiveFallbacks) {
     backend::FileResources resources({kBroken});
     CollectingLog log;
-    Scripture scripture(resources, log);
+    Scripture scripture(resources, testing::xml(), log);
     const DailyTexts t = scripture.daily(1);
     EXPECT_EQ(t.bilhete, scripture::kAdviceMissing);
     EXPECT_EQ(t.Livro, 1);
@@ -217,7 +217,7 @@ TEST(Scripture, ResourcePathsCanBeNamed) {
     CollectingLog log;
     ScripturePaths paths;
     paths.advice = "outro/conselhos.xml";
-    Scripture scripture(resources, log, paths);
+    Scripture scripture(resources, testing::xml(), log, paths);
     EXPECT_EQ(scripture.dailyAdvice(1), "um");
     EXPECT_EQ(resources.reads.count(scripture::kAdvicePath), 0u);
 }
@@ -226,7 +226,7 @@ TEST(Scripture, EachResourceIsReadOnce) {
     backend::FileResources files({kBasic});
     testing::MemoryResources resources(&files);
     CollectingLog log;
-    Scripture scripture(resources, log);
+    Scripture scripture(resources, testing::xml(), log);
     for (int day : {1, 2, 366}) scripture.daily(day);
     for (const auto& p : scripture.readingPlan()) scripture.passageVerses(p);
     scripture.verse(1, 1, 1);

@@ -1,7 +1,8 @@
 // The XML-with-XPath layer: parsing with a located error, selection in document order, inner text.
 #include <gtest/gtest.h>
 
-#include "runtime/xml.h"
+#include "platform/xml.h"
+#include "scripture_support.h"
 
 namespace quorane {
 namespace {
@@ -9,19 +10,19 @@ namespace {
 using platform::XmlDocument;
 
 TEST(Xml, ParseErrorNamesLineAndColumn) {
-    auto doc = XmlDocument::parse(std::string_view("<a>\n  <b></a>"));
+    auto doc = testing::xml().parse(std::string_view("<a>\n  <b></a>"));
     ASSERT_FALSE(doc);
     EXPECT_NE(doc.error().find("line 2"), std::string::npos) << doc.error();
     EXPECT_NE(doc.error().find("does not match"), std::string::npos) << doc.error();
 
-    auto empty = XmlDocument::parse(std::string_view(""));
+    auto empty = testing::xml().parse(std::string_view(""));
     ASSERT_FALSE(empty);
     EXPECT_NE(empty.error().find("no root element"), std::string::npos) << empty.error();
 }
 
 TEST(Xml, InnerTextJoinsAllTextInside) {
     // Whitespace between elements is text too; CDATA counts; comments do not.
-    auto doc = XmlDocument::parse(std::string_view("<r><a>x<b>y<![CDATA[<z>]]></b> <!-- no --><c/>w&amp;</a></r>"));
+    auto doc = testing::xml().parse(std::string_view("<r><a>x<b>y<![CDATA[<z>]]></b> <!-- no --><c/>w&amp;</a></r>"));
     ASSERT_TRUE(doc) << doc.error();
     auto nodes = doc->select("//a");
     ASSERT_TRUE(nodes);
@@ -31,7 +32,7 @@ TEST(Xml, InnerTextJoinsAllTextInside) {
 }
 
 TEST(Xml, SelectsInDocumentOrderAndRefusesBadXPath) {
-    auto doc = XmlDocument::parse(std::string("<r><x>1</x><g><x>2</x></g><x>3</x></r>"));
+    auto doc = testing::xml().parse(std::string("<r><x>1</x><g><x>2</x></g><x>3</x></r>"));
     ASSERT_TRUE(doc);
     auto nodes = doc->select("//g/x | //r/x");
     ASSERT_TRUE(nodes);
@@ -47,7 +48,7 @@ TEST(Xml, SelectsInDocumentOrderAndRefusesBadXPath) {
 
 TEST(Xml, DeclaredEncodingIsConvertedToUtf8) {
     const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>G\xEAnesis</a>";
-    auto doc = XmlDocument::parse(std::string_view(latin1));
+    auto doc = testing::xml().parse(std::string_view(latin1));
     ASSERT_TRUE(doc) << doc.error();
     EXPECT_EQ(doc->root().innerText(), "G\xC3\xAAnesis");
 }
