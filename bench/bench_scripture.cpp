@@ -13,10 +13,8 @@
 #include "scripture/scripture.h"
 
 namespace {
-const quorane::backend::PugiXml kXml;
-}  // namespace
 
-namespace {
+const quorane::backend::PugiXml kXml;
 
 class NullLog final : public quorane::platform::Log {
 public:

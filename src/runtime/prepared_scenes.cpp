@@ -17,6 +17,16 @@ Result<PreparedScenes> PreparedScenes::parse(std::string_view text) {
                      " is not one this app reads"};
     const auto scenes = json.find("scenes");
     if (scenes == json.end() || !scenes->is_object()) return Error{"prepared scenes: no \"scenes\" object"};
+    // The documents scenes include, each read once and shared by every scene that includes it.
+    std::map<std::string, std::shared_ptr<const SceneNode>> shared;
+    if (auto found = json.find("shared"); found != json.end()) {
+        if (!found->is_object()) return Error{"prepared scenes: \"shared\" is not an object"};
+        for (const auto& item : found->items()) {
+            auto doc = sceneNodeFromJson(item.value());
+            if (!doc) return Error{"prepared shared document \"" + item.key() + "\": " + doc.error()};
+            shared.emplace(item.key(), std::make_shared<const SceneNode>(std::move(*doc)));
+        }
+    }
     PreparedScenes out;
     for (const auto& item : scenes->items()) {
         const std::string& name = item.key();
@@ -30,9 +40,9 @@ Result<PreparedScenes> PreparedScenes::parse(std::string_view text) {
         if (auto inc = entry.find("includes"); inc != entry.end()) {
             if (!inc->is_array()) return fail("the includes are not a list");
             for (const auto& one : *inc) {
-                auto shared = sceneNodeFromJson(one);
-                if (!shared) return fail(shared.error());
-                scene.includes.push_back(std::make_shared<const SceneNode>(std::move(*shared)));
+                const auto it = one.is_string() ? shared.find(one.get<std::string>()) : shared.end();
+                if (it == shared.end()) return fail("includes " + one.dump() + ", which the bundle does not hold");
+                scene.includes.push_back(it->second);
             }
         }
         out.scenes_.emplace(name, std::move(scene));
@@ -42,14 +52,21 @@ Result<PreparedScenes> PreparedScenes::parse(std::string_view text) {
 
 Result<nlohmann::json> PreparedScenes::prepare(SceneSource& from) {
     nlohmann::json scenes = nlohmann::json::object();
+    nlohmann::json shared = nlohmann::json::object();
     for (const std::string& name : from.names()) {
         auto scene = from.load(name);
         if (!scene) return Error{scene.error()};
+        const SceneNode* top = scene->document->child("scene");
+        const auto includeNames = top ? top->childrenNamed("include") : std::vector<const SceneNode*>();
         nlohmann::json includes = nlohmann::json::array();
-        for (const auto& inc : scene->includes) includes.push_back(toJson(*inc));
+        for (std::size_t i = 0; i < scene->includes.size(); ++i) {
+            const std::string key = i < includeNames.size() ? includeNames[i]->attribute("src") : name + "#" + std::to_string(i);
+            if (!shared.contains(key)) shared[key] = toJson(*scene->includes[i]);
+            includes.push_back(key);
+        }
         scenes[name] = {{"document", toJson(*scene->document)}, {"includes", std::move(includes)}};
     }
-    return nlohmann::json{{"format", kFormat}, {"version", kVersion}, {"scenes", std::move(scenes)}};
+    return nlohmann::json{{"format", kFormat}, {"version", kVersion}, {"scenes", std::move(scenes)}, {"shared", std::move(shared)}};
 }
 
 bool PreparedScenes::has(const std::string& name) const { return scenes_.count(name) != 0; }

@@ -1,12 +1,13 @@
 #pragma once
-// The scenes prepared when the app is built: one JSON bundle holding every scene's document with the
-// documents it includes already resolved, so that a backend with no scene files and no XML parser opens
-// screens from it alone.
+// The scenes prepared when the app is built: one JSON bundle holding every scene's document and the
+// documents the scenes include (themes), resolved by name when the bundle is written, so that a backend with
+// no scene files and no XML parser opens screens from it alone.
 //
 //   {"format": "quorane-scenes", "version": 1,
-//    "scenes": {"NAME": {"document": NODE, "includes": [NODE, ...]}, ...}}
+//    "scenes": {"NAME": {"document": NODE, "includes": ["_theme", ...]}, ...},
+//    "shared": {"_theme": NODE, ...}}
 //
-// NODE is a scene node as runtime/scene_node.h writes it.
+// NODE is a scene node as runtime/scene_node.h writes it; an include names a document of "shared".
 #include <map>
 #include <string>
 #include <string_view>

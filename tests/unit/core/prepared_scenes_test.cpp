@@ -93,6 +93,8 @@ TEST(PreparedScenes, ABundleThatIsNotOneIsRefused) {
         {R"({"format": "quorane-scenes", "version": 2, "scenes": {}})", "version 2"},
         {R"({"format": "quorane-scenes", "version": 1, "scenes": {"A": {"document": {"a": [["x"]]}}}})",
          "prepared scene \"A\": an attribute of the document is not a pair of strings"},
+        {R"({"format": "quorane-scenes", "version": 1, "scenes": {"A": {"document": {}, "includes": ["_theme"]}}})",
+         "prepared scene \"A\": includes \"_theme\", which the bundle does not hold"},
     };
     for (const auto& [text, message] : cases) {
         auto parsed = PreparedScenes::parse(text);
