@@ -51,6 +51,19 @@ FontFamily familyOf(const std::string& font) {
     return FontFamily::Sans;
 }
 
+PaintRect PaintTransform::pixels(const Rect& r) const {
+    const int x0 = int(std::lround(x(r.x))), y0 = int(std::lround(y(r.y)));
+    const int x1 = int(std::lround(x(r.x + r.w))), y1 = int(std::lround(y(r.y + r.h)));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+PaintTransform PaintTransform::scaledFor(const Element& e) const {
+    const float kx = e.scaleX() * e.animScale(), ky = e.scaleY() * e.animScale();
+    if (kx == 1 && ky == 1) return *this;
+    const float cx = e.rect.x + e.rect.w / 2, cy = e.rect.y + e.rect.h / 2;
+    return {sx * kx, sy * ky, sx * (cx - cx * kx) + tx, sy * (cy - cy * ky) + ty};
+}
+
 void PaintList::clear() {
     commands.clear();
     particles.clear();
@@ -59,27 +72,11 @@ void PaintList::clear() {
 
 namespace {
 
+using Xf = PaintTransform;
+
 // Anywhere: a text's guess when its element was never laid out.
 constexpr PaintRect kEverywhere{-(1 << 28), -(1 << 28), 1 << 29, 1 << 29};
 
-// The mapping from canvas pixels to output pixels: a scale and a shift on each axis.
-struct Xf {
-    float sx = 1, sy = 1, tx = 0, ty = 0;
-    float x(float v) const { return sx * v + tx; }
-    float y(float v) const { return sy * v + ty; }
-    PaintRect pixels(const Rect& r) const {
-        const int x0 = int(std::lround(x(r.x))), y0 = int(std::lround(y(r.y)));
-        const int x1 = int(std::lround(x(r.x + r.w))), y1 = int(std::lround(y(r.y + r.h)));
-        return {x0, y0, x1 - x0, y1 - y0};
-    }
-    // The transform of an element's subtree: its scale applies about its centre.
-    Xf scaledFor(const Element& e) const {
-        const float kx = e.scaleX() * e.animScale(), ky = e.scaleY() * e.animScale();
-        if (kx == 1 && ky == 1) return *this;
-        const float cx = e.rect.x + e.rect.w / 2, cy = e.rect.y + e.rect.h / 2;
-        return {sx * kx, sy * ky, sx * (cx - cx * kx) + tx, sy * (cy - cy * ky) + ty};
-    }
-};
 
 // Walks the tree in drawing order. Every element that shows at all in view gets its place in
 // `elements`, also inside a group that draws nothing (`silent`), so that places stay those of a walk

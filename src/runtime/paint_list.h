@@ -37,6 +37,17 @@ bool intersect(const PaintRect& a, const PaintRect& b, PaintRect& out);  // fals
 bool meets(const PaintRect& a, const PaintRect& b);
 PaintRect unite(const PaintRect& a, const PaintRect& b);  // the bounds of both (an empty one adds nothing)
 
+// The mapping from canvas pixels to output pixels: a scale and a shift on each axis.
+struct PaintTransform {
+    float sx = 1, sy = 1, tx = 0, ty = 0;
+    float x(float v) const { return sx * v + tx; }
+    float y(float v) const { return sy * v + ty; }
+    // The output pixels a canvas rectangle covers, its edges rounded to the nearest pixel.
+    PaintRect pixels(const Rect& r) const;
+    // The transform of an element's subtree: its scale applies about its centre.
+    PaintTransform scaledFor(const Element& e) const;
+};
+
 // The soft shadow of a panel, in canvas pixels: how far it blurs and how far it falls below.
 inline constexpr float kShadowBlur = 16;
 inline constexpr float kShadowDrop = 7;

@@ -15,24 +15,14 @@
 
 namespace quorane::backend {
 
-// The mapping from canvas pixels to output pixels: a scale and a shift on each axis.
-struct Renderer::Xf {
-    float sx = 1, sy = 1, tx = 0, ty = 0;
-    float x(float v) const { return sx * v + tx; }
-    float y(float v) const { return sy * v + ty; }
-    SDL_Rect pixels(const Rect& r) const {
-        const int x0 = int(std::lround(x(r.x))), y0 = int(std::lround(y(r.y)));
-        const int x1 = int(std::lround(x(r.x + r.w))), y1 = int(std::lround(y(r.y + r.h)));
-        return {x0, y0, x1 - x0, y1 - y0};
-    }
-    // The transform of an element's subtree: its scale applies about its centre.
-    Xf scaledFor(const Element& e) const {
-        const float kx = e.scaleX() * e.animScale(), ky = e.scaleY() * e.animScale();
-        if (kx == 1 && ky == 1) return *this;
-        const float cx = e.rect.x + e.rect.w / 2, cy = e.rect.y + e.rect.h / 2;
-        return {sx * kx, sy * ky, sx * (cx - cx * kx) + tx, sy * (cy - cy * ky) + ty};
-    }
-};
+namespace {
+
+SDL_Rect sdlPixels(const PaintTransform& xf, const Rect& r) {
+    const PaintRect p = xf.pixels(r);
+    return {p.x, p.y, p.w, p.h};
+}
+
+}  // namespace
 
 
 Renderer::Renderer(SDL_Renderer* sdl, Fonts& fonts, float scale)
@@ -144,7 +134,7 @@ void clearMarks(const Element& e) {
 
 // The pixels an element's own drawing may touch: its rectangle, its shadow, a text running over its box.
 SDL_Rect Renderer::ownBounds(const Element& e, const Xf& xf) {
-    SDL_Rect r = xf.pixels(e.rect);
+    SDL_Rect r = sdlPixels(xf, e.rect);
     if (e.particles()) addParticleBounds(e, xf, r);
     if (e.shadow()) {
         const int m = int(std::ceil((2 * kShadowBlur + kShadowDrop) * scale_ * std::max(xf.sx, xf.sy) / scale_)) + 2;
@@ -229,7 +219,7 @@ SDL_Rect Renderer::noteMarked(const Element& e, const Xf& parent, float alpha, c
     bool shows = e.active() && !e.destroyed && a > 0.002f && xf.sx > 0.001f && xf.sy > 0.001f;
     if (shows && e.layoutCache.valid) {
         const Rect& x = e.extent;
-        const SDL_Rect ink = xf.pixels({x.x - kInkMargin, x.y - kInkMargin, x.w + 2 * kInkMargin, x.h + 2 * kInkMargin});
+        const SDL_Rect ink = sdlPixels(xf, {x.x - kInkMargin, x.y - kInkMargin, x.w + 2 * kInkMargin, x.h + 2 * kInkMargin});
         shows = SDL_HasIntersection(&ink, &clip);
     }
     if (!shows) {
@@ -249,7 +239,7 @@ SDL_Rect Renderer::noteMarked(const Element& e, const Xf& parent, float alpha, c
     if (!whole) join(all, pixelsOf(d.own));
     if (!e.children.empty()) {
         SDL_Rect inner = clip;
-        const SDL_Rect box = xf.pixels(e.rect);
+        const SDL_Rect box = sdlPixels(xf, e.rect);
         if (!e.scrollable() || SDL_IntersectRect(&box, &clip, &inner)) {
             // The children's places against the backdrop's: the chain's next element, those before it, after.
             const std::vector<const Element*>& chain = backdrop_.chain;

@@ -80,7 +80,7 @@ public:
     bool drewOverBackdrop() const { return drewOver_; }
 
 private:
-    struct Xf;
+    using Xf = PaintTransform;
     // The still picture under what moves: the whole target as the elements before the first one that
     // changes draw it (in drawing order, never splitting a group). While those elements stay as they were,
     // a changed area starts as a copy of it and only the elements from that place on are drawn over it.
