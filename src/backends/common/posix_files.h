@@ -10,7 +10,7 @@
 
 namespace quorane::backend {
 
-class PosixFiles final : public platform::Files {
+class PosixFiles : public platform::Files {
 public:
     // `dataDir` is the app data folder; it is created when missing.
     explicit PosixFiles(std::string dataDir);

@@ -1,0 +1,74 @@
+# The app in a browser: one program built with the web toolchain from the platform, the player, app code,
+# the POSIX file pieces (served by the toolchain's file system) and src/backends/web/, into a static site.
+# Nothing here needs a library of the host: the few header-only ones it reads are reached through a folder
+# of their own, never the host's whole include folder.
+
+set(QUORANE_WEB_SITE "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the static site is made")
+set(web "${CMAKE_SOURCE_DIR}/src/backends/web")
+
+# The header-only libraries, alone in a folder.
+set(web_headers "${CMAKE_BINARY_DIR}/web-headers")
+file(MAKE_DIRECTORY "${web_headers}")
+foreach(lib nlohmann stb)
+  if(NOT EXISTS "${web_headers}/${lib}")
+    file(CREATE_LINK "/usr/include/${lib}" "${web_headers}/${lib}" SYMBOLIC)
+  endif()
+endforeach()
+
+file(GLOB_RECURSE web_sources CONFIGURE_DEPENDS
+  "${CMAKE_SOURCE_DIR}/src/platform/*.cpp" "${CMAKE_SOURCE_DIR}/src/runtime/*.cpp"
+  "${CMAKE_SOURCE_DIR}/src/core/*.cpp" "${CMAKE_SOURCE_DIR}/src/scripture/*.cpp"
+  "${CMAKE_SOURCE_DIR}/src/prayer/*.cpp" "${CMAKE_SOURCE_DIR}/src/records/*.cpp"
+  "${CMAKE_SOURCE_DIR}/src/calm/*.cpp" "${CMAKE_SOURCE_DIR}/src/stats/*.cpp"
+  "${web}/*.cpp")
+# What reads archives or parses XML with the host's libraries is not part of the page yet.
+set(QUORANE_WEB_LEFT_OUT runtime/xml.cpp runtime/scene_loader.cpp core/archive_streams.cpp core/backup.cpp
+    scripture/bible_sources.cpp CACHE STRING "Sources the page does not build yet")
+foreach(f ${QUORANE_WEB_LEFT_OUT})
+  list(REMOVE_ITEM web_sources "${CMAKE_SOURCE_DIR}/src/${f}")
+endforeach()
+foreach(f posix_files posix_read_stream posix_write_stream file_settings file_resources file_copier local_clock
+    memory_settings stb_pictures)
+  list(APPEND web_sources "${CMAKE_SOURCE_DIR}/src/backends/common/${f}.cpp")
+endforeach()
+list(APPEND web_sources "${CMAKE_SOURCE_DIR}/src/app/app_registry.cpp")
+
+add_executable(quorane_web ${web_sources})
+set_target_properties(quorane_web PROPERTIES OUTPUT_NAME quorane SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY "${QUORANE_WEB_SITE}")
+target_include_directories(quorane_web PRIVATE "${web}/compat" "${CMAKE_SOURCE_DIR}/src" "${web_headers}")
+target_compile_definitions(quorane_web PRIVATE QUORANE_VERSION="${PROJECT_VERSION}"
+  QUORANE_SOURCE_RESOURCES="/resources" QUORANE_BUILD_RESOURCES="/resources" QUORANE_SCENES="/scenes")
+target_compile_options(quorane_web PRIVATE -Wno-deprecated-experimental-coroutine)
+target_link_options(quorane_web PRIVATE
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=2MB -lidbfs.js
+  -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,allocateUTF8,addRunDependency,removeRunDependency
+  "--pre-js=${web}/site/canvas.js"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/resources/img@/resources/img"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/resources/text@/resources/text"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/scenes@/scenes")
+# Until the page builds every source, what they define is missing and fails where it is called.
+if(QUORANE_WEB_LEFT_OUT)
+  target_link_options(quorane_web PRIVATE -sERROR_ON_UNDEFINED_SYMBOLS=0)
+endif()
+set_property(TARGET quorane_web APPEND PROPERTY LINK_DEPENDS "${web}/site/canvas.js")
+
+# The page, its fonts (from the fonts the system has), its manifest, icons and offline worker.
+set(font_dirs /usr/share/fonts/truetype/noto /usr/share/fonts/truetype/material-design-icons-iconfont)
+set(site_fonts NotoSans-Regular NotoSans-Bold NotoSans-Italic NotoSans-BoldItalic NotoSerif-Regular NotoSerif-Bold
+    NotoSerif-Italic NotoSerif-BoldItalic MaterialIcons-Regular)
+set(site_files "")
+foreach(font ${site_fonts})
+  find_file(font_${font} "${font}.ttf" PATHS ${font_dirs} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  add_custom_command(OUTPUT "${QUORANE_WEB_SITE}/fonts/${font}.ttf"
+    COMMAND ${CMAKE_COMMAND} -E copy "${font_${font}}" "${QUORANE_WEB_SITE}/fonts/${font}.ttf"
+    DEPENDS "${font_${font}}")
+  list(APPEND site_files "${QUORANE_WEB_SITE}/fonts/${font}.ttf")
+endforeach()
+foreach(f index.html site.css)
+  add_custom_command(OUTPUT "${QUORANE_WEB_SITE}/${f}"
+    COMMAND ${CMAKE_COMMAND} -E copy "${web}/site/${f}" "${QUORANE_WEB_SITE}/${f}" DEPENDS "${web}/site/${f}")
+  list(APPEND site_files "${QUORANE_WEB_SITE}/${f}")
+endforeach()
+add_custom_target(quorane_web_site ALL DEPENDS ${site_files})
+add_dependencies(quorane_web quorane_web_site)

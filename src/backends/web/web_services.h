@@ -1,0 +1,33 @@
+#pragma once
+// The platform services of the page: files in the browser's database, settings in a file there, the
+// built-in resources packed with the page, culture data from the browser, tasks run whole between frames,
+// and for what the page does not serve yet, services that say so.
+#include <memory>
+
+#include "platform/services.h"
+
+namespace quorane::backend {
+
+// Where the page keeps what it has: the data folder (in the browser's database), the packed resources and
+// scenes.
+inline constexpr const char* kWebDataDir = "/data";
+inline constexpr const char* kWebResourcesDir = "/resources";
+inline constexpr const char* kWebScenesDir = "/scenes";
+
+class WebServices {
+public:
+    WebServices();
+    ~WebServices();
+    WebServices(const WebServices&) = delete;
+    WebServices& operator=(const WebServices&) = delete;
+
+    platform::Services& services();
+    // Answers of tasks reach the app here, between frames.
+    void pump();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quorane::backend
