@@ -5,6 +5,12 @@
 
 set(QUORANE_WEB_SITE "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the static site is made")
 set(web "${CMAKE_SOURCE_DIR}/src/backends/web")
+# The scenes and the Bible's verse table as the app's own build prepares them (`quorane prepare`): the page
+# reads no scene file and parses no XML of its own.
+set(QUORANE_WEB_PREPARED "${CMAKE_SOURCE_DIR}/build/prepared" CACHE PATH "The prepared assets of a build of the app")
+if(NOT EXISTS "${QUORANE_WEB_PREPARED}/scenes.json")
+  message(FATAL_ERROR "no prepared scenes in ${QUORANE_WEB_PREPARED}: build the app first (scripts/web.sh does)")
+endif()
 
 # The header-only libraries, alone in a folder.
 set(web_headers "${CMAKE_BINARY_DIR}/web-headers")
@@ -22,8 +28,8 @@ file(GLOB_RECURSE web_sources CONFIGURE_DEPENDS
   "${CMAKE_SOURCE_DIR}/src/calm/*.cpp" "${CMAKE_SOURCE_DIR}/src/stats/*.cpp"
   "${web}/*.cpp")
 # What reads archives or parses XML with the host's libraries is not part of the page yet.
-set(QUORANE_WEB_LEFT_OUT runtime/xml.cpp runtime/scene_loader.cpp core/archive_streams.cpp core/backup.cpp
-    scripture/bible_sources.cpp CACHE STRING "Sources the page does not build yet")
+set(QUORANE_WEB_LEFT_OUT runtime/xml.cpp runtime/scene_files.cpp core/archive_streams.cpp core/backup.cpp
+    scripture/bible_sources.cpp)
 foreach(f ${QUORANE_WEB_LEFT_OUT})
   list(REMOVE_ITEM web_sources "${CMAKE_SOURCE_DIR}/src/${f}")
 endforeach()
@@ -38,20 +44,22 @@ set_target_properties(quorane_web PROPERTIES OUTPUT_NAME quorane SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY "${QUORANE_WEB_SITE}")
 target_include_directories(quorane_web PRIVATE "${web}/compat" "${CMAKE_SOURCE_DIR}/src" "${web_headers}")
 target_compile_definitions(quorane_web PRIVATE QUORANE_VERSION="${PROJECT_VERSION}"
-  QUORANE_SOURCE_RESOURCES="/resources" QUORANE_BUILD_RESOURCES="/resources" QUORANE_SCENES="/scenes")
+  QUORANE_SOURCE_RESOURCES="/resources" QUORANE_BUILD_RESOURCES="/resources" QUORANE_SCENES="/prepared")
 target_compile_options(quorane_web PRIVATE -Wno-deprecated-experimental-coroutine)
 target_link_options(quorane_web PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=2MB -lidbfs.js
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,allocateUTF8,addRunDependency,removeRunDependency
   "--pre-js=${web}/site/canvas.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/resources/img@/resources/img"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/resources/text@/resources/text"
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/scenes@/scenes")
+  "SHELL:--preload-file ${QUORANE_WEB_PREPARED}@/prepared")
 # Until the page builds every source, what they define is missing and fails where it is called.
 if(QUORANE_WEB_LEFT_OUT)
   target_link_options(quorane_web PRIVATE -sERROR_ON_UNDEFINED_SYMBOLS=0)
 endif()
-set_property(TARGET quorane_web APPEND PROPERTY LINK_DEPENDS "${web}/site/canvas.js")
+set_property(TARGET quorane_web APPEND PROPERTY LINK_DEPENDS "${web}/site/canvas.js"
+  "${QUORANE_WEB_PREPARED}/scenes.json")
 
 # The page, its fonts (from the fonts the system has), its manifest, icons and offline worker.
 set(font_dirs /usr/share/fonts/truetype/noto /usr/share/fonts/truetype/material-design-icons-iconfont)

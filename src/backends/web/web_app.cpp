@@ -14,6 +14,7 @@
 #include "platform/log.h"
 #include "runtime/paint_list.h"
 #include "runtime/player.h"
+#include "runtime/prepared_scenes.h"
 
 namespace quorane::backend {
 namespace {
@@ -56,7 +57,16 @@ public:
         registerAppBehaviours(registry_);
         services_ = std::make_unique<WebServices>();
         rasteriser_ = std::make_unique<CanvasRasteriser>(*services_->services().resources);
-        scenes_ = std::make_unique<SceneLibrary>(std::vector<std::string>{kWebScenesDir});
+        auto bundle = services_->services().files->readAll(kWebScenes);
+        auto prepared = bundle ? PreparedScenes::parse(std::string_view(
+                                     reinterpret_cast<const char*>(bundle->data()), bundle->size()))
+                               : Result<PreparedScenes>(Error{bundle.error()});
+        if (!prepared) {
+            services_->services().log->line("the scenes could not be read: " + prepared.error());
+            quoraneFailed(("O app não pôde começar: " + prepared.error()).c_str());
+            return 1;
+        }
+        scenes_ = std::make_unique<SceneLibrary>(std::make_unique<PreparedScenes>(std::move(*prepared)));
         player_ = std::make_unique<Player>(services_->services(), registry_, *scenes_);
         player_->setTextMeasurer(rasteriser_->measurer());
         if (auto launched = player_->launch(kFirstScene); !launched) {

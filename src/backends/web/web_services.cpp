@@ -35,7 +35,7 @@ struct WebServices::Impl {
     Impl()
         : files(kWebDataDir),
           settings(files, log, std::string(kWebDataDir) + "/settings.json"),
-          resources({kWebResourcesDir}),
+          resources({kWebResourcesDir, kWebPreparedDir}),
           notifications(log),
           system(log) {
         for (const std::string& stale : files.removeStaleTemporaryFiles())

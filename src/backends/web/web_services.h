@@ -8,11 +8,12 @@
 
 namespace quorane::backend {
 
-// Where the page keeps what it has: the data folder (in the browser's database), the packed resources and
-// scenes.
+// Where the page keeps what it has: the data folder (in the browser's database), the packed resources, and
+// what the build prepared (the scene bundle, the Bible's verse table).
 inline constexpr const char* kWebDataDir = "/data";
 inline constexpr const char* kWebResourcesDir = "/resources";
-inline constexpr const char* kWebScenesDir = "/scenes";
+inline constexpr const char* kWebPreparedDir = "/prepared";
+inline constexpr const char* kWebScenes = "/prepared/scenes.json";
 
 class WebServices {
 public:

@@ -98,7 +98,8 @@ Module.quorane = (() => {
       [1, 'NotoSerif-Italic', 'normal', 'italic'], [1, 'NotoSerif-BoldItalic', 'bold', 'italic'],
       [2, 'MaterialIcons-Regular', 'normal', 'normal'],
     ];
-    await Promise.all(files.map(async ([family, file, weight, style]) => {
+    await Promise.all(files.map(async (f) => {
+      const family = f[0], file = f[1], weight = f[2], style = f[3];
       try {
         const face = new FontFace(families[family], `url(fonts/${file}.ttf)`, {weight, style});
         await face.load();
@@ -270,7 +271,7 @@ Module.quorane = (() => {
   };
 
   const panel = (ctx, p) => {
-    const [x, y, w, h] = p.r;
+    const x = p.r[0], y = p.r[1], w = p.r[2], h = p.r[3];
     if (p.sh && p.sa > 0) {
       // The shadow alone: the shape is drawn far away and only its shadow falls here.
       ctx.save();
@@ -359,7 +360,7 @@ Module.quorane = (() => {
   const picture = (ctx, p) => {
     const alpha = p.c[3] * p.a;
     if (alpha <= 0.002) return;
-    let {x, y, w, h} = p;
+    let x = p.x, y = p.y, w = p.w, h = p.h;
     if (p.src === 1) {  // an icon: its glyph in the icon font, in the picture's colour
       ctx.save();
       if (clipFill(ctx, p.fm, p.fa, x, y, w, h)) {
