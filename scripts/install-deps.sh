@@ -18,6 +18,8 @@ packages=(
   fonts-noto-core fonts-material-design-icons-iconfont
   # the built-in Bible is exported from a SWORD module at build time
   sword-text-sparv libsword-utils
+  # the app in the browser (scripts/web.sh): the web toolchain and the JavaScript parser it runs
+  emscripten node-acorn
   # voice prompts and background tracks (scripts/generate-audio.sh)
   espeak-ng sox libsox-fmt-mp3 lame
   # the desktop's file chooser and dialogs, reminders through notify-send, opening addresses
@@ -26,7 +28,9 @@ packages=(
 if [ "$mode" = test ]; then
   packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev python3 xvfb xauth dbus-daemon
     # the window tests: input through the X test extension, the window's place, OpenGL on the CPU
-    libxtst6 x11-utils libgl1-mesa-dri)
+    libxtst6 x11-utils libgl1-mesa-dri
+    # the page's tests: a browser to open it in, node's WebSocket module to drive that browser
+    chromium nodejs node-ws)
 fi
 
 missing=()

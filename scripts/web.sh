@@ -15,7 +15,16 @@ case "$cmd" in
 build)
   command -v emcmake >/dev/null || { echo "quorane: the web toolchain is missing: scripts/install-deps.sh" >&2; exit 1; }
   builddir=${QUORANE_WEB_BUILD:-build-web}
-  emcmake cmake -S . -B "$builddir" -DQUORANE_WEB=ON -DCMAKE_BUILD_TYPE=Release -DQUORANE_WEB_SITE="$out" >/dev/null
+  # The scenes and the Bible's verse table come prepared from the app's own build (build/ unless told).
+  prepared=${QUORANE_WEB_PREPARED:-}
+  if [ -z "$prepared" ]; then
+    [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j"${JOBS:-$(nproc)}" --target quorane_prepared
+    cmake --build build -j"${JOBS:-$(nproc)}" --target quorane_bible_table 2>/dev/null || true
+    prepared=$PWD/build/prepared
+  fi
+  emcmake cmake -S . -B "$builddir" -DQUORANE_WEB=ON -DCMAKE_BUILD_TYPE=Release -DQUORANE_WEB_SITE="$out" \
+      -DQUORANE_WEB_PREPARED="$(realpath -m "$prepared")" >/dev/null
   cmake --build "$builddir" -j"${JOBS:-$(nproc)}"
   echo "quorane: the site is in $out"
   ;;

@@ -27,8 +27,9 @@ file(GLOB_RECURSE web_sources CONFIGURE_DEPENDS
   "${CMAKE_SOURCE_DIR}/src/prayer/*.cpp" "${CMAKE_SOURCE_DIR}/src/records/*.cpp"
   "${CMAKE_SOURCE_DIR}/src/calm/*.cpp" "${CMAKE_SOURCE_DIR}/src/stats/*.cpp"
   "${web}/*.cpp")
-# What reads archives or parses XML with the host's libraries is not part of the page yet.
-set(QUORANE_WEB_LEFT_OUT runtime/xml.cpp runtime/scene_files.cpp core/archive_streams.cpp core/backup.cpp
+# What reads archives or scene files with the host's libraries is not part of the page: the page reads the
+# prepared scenes, and backends/web/archives_unserved.cpp says where archives are not read yet.
+set(QUORANE_WEB_LEFT_OUT runtime/scene_files.cpp core/archive_streams.cpp core/backup.cpp
     scripture/bible_sources.cpp)
 foreach(f ${QUORANE_WEB_LEFT_OUT})
   list(REMOVE_ITEM web_sources "${CMAKE_SOURCE_DIR}/src/${f}")
@@ -54,10 +55,6 @@ target_link_options(quorane_web PRIVATE
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/resources/img@/resources/img"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/resources/text@/resources/text"
   "SHELL:--preload-file ${QUORANE_WEB_PREPARED}@/prepared")
-# Until the page builds every source, what they define is missing and fails where it is called.
-if(QUORANE_WEB_LEFT_OUT)
-  target_link_options(quorane_web PRIVATE -sERROR_ON_UNDEFINED_SYMBOLS=0)
-endif()
 set_property(TARGET quorane_web APPEND PROPERTY LINK_DEPENDS "${web}/site/canvas.js"
   "${QUORANE_WEB_PREPARED}/scenes.json")
 

@@ -8,6 +8,7 @@
 #include "backends/common/local_clock.h"
 #include "backends/common/stb_pictures.h"
 #include "backends/web/browser_culture.h"
+#include "backends/web/browser_xml.h"
 #include "backends/web/idb_files.h"
 #include "backends/web/unserved_services.h"
 #include "backends/web/whole_tasks.h"
@@ -61,6 +62,7 @@ struct WebServices::Impl {
         s.photos = &photos;
         s.serializer = &serializer;
         s.tasks = &tasks;
+        s.xml = &xml;
         s.modules = nullptr;  // the page reaches no module repository
     }
 
@@ -72,6 +74,7 @@ struct WebServices::Impl {
     FileResources resources;
     BrowserCulture culture;
     StbPictures pictures;
+    BrowserXml xml;
     PosixFileCopier copier;
     WholeTasks tasks;
     UnservedPhotos photos;

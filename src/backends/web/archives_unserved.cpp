@@ -1,0 +1,45 @@
+// The page reads and writes no archive yet (backups, Bibles in zips): what needs one says so, and nothing is
+// changed. Settings from elsewhere still go into the store as they come.
+#include "core/backup.h"
+#include "scripture/bible_sources.h"
+
+namespace quorane {
+namespace {
+
+constexpr const char* kNoArchives = "Ainda não disponível no navegador: arquivos compactados";
+
+}  // namespace
+
+namespace backup {
+
+Result<Summary> create(platform::Files&, const std::string&, const std::vector<platform::Settings::Entry>&,
+                       const std::string&, const std::string&, const std::string&, Progress&) {
+    return Error{kNoArchives};
+}
+
+Result<Summary> restore(platform::Files&, const std::string&, const std::string&, platform::Serializer&, Progress&,
+                        const std::function<void(Step)>&) {
+    return Error{kNoArchives};
+}
+
+void applySettings(platform::Settings& store, const std::vector<platform::Settings::Entry>& entries) {
+    store.deleteAll();
+    for (const auto& e : entries) {
+        switch (e.type) {
+            case platform::SettingType::Int: store.setInt(e.key, e.i); break;
+            case platform::SettingType::Float: store.setFloat(e.key, e.f); break;
+            case platform::SettingType::String: store.setString(e.key, e.s); break;
+        }
+    }
+}
+
+}  // namespace backup
+
+namespace bible {
+
+Result<ImportedBible> readPath(const platform::Files&, const platform::XmlParser&, const std::string&) {
+    return Error{kNoArchives};
+}
+
+}  // namespace bible
+}  // namespace quorane
