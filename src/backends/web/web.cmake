@@ -49,8 +49,8 @@ target_compile_definitions(quorane_web PRIVATE QUORANE_VERSION="${PROJECT_VERSIO
 target_compile_options(quorane_web PRIVATE -Wno-deprecated-experimental-coroutine)
 target_link_options(quorane_web PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=2MB -lidbfs.js
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
-  -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,allocateUTF8,addRunDependency,removeRunDependency
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_quorane_element_rect,_quorane_shows_text
+  -sEXPORTED_RUNTIME_METHODS=ccall,FS,UTF8ToString,allocateUTF8,addRunDependency,removeRunDependency
   "--pre-js=${web}/site/canvas.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/resources/img@/resources/img"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/resources/text@/resources/text"
@@ -70,10 +70,20 @@ foreach(font ${site_fonts})
     DEPENDS "${font_${font}}")
   list(APPEND site_files "${QUORANE_WEB_SITE}/fonts/${font}.ttf")
 endforeach()
-foreach(f index.html site.css)
+foreach(f index.html site.css manifest.webmanifest)
   add_custom_command(OUTPUT "${QUORANE_WEB_SITE}/${f}"
     COMMAND ${CMAKE_COMMAND} -E copy "${web}/site/${f}" "${QUORANE_WEB_SITE}/${f}" DEPENDS "${web}/site/${f}")
   list(APPEND site_files "${QUORANE_WEB_SITE}/${f}")
 endforeach()
 add_custom_target(quorane_web_site ALL DEPENDS ${site_files})
 add_dependencies(quorane_web quorane_web_site)
+
+# Last, the icons and the offline worker, whose cache is named after everything the site holds.
+find_program(QUORANE_PYTHON python3 NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+add_custom_command(OUTPUT "${QUORANE_WEB_SITE}/sw.js"
+  COMMAND "${QUORANE_PYTHON}" "${CMAKE_SOURCE_DIR}/scripts/make-web-site.py" "${QUORANE_WEB_SITE}"
+    "${CMAKE_SOURCE_DIR}/resources/img/icon.png"
+  DEPENDS quorane_web ${site_files} "${web}/site/sw.js" "${CMAKE_SOURCE_DIR}/scripts/make-web-site.py"
+    "${CMAKE_SOURCE_DIR}/resources/img/icon.png"
+  COMMENT "Making the page's icons and offline worker")
+add_custom_target(quorane_web_worker ALL DEPENDS "${QUORANE_WEB_SITE}/sw.js")

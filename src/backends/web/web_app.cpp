@@ -3,6 +3,8 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
@@ -46,6 +48,32 @@ EM_JS(void, quoraneFrameDrawn, (const char* scene, int frame), {
     Module.quorane.drawnFrame = frame;
 });
 
+// The page's text field: an element of the page over the field being edited, which takes the keys (and
+// brings up a touch keyboard) while the canvas draws the text and its caret.
+EM_JS(void, quoraneFocusField, (const char* name, float x, float y, float w, float h, const char* text, int limit,
+                                int multiline), {
+    Module.quorane.focusField(UTF8ToString(name), x, y, w, h, UTF8ToString(text), limit, multiline !== 0);
+});
+EM_JS(void, quoraneBlurField, (), { Module.quorane.blurField(); });
+// 0 nothing new, 1 the text changed (in *text, freed by the caller), 2 the edit ended.
+EM_JS(int, quoraneFieldEvent, (char** text), {
+    const q = Module.quorane;
+    if (q.fieldChanged) {
+        q.fieldChanged = false;
+        HEAP32[text >> 2] = allocateUTF8(q.fieldValue);
+        return 1;
+    }
+    if (q.fieldEnded) { q.fieldEnded = false; return 2; }
+    return 0;
+});
+
+bool inTree(const Element& root, const Element* target) {
+    if (&root == target) return true;
+    for (const auto& c : root.children)
+        if (inTree(*c, target)) return true;
+    return false;
+}
+
 // A frame longer than this (the page was hidden) counts as this long.
 constexpr float kMaxFrameTime = 0.1f;
 // The page's pointer phases.
@@ -74,19 +102,31 @@ public:
             quoraneFailed(("O app não pôde começar: " + launched.error()).c_str());
             return 1;
         }
-        for (const std::string& p : player_->problems()) services_->services().log->line(p);
         quoraneReady(player_->sceneName().c_str());
         last_ = emscripten_get_now();
         return 0;
     }
+
+    Player* player() const { return player_.get(); }
 
     void frame() {
         const double now = emscripten_get_now();
         const float dt = std::clamp(float((now - last_) / 1000.0), 0.f, kMaxFrameTime);
         last_ = now;
         services_->pump();
-        player_->frame(dt, takeTouches());
+        std::vector<Touch> touches = takeTouches();
+        watchFieldTaps(touches);
+        takeFieldEvents();
+        player_->frame(dt, std::move(touches));
         services_->pump();
+        if (Element* asked = player_->focusRequest()) {  // the app asked for a field to take the keys
+            player_->clearFocusRequest();
+            if (asked->isInput() && asked->interactable() && asked->visible()) focus(asked);
+        }
+        if (focused_ && !focusAlive()) unfocus(false);
+        // What went wrong loading a screen or running a control goes to the log once.
+        for (; problemsLogged_ < player_->problems().size(); ++problemsLogged_)
+            services_->services().log->line(player_->problems()[problemsLogged_]);
         draw();
     }
 
@@ -137,6 +177,88 @@ private:
         return out;
     }
 
+    // A tap on a text field edits it; a touch anywhere else ends the edit.
+    void watchFieldTaps(const std::vector<Touch>& touches) {
+        if (fieldPress_ && (!player_->sceneRoot() || !inTree(*player_->sceneRoot(), fieldPress_))) fieldPress_ = nullptr;
+        for (const Touch& t : touches) {
+            if (t.fingerId != 0) continue;
+            if (t.phase == TouchPhase::Began) {
+                Element* field = nullptr;
+                for (Element* e = player_->hitTest(t.x, t.y); e && !field; e = e->parent)
+                    if (e->isInput() && e->interactable()) field = e;
+                if (focused_ && field != focused_ && focusAlive()) unfocus(true);
+                fieldPress_ = field;
+            } else if (t.phase == TouchPhase::Ended) {
+                bool inside = false;
+                if (fieldPress_)
+                    for (Element* e = player_->hitTest(t.x, t.y); e; e = e->parent) inside = inside || e == fieldPress_;
+                if (inside) focus(fieldPress_);
+                fieldPress_ = nullptr;
+            }
+        }
+    }
+
+    void takeFieldEvents() {
+        for (char* text = nullptr;;) {
+            const int event = quoraneFieldEvent(&text);
+            if (event == 0) break;
+            if (!focused_ || !focusAlive()) {
+                std::free(text);
+                unfocus(false);
+                continue;
+            }
+            if (event == 1) {
+                std::string typed = text ? text : "";
+                std::free(text);
+                text = nullptr;
+                if (const int limit = focused_->characterLimit(); limit > 0) typed = firstCharacters(typed, limit);
+                player_->changeInput(*focused_, typed);
+                blinkStart_ = emscripten_get_now();
+            } else {
+                unfocus(true);
+            }
+        }
+    }
+
+    // The first `count` characters (not bytes) of a UTF-8 text.
+    static std::string firstCharacters(const std::string& text, int count) {
+        std::size_t i = 0;
+        for (int n = 0; i < text.size(); ++i)
+            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && n++ == count) break;
+        return text.substr(0, i);
+    }
+
+    bool focusAlive() const {
+        return focused_ && player_->sceneRoot() && inTree(*player_->sceneRoot(), focused_) &&
+               focused_->serial == focusedSerial_ && !focused_->destroyed && focused_->visible();
+    }
+
+    void focus(Element* field) {
+        if (field == focused_) return;
+        if (focused_ && focusAlive()) unfocus(true);
+        focused_ = field;
+        focusedSerial_ = field->serial;
+        blinkStart_ = emscripten_get_now();
+        const Rect& r = field->rect;
+        quoraneFocusField(field->name.c_str(), r.x, r.y, r.w, r.h, field->text().c_str(), field->characterLimit(), field->multiline());
+    }
+
+    void unfocus(bool notify) {
+        Element* field = focused_;
+        focused_ = nullptr;
+        quoraneBlurField();
+        if (notify && field && player_->sceneRoot() && inTree(*player_->sceneRoot(), field)) player_->endEditInput(*field);
+    }
+
+    PaintOptions paintOptions() const {
+        PaintOptions o;
+        if (!focused_) return o;
+        o.focused = focused_;
+        o.caret = focused_->text().size();
+        o.caretVisible = std::fmod(emscripten_get_now() - blinkStart_, 1000.0) < 500.0;
+        return o;
+    }
+
     // The player's finger ids are small and stay while the pointer is down.
     int fingerOf(int pointer) {
         if (auto it = pointers_.find(pointer); it != pointers_.end()) return it->second;
@@ -152,13 +274,16 @@ private:
         const Element* root = player_->sceneRoot();
         if (!root) return;
         const float scale = CanvasRasteriser::pageScale();
-        const bool changed = root->marks.paintBelow || scale != drawnScale_ || CanvasRasteriser::pageWantsDrawing();
+        const PaintOptions options = paintOptions();
+        const bool changed = root->marks.paintBelow || scale != drawnScale_ || !(options == drawnOptions_) ||
+                             CanvasRasteriser::pageWantsDrawing();
         if (!changed) return;
+        drawnOptions_ = options;
         if (scale != drawnScale_) outputScale = scale;
         drawnScale_ = scale;
         PaintSettings settings;
         settings.scale = scale;
-        buildPaintList(*root, {}, settings, list_);
+        buildPaintList(*root, options, settings, list_);
         rasteriser_->draw(list_);
         clearMarks(*root);
         quoraneFrameDrawn(player_->sceneName().c_str(), int(player_->frameCount()));
@@ -183,6 +308,12 @@ private:
     std::deque<Touch> pending_;
     std::map<int, Touch> down_;
     std::map<int, int> pointers_;  // the page's pointer id -> finger id
+    Element* focused_ = nullptr;     // the text field being edited
+    int focusedSerial_ = 0;
+    Element* fieldPress_ = nullptr;  // the field a touch began on
+    double blinkStart_ = 0;
+    PaintOptions drawnOptions_;
+    std::size_t problemsLogged_ = 0;
 };
 
 WebApp* app = nullptr;
@@ -191,6 +322,36 @@ void frameOfPage(void*) { app->frame(); }
 
 }  // namespace
 }  // namespace quorane::backend
+
+// What the page's tests ask: where an element is (a JSON [x, y, w, h] in canvas pixels, or null when there
+// is no such element showing), and whether an element showing holds a text.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quorane_element_rect(const char* name) {
+    static std::string answer;
+    using quorane::backend::app;
+    const quorane::Element* e = app && app->player() ? app->player()->findElement(name) : nullptr;
+    if (!e || !e->visible()) return "null";
+    answer = "[" + std::to_string(e->rect.x) + "," + std::to_string(e->rect.y) + "," + std::to_string(e->rect.w) + "," +
+             std::to_string(e->rect.h) + "]";
+    return answer.c_str();
+}
+
+namespace {
+
+bool showsText(const quorane::Element& e, const std::string& text) {
+    if (!e.visible()) return false;
+    if (e.text().find(text) != std::string::npos) return true;
+    for (const auto& c : e.children)
+        if (showsText(*c, text)) return true;
+    return false;
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE int quorane_shows_text(const char* text) {
+    using quorane::backend::app;
+    const quorane::Element* root = app && app->player() ? app->player()->sceneRoot() : nullptr;
+    return root && showsText(*root, text) ? 1 : 0;
+}
 
 int main() {
     using quorane::backend::app;

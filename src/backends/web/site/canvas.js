@@ -76,6 +76,33 @@ Module.quorane = (() => {
     });
   };
 
+  // The field being edited: an invisible text box over it that takes the keys; the canvas draws the text.
+  q.focusField = (name, x, y, w, h, text, limit, multiline) => {
+    q.blurField();
+    const f = document.createElement(multiline ? 'textarea' : 'input');
+    f.id = 'field';
+    f.dataset.name = name;
+    f.value = text;
+    if (limit > 0) f.maxLength = limit;
+    f.setAttribute('autocomplete', 'off');
+    const r = q.canvas.getBoundingClientRect();
+    const k = r.width / 1080;
+    Object.assign(f.style, {left: (r.left + x * k) + 'px', top: (r.top + y * k) + 'px', width: (w * k) + 'px',
+                            height: (h * k) + 'px'});
+    f.addEventListener('input', () => { q.fieldValue = f.value; q.fieldChanged = true; });
+    f.addEventListener('keydown', (ev) => { if (ev.key === 'Enter' && !multiline) { ev.preventDefault(); f.blur(); } });
+    f.addEventListener('blur', () => { if (q.field === f) { q.field = null; f.remove(); q.fieldEnded = true; } });
+    document.body.appendChild(f);
+    q.field = f;
+    f.focus();
+    f.setSelectionRange(f.value.length, f.value.length);
+  };
+  q.blurField = () => {
+    const f = q.field;
+    q.field = null;
+    if (f) f.remove();
+  };
+
   q.flush = () => {
     if (q.flushing) { q.flushAgain = true; return; }
     q.flushing = true;
