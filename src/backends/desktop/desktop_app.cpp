@@ -29,6 +29,7 @@
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "runtime/player.h"
+#include "runtime/touch_queue.h"
 
 namespace quorane::backend {
 namespace {
@@ -69,7 +70,6 @@ private:
     void windowEvent(const SDL_WindowEvent& ev);
     void key(const SDL_KeyboardEvent& ev);
     void typed(const std::string& text);
-    std::vector<Touch> takeTouches();
     void watchFieldTaps(const std::vector<Touch>& touches);
     void focus(Element* field);
     void unfocus(bool notify);
@@ -104,8 +104,7 @@ private:
     bool showWhole_ = true;         // the whole canvas must go to the window (new, resized, uncovered)
 
     // Touches waiting for a frame, and the fingers that are down (by the player's finger id).
-    std::deque<Touch> pending_;
-    std::map<int, Touch> down_;
+    TouchQueue touches_;
     std::map<SDL_FingerID, int> fingers_;
     bool mouseDown_ = false;
     bool input_ = false;  // something happened since the last frame
@@ -267,7 +266,7 @@ int DesktopApp::run() {
         const float dt = std::clamp(float(double(frameStart - last) / ticks), 0.f, kMaxFrameTime);
         last = frameStart;
         services_->pump();
-        std::vector<Touch> touches = takeTouches();
+        std::vector<Touch> touches = touches_.take();
         watchFieldTaps(touches);
         const bool hadInput = input_ || !touches.empty();
         input_ = false;
@@ -301,7 +300,7 @@ int DesktopApp::run() {
         // Sleep: until the next frame while something moves, else until an event (or a short while, so that
         // the screens' own steps and clocks still run).
         // Frames never come faster than the display shows them, whatever rate the app asks for.
-        const bool active = player_->busy() || changed || hadInput || !pending_.empty() || !down_.empty();
+        const bool active = player_->busy() || changed || hadInput || !touches_.idle();
         const int asked = player_->targetFrameRate() > 0 ? player_->targetFrameRate() : displayRate_;
         const Uint64 period = Uint64(ticks / std::clamp(asked, 1, displayRate_));
         const Uint64 now = SDL_GetPerformanceCounter();
@@ -504,16 +503,16 @@ void DesktopApp::handle(const SDL_Event& ev) {
         case SDL_MOUSEBUTTONDOWN: {
             if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
             float x, y;
-            if (!toCanvas(float(ev.button.x), float(ev.button.y), x, y) || down_.count(0)) break;
+            if (!toCanvas(float(ev.button.x), float(ev.button.y), x, y) || touches_.isDown(0)) break;
             mouseDown_ = true;
-            pending_.push_back({0, TouchPhase::Began, x, y});
+            touches_.push({0, TouchPhase::Began, x, y});
             break;
         }
         case SDL_MOUSEMOTION: {
             if (ev.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
             float x, y;
             toCanvas(float(ev.motion.x), float(ev.motion.y), x, y);
-            pending_.push_back({0, TouchPhase::Moved, x, y});
+            touches_.push({0, TouchPhase::Moved, x, y});
             break;
         }
         case SDL_MOUSEBUTTONUP: {
@@ -521,7 +520,7 @@ void DesktopApp::handle(const SDL_Event& ev) {
             float x, y;
             toCanvas(float(ev.button.x), float(ev.button.y), x, y);
             mouseDown_ = false;
-            pending_.push_back({0, TouchPhase::Ended, x, y});
+            touches_.push({0, TouchPhase::Ended, x, y});
             break;
         }
         case SDL_FINGERDOWN: {
@@ -536,7 +535,7 @@ void DesktopApp::handle(const SDL_Event& ev) {
             SDL_GetWindowSize(window_, &w, &h);
             float x, y;
             toCanvas(ev.tfinger.x * float(w), ev.tfinger.y * float(h), x, y);
-            pending_.push_back({id, TouchPhase::Began, x, y});
+            touches_.push({id, TouchPhase::Began, x, y});
             break;
         }
         case SDL_FINGERMOTION:
@@ -547,7 +546,7 @@ void DesktopApp::handle(const SDL_Event& ev) {
             SDL_GetWindowSize(window_, &w, &h);
             float x, y;
             toCanvas(ev.tfinger.x * float(w), ev.tfinger.y * float(h), x, y);
-            pending_.push_back({it->second, ev.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved, x, y});
+            touches_.push({it->second, ev.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved, x, y});
             if (ev.type == SDL_FINGERUP) fingers_.erase(it);
             break;
         }
@@ -634,7 +633,7 @@ bool DesktopApp::pickerEvent(const SDL_Event& ev) {
 void DesktopApp::watchPicker() {
     const bool open = picker_ && picker_->isOpen();
     if (open && !pickerShown_) {
-        for (auto& [id, t] : down_) pending_.push_back({id, TouchPhase::Ended, -kCanvasWidth, -kCanvasHeight});
+        touches_.releaseAll(-kCanvasWidth, -kCanvasHeight);
         fingers_.clear();
         mouseDown_ = false;
         fieldPress_ = nullptr;
@@ -699,38 +698,6 @@ void DesktopApp::setPaused() {
     input_ = true;
 }
 
-// ---- Touches -----------------------------------------------------------------------------------------
-
-// The touches of the next frame: at most one change per finger (a press and a release in the same frame
-// become two frames), consecutive moves merged, and every other finger that is down as stationary.
-std::vector<Touch> DesktopApp::takeTouches() {
-    std::vector<Touch> out;
-    std::set<int> changed;
-    while (!pending_.empty()) {
-        const Touch t = pending_.front();
-        if (changed.count(t.fingerId)) {
-            auto same = std::find_if(out.begin(), out.end(), [&](const Touch& o) { return o.fingerId == t.fingerId; });
-            if (t.phase == TouchPhase::Moved && same != out.end() && same->phase == TouchPhase::Moved) {
-                *same = t;
-                down_[t.fingerId] = t;
-                pending_.pop_front();
-                continue;
-            }
-            break;
-        }
-        changed.insert(t.fingerId);
-        out.push_back(t);
-        pending_.pop_front();
-        if (t.phase == TouchPhase::Ended)
-            down_.erase(t.fingerId);
-        else
-            down_[t.fingerId] = t;
-    }
-    for (auto& [id, t] : down_)
-        if (!changed.count(id)) out.push_back({id, TouchPhase::Stationary, t.x, t.y});
-    std::sort(out.begin(), out.end(), [](const Touch& a, const Touch& b) { return a.fingerId < b.fingerId; });
-    return out;
-}
 
 // A tap on a text field starts editing it; a touch anywhere else ends the edit.
 void DesktopApp::watchFieldTaps(const std::vector<Touch>& touches) {

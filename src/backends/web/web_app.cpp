@@ -16,6 +16,7 @@
 #include "platform/log.h"
 #include "runtime/paint_list.h"
 #include "runtime/player.h"
+#include "runtime/touch_queue.h"
 #include "runtime/prepared_scenes.h"
 
 namespace quorane::backend {
@@ -142,39 +143,13 @@ private:
                 if (phase == kEnded || phase == kCancelled) t.phase = TouchPhase::Ended;
                 // A cancelled touch ends away from every control: it taps nothing.
                 if (phase == kCancelled) t.x = t.y = -1e4f;
-                if (phase == kMoved && !down_.count(id)) continue;
-                pending_.push_back(t);
+                if (phase == kMoved && !touches_.isDown(id)) continue;
+                touches_.push(t);
                 if (t.phase == TouchPhase::Ended) pointers_.erase(int(raw[i * 4]));
             }
             if (n < 32) break;
         }
-        // Each finger changes at most once a frame (moves are joined); the rest waits for the next frame.
-        std::vector<Touch> out;
-        std::set<int> changed;
-        while (!pending_.empty()) {
-            const Touch t = pending_.front();
-            if (changed.count(t.fingerId)) {
-                auto same = std::find_if(out.begin(), out.end(), [&](const Touch& o) { return o.fingerId == t.fingerId; });
-                if (t.phase == TouchPhase::Moved && same != out.end() && same->phase == TouchPhase::Moved) {
-                    *same = t;
-                    down_[t.fingerId] = t;
-                    pending_.pop_front();
-                    continue;
-                }
-                break;
-            }
-            changed.insert(t.fingerId);
-            out.push_back(t);
-            pending_.pop_front();
-            if (t.phase == TouchPhase::Ended)
-                down_.erase(t.fingerId);
-            else
-                down_[t.fingerId] = t;
-        }
-        for (auto& [id, t] : down_)
-            if (!changed.count(id)) out.push_back({id, TouchPhase::Stationary, t.x, t.y});
-        std::sort(out.begin(), out.end(), [](const Touch& a, const Touch& b) { return a.fingerId < b.fingerId; });
-        return out;
+        return touches_.take();
     }
 
     // A tap on a text field edits it; a touch anywhere else ends the edit.
@@ -305,8 +280,7 @@ private:
     PaintList list_;
     float drawnScale_ = 0;
     double last_ = 0;
-    std::deque<Touch> pending_;
-    std::map<int, Touch> down_;
+    TouchQueue touches_;
     std::map<int, int> pointers_;  // the page's pointer id -> finger id
     Element* focused_ = nullptr;     // the text field being edited
     int focusedSerial_ = 0;
