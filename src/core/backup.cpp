@@ -170,17 +170,6 @@ Result<std::vector<platform::Settings::Entry>> settingsFromJson(const std::strin
     return out;
 }
 
-void applySettings(platform::Settings& store, const std::vector<platform::Settings::Entry>& entries) {
-    store.deleteAll();
-    for (const auto& e : entries) {
-        switch (e.type) {
-            case platform::SettingType::Int: store.setInt(e.key, e.i); break;
-            case platform::SettingType::Float: store.setFloat(e.key, e.f); break;
-            case platform::SettingType::String: store.setString(e.key, e.s); break;
-        }
-    }
-}
-
 Result<Summary> create(platform::Files& files, const std::string& dataDir,
                        const std::vector<platform::Settings::Entry>& settings, const std::string& archivePath,
                        const std::string& version, const std::string& created, Progress& progress) {

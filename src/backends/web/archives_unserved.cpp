@@ -22,17 +22,6 @@ Result<Summary> restore(platform::Files&, const std::string&, const std::string&
     return Error{kNoArchives};
 }
 
-void applySettings(platform::Settings& store, const std::vector<platform::Settings::Entry>& entries) {
-    store.deleteAll();
-    for (const auto& e : entries) {
-        switch (e.type) {
-            case platform::SettingType::Int: store.setInt(e.key, e.i); break;
-            case platform::SettingType::Float: store.setFloat(e.key, e.f); break;
-            case platform::SettingType::String: store.setString(e.key, e.s); break;
-        }
-    }
-}
-
 }  // namespace backup
 
 namespace bible {
