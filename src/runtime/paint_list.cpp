@@ -64,6 +64,21 @@ PaintTransform PaintTransform::scaledFor(const Element& e) const {
     return {sx * kx, sy * ky, sx * (cx - cx * kx) + tx, sy * (cy - cy * ky) + ty};
 }
 
+const std::string& shownText(const Element& e) { return e.isInput() && e.text().empty() ? e.placeholder() : e.text(); }
+
+TextStyle measuredStyle(const Element& e, float width) {
+    TextStyle st;
+    st.family = familyOf(e.font());
+    st.bold = e.bold();
+    st.italic = e.italic();
+    st.size = e.fontSize();
+    st.wrap = e.wrap();
+    st.width = std::max(1.f, width - 2 * e.padding());
+    st.align = e.hAlign();
+    st.rich = !e.isInput();
+    return st;
+}
+
 void PaintList::clear() {
     commands.clear();
     particles.clear();
@@ -280,7 +295,7 @@ private:
     void text(const Element& e, const Xf& xf, float alpha, const PaintRect& clip) {
         const bool focused = options_.focused == &e;
         const bool placeholder = e.isInput() && e.text().empty();
-        const std::string& shown = placeholder ? e.placeholder() : e.text();
+        const std::string& shown = shownText(e);
         if (shown.empty() && !focused) return;
         PaintRect field;
         if (e.isInput() && !intersect(xf.pixels(e.rect), clip, field)) return;

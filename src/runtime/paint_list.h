@@ -78,6 +78,12 @@ struct TextStyle {
     float scale = 1;  // output pixels per canvas pixel (rich sizes are in canvas pixels)
 };
 
+// The text an element shows: its placeholder while it is an empty field.
+const std::string& shownText(const Element& e);
+// The style a text element's lines are measured in at a width (canvas pixels, padding included), as the
+// layout asks a backend's text measurer.
+TextStyle measuredStyle(const Element& e, float width);
+
 // A rounded rectangle: its shadow, then its fill (whole, or the part a fill method leaves), then its
 // border, each only when asked for.
 struct PaintPanel {

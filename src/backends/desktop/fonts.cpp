@@ -502,16 +502,8 @@ Fonts::CaretSpot Fonts::caret(const TextLayout& layout, const std::string& text,
 
 TextMeasurer Fonts::measurer() {
     return [this](const Element& e, float width) -> float {
-        TextStyle st;
-        st.family = familyOf(e.font());
-        st.bold = e.bold();
-        st.italic = e.italic();
-        st.size = e.fontSize();
-        st.wrap = e.wrap();
-        st.width = std::max(1.f, width - 2 * e.padding());
-        st.align = e.hAlign();
-        st.rich = !e.isInput();
-        const std::string& t = e.isInput() && e.text().empty() ? e.placeholder() : e.text();
+        const TextStyle st = measuredStyle(e, width);
+        const std::string& t = shownText(e);
         std::string key;
         key.reserve(t.size() + 48);
         key += std::to_string(int(st.family)) + (st.bold ? "b" : "-") + (st.italic ? "i" : "-") +

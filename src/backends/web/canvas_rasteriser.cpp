@@ -105,16 +105,8 @@ void CanvasRasteriser::draw(const PaintList& list) { quoraneDraw(encode(list).c_
 
 TextMeasurer CanvasRasteriser::measurer() const {
     return [](const Element& e, float width) -> float {
-        TextStyle st;
-        st.family = familyOf(e.font());
-        st.bold = e.bold();
-        st.italic = e.italic();
-        st.size = e.fontSize();
-        st.wrap = e.wrap();
-        st.width = std::max(1.f, width - 2 * e.padding());
-        st.align = e.hAlign();
-        st.rich = !e.isInput();
-        const std::string& t = e.isInput() && e.text().empty() ? e.placeholder() : e.text();
+        const TextStyle st = measuredStyle(e, width);
+        const std::string& t = shownText(e);
         if (t.empty()) return estimateTextHeight()(e, width - 2 * e.padding());
         return float(quoraneMeasure(t.c_str(), style(st).dump().c_str()));
     };
