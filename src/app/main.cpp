@@ -19,6 +19,7 @@
 
 #include "app/app.h"
 #include "backends/common/file_settings.h"
+#include "backends/common/lib_archives.h"
 #include "backends/common/local_clock.h"
 #include "backends/common/module_library_repositories.h"
 #include "backends/common/paths.h"
@@ -123,10 +124,11 @@ int backupCommand(const std::string& verb, const std::vector<std::string>& args)
     quorane::backend::PosixFiles files(data);
     quorane::backend::FileSettings settings(files, log, quorane::backend::settingsFile());
     quorane::NrbfSerializer serializer;
+    quorane::backend::LibArchives archives;
     quorane::backup::Progress progress;
     if (verb == "backup") {
         auto done =
-            quorane::backup::create(files, data, settings.entries(), rest[0], QUORANE_VERSION, localNow(), progress);
+            quorane::backup::create(files, archives, data, settings.entries(), rest[0], QUORANE_VERSION, localNow(), progress);
         if (!done) {
             std::cerr << "quorane backup: " << done.error() << "\n";
             return 1;
@@ -135,7 +137,7 @@ int backupCommand(const std::string& verb, const std::vector<std::string>& args)
                   << " settings to " << rest[0] << "\n";
         return 0;
     }
-    auto done = quorane::backup::restore(files, rest[0], data, serializer, progress);
+    auto done = quorane::backup::restore(files, archives, rest[0], data, serializer, progress);
     if (!done) {
         std::cerr << "quorane restore: refused, nothing changed: " << done.error() << "\n";
         return 1;

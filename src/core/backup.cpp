@@ -7,12 +7,8 @@
 #include <memory>
 #include <set>
 
-#include <archive.h>
-#include <archive_entry.h>
-#include <openssl/evp.h>
 #include <nlohmann/json.hpp>
 
-#include "core/archive_streams.h"
 #include "core/records/record_file.h"
 
 namespace quorane::backup {
@@ -32,39 +28,11 @@ const std::map<std::string, std::string> kRecordFiles = {
     {"relogio.dat", "RelogioList"}, {"Meditation.dat", "MomentMed"}, {"Leitura.dat", "Read"},
 };
 
-class Sha256 {
-public:
-    Sha256() : ctx_(EVP_MD_CTX_new()) { EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr); }
-    ~Sha256() { EVP_MD_CTX_free(ctx_); }
-    Sha256(const Sha256&) = delete;
-    Sha256& operator=(const Sha256&) = delete;
-    void add(const void* data, std::size_t n) { EVP_DigestUpdate(ctx_, data, n); }
-    std::string hex() {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int n = 0;
-        EVP_DigestFinal_ex(ctx_, digest, &n);
-        static const char* const kHex = "0123456789abcdef";
-        std::string out;
-        for (unsigned int i = 0; i < n; ++i) {
-            out += kHex[digest[i] >> 4];
-            out += kHex[digest[i] & 15];
-        }
-        return out;
-    }
+using platform::ArchiveCompression;
+using platform::ArchiveEntryKind;
 
-private:
-    EVP_MD_CTX* ctx_;
-};
-
-std::string sha256(const std::string& bytes) {
-    Sha256 h;
-    h.add(bytes.data(), bytes.size());
-    return h.hex();
-}
-
-std::string archiveError(struct archive* a) {
-    const char* e = archive_error_string(a);
-    return e ? e : "unknown error";
+std::span<const std::uint8_t> bytesOf(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 // A temporary file's name: hidden, in the target's folder, short.
@@ -107,22 +75,11 @@ Result<std::vector<DataFile>> listData(const platform::Files& files, const std::
     return out;
 }
 
-struct Writer {
-    struct archive* a = archive_write_new();
-    ~Writer() { archive_write_free(a); }
-};
-
-Result<void> writeEntry(struct archive* a, const std::string& name, const std::string& bytes, std::int64_t modified) {
-    struct archive_entry* e = archive_entry_new();
-    archive_entry_set_pathname(e, name.c_str());
-    archive_entry_set_filetype(e, AE_IFREG);
-    archive_entry_set_perm(e, 0600);
-    archive_entry_set_size(e, static_cast<la_int64_t>(bytes.size()));
-    if (modified > 0) archive_entry_set_mtime(e, static_cast<time_t>(modified), 0);
-    const bool ok = archive_write_header(a, e) == ARCHIVE_OK &&
-                    (bytes.empty() || archive_write_data(a, bytes.data(), bytes.size()) == static_cast<la_ssize_t>(bytes.size()));
-    archive_entry_free(e);
-    if (!ok) return Error{"cannot write the backup: " + archiveError(a)};
+Result<void> writeEntry(platform::ArchiveWriter& w, const std::string& name, const std::string& bytes,
+                        std::int64_t modified) {
+    platform::ArchiveEntry e{name, ArchiveEntryKind::File, bytes.size(), modified};
+    if (auto r = w.add(e, ArchiveCompression::Deflate); !r) return Error{"cannot write the backup: " + r.error()};
+    if (auto r = w.write(bytesOf(bytes)); !r) return Error{"cannot write the backup: " + r.error()};
     return {};
 }
 
@@ -170,7 +127,7 @@ Result<std::vector<platform::Settings::Entry>> settingsFromJson(const std::strin
     return out;
 }
 
-Result<Summary> create(platform::Files& files, const std::string& dataDir,
+Result<Summary> create(platform::Files& files, platform::Archives& archives, const std::string& dataDir,
                        const std::vector<platform::Settings::Entry>& settings, const std::string& archivePath,
                        const std::string& version, const std::string& created, Progress& progress) {
     const std::string dir = normalFolder(dataDir);
@@ -198,32 +155,24 @@ Result<Summary> create(platform::Files& files, const std::string& dataDir,
     json manifest = {{"app", kApp}, {"format", kFormat}, {"version", version}, {"created", created}};
     json entries = json::array();
     {
-        Writer w;
-        ArchiveSink sink(**out);
-        archive_write_set_format_zip(w.a);
-        if (sink.open(w.a) != ARCHIVE_OK) return Error{"cannot write " + archivePath + ": " + archiveError(w.a)};
+        auto opened = archives.openWrite(**out);
+        if (!opened) return Error{"cannot write " + archivePath + ": " + opened.error()};
+        platform::ArchiveWriter& w = **opened;
         std::vector<std::uint8_t> buffer(kChunk);
         for (const DataFile& f : *list) {
             if (progress.cancelled()) return Error{"cancelled"};
             const std::string name = std::string(kDataFolder) + f.name + (f.folder ? "/" : "");
             // Sounds and photos are compressed already: stored as they are, they cost no time.
-            if (alreadyCompressed(f.name)) archive_write_zip_set_compression_store(w.a);
-            else archive_write_zip_set_compression_deflate(w.a);
-            struct archive_entry* e = archive_entry_new();
-            archive_entry_set_pathname(e, name.c_str());
-            archive_entry_set_filetype(e, f.folder ? AE_IFDIR : AE_IFREG);
-            archive_entry_set_perm(e, f.folder ? 0700 : 0600);
-            archive_entry_set_size(e, static_cast<la_int64_t>(f.size));
-            const std::int64_t when = f.folder ? newest : f.modified;
-            if (when > 0) archive_entry_set_mtime(e, static_cast<time_t>(when), 0);
-            const int header = archive_write_header(w.a, e);
-            archive_entry_free(e);
-            if (header != ARCHIVE_OK) return Error{"cannot write the backup: " + archiveError(w.a)};
+            const platform::ArchiveEntry entry{name, f.folder ? ArchiveEntryKind::Folder : ArchiveEntryKind::File,
+                                               f.size, f.folder ? newest : f.modified};
+            if (auto r = w.add(entry, alreadyCompressed(f.name) ? ArchiveCompression::Store : ArchiveCompression::Deflate);
+                !r)
+                return Error{"cannot write the backup: " + r.error()};
             if (f.folder) continue;
             const std::string path = dir + "/" + f.name;
             auto in = files.openRead(path);
             if (!in) return Error{"cannot read " + path + ": " + in.error()};
-            Sha256 hash;
+            auto hash = archives.sha256();
             std::uint64_t left = f.size;
             while (left > 0) {
                 const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk));
@@ -235,25 +184,25 @@ Result<Summary> create(platform::Files& files, const std::string& dataDir,
                     got += *n;
                 }
                 if (got != want) return Error{path + " changed while it was being saved; try again"};
-                hash.add(buffer.data(), want);
-                if (archive_write_data(w.a, buffer.data(), want) != static_cast<la_ssize_t>(want))
-                    return Error{"cannot write the backup (is the disk full?): " + archiveError(w.a)};
+                const auto piece = std::span<const std::uint8_t>(buffer).first(want);
+                hash->add(piece);
+                if (auto r = w.write(piece); !r) return Error{"cannot write the backup (is the disk full?): " + r.error()};
                 left -= want;
                 done += want;
                 if (total > 0) progress.report(double(done) / double(total));
             }
-            entries.push_back({{"name", name}, {"size", f.size}, {"sha256", hash.hex()}});
+            entries.push_back({{"name", name}, {"size", f.size}, {"sha256", hash->hex()}});
             ++summary.files;
             summary.bytes += f.size;
         }
-        archive_write_zip_set_compression_deflate(w.a);
         const std::string settingsText = settingsJson(settings);
-        if (auto r = writeEntry(w.a, kSettingsName, settingsText, newest); !r) return Error{r.error()};
-        entries.push_back({{"name", kSettingsName}, {"size", settingsText.size()}, {"sha256", sha256(settingsText)}});
+        if (auto r = writeEntry(w, kSettingsName, settingsText, newest); !r) return Error{r.error()};
+        entries.push_back({{"name", kSettingsName},
+                           {"size", settingsText.size()},
+                           {"sha256", platform::sha256Hex(archives, bytesOf(settingsText))}});
         manifest["files"] = entries;
-        if (auto r = writeEntry(w.a, kManifestName, manifest.dump(1), newest); !r) return Error{r.error()};
-        if (archive_write_close(w.a) != ARCHIVE_OK)
-            return Error{"cannot write the backup (is the disk full?): " + archiveError(w.a)};
+        if (auto r = writeEntry(w, kManifestName, manifest.dump(1), newest); !r) return Error{r.error()};
+        if (auto r = w.finish(); !r) return Error{"cannot write the backup (is the disk full?): " + r.error()};
     }
     if (auto committed = (*out)->commit(); !committed) return Error{"cannot save " + target + ": " + committed.error()};
     progress.report(1);
@@ -285,97 +234,92 @@ struct Unpacked {
 
 // Writes one file of the archive into the staging folder through the file layer's atomic stream, which
 // also flushes it to the disk before the swap.
-Result<void> unpackFile(platform::Files& files, struct archive* a, const std::string& to, std::vector<char>& buffer,
-                        Progress& progress, std::pair<std::uint64_t, std::string>& sizeAndHash) {
+Result<void> unpackFile(platform::Files& files, platform::Archives& archives, platform::ArchiveReader& reader,
+                        const std::string& to, std::vector<std::uint8_t>& buffer, Progress& progress,
+                        std::pair<std::uint64_t, std::string>& sizeAndHash) {
     auto out = files.openWrite(to);
     if (!out) return Error{"cannot unpack the backup: " + out.error()};
-    Sha256 hash;
+    auto hash = archives.sha256();
     std::uint64_t size = 0;
-    la_ssize_t n;
-    while ((n = archive_read_data(a, buffer.data(), buffer.size())) > 0) {
+    for (;;) {
+        auto n = reader.read(buffer);
+        if (!n) return Error{"the backup is damaged or cut short: " + n.error()};
+        if (*n == 0) break;
         if (progress.cancelled()) return Error{"cancelled"};
-        const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(buffer.data()), static_cast<std::size_t>(n));
+        const auto bytes = std::span<const std::uint8_t>(buffer).first(*n);
         if (auto w = (*out)->write(bytes); !w)
             return Error{"cannot unpack the backup (is the disk full?): " + w.error()};
-        hash.add(buffer.data(), static_cast<std::size_t>(n));
-        size += static_cast<std::uint64_t>(n);
+        hash->add(bytes);
+        size += *n;
     }
-    if (n < 0) return Error{"the backup is damaged or cut short: " + archiveError(a)};
     if (auto c = (*out)->commit(); !c) return Error{"cannot unpack the backup (is the disk full?): " + c.error()};
-    sizeAndHash = {size, hash.hex()};
+    sizeAndHash = {size, hash->hex()};
     return {};
 }
 
-Result<void> unpack(platform::Files& files, const std::string& archivePath, const std::string& staging,
-                    Progress& progress, Unpacked& out) {
+Result<void> unpack(platform::Files& files, platform::Archives& archives, const std::string& archivePath,
+                    const std::string& staging, Progress& progress, Unpacked& out) {
     auto in = files.openRead(archivePath);
     if (!in) return Error{"cannot read " + archivePath + ": " + in.error()};
-    struct archive* a = archive_read_new();
-    archive_read_support_format_zip(a);
-    archive_read_support_format_tar(a);
-    archive_read_support_format_gnutar(a);
-    archive_read_support_filter_gzip(a);
-    archive_read_support_filter_none(a);
-    struct Closer {
-        struct archive* a;
-        ~Closer() { archive_read_free(a); }
-    } closer{a};
-    ArchiveSource source(**in, kChunk);
-    if (source.open(a) != ARCHIVE_OK) return Error{"cannot read " + archivePath + ": " + archiveError(a)};
-    const std::uint64_t archiveSize = source.size();
-    std::vector<char> buffer(kChunk);
-    struct archive_entry* e = nullptr;
-    int status;
-    while ((status = archive_read_next_header(a, &e)) == ARCHIVE_OK) {
+    auto opened = archives.openRead(**in);
+    if (!opened) return Error{"cannot read " + archivePath + ": " + opened.error()};
+    platform::ArchiveReader& reader = **opened;
+    const std::uint64_t archiveSize = (*in)->size();
+    std::vector<std::uint8_t> buffer(kChunk);
+    for (;;) {
+        auto next = reader.next();
+        if (!next) return Error{"the backup is damaged or cut short: " + next.error()};
+        if (!*next) break;
         if (progress.cancelled()) return Error{"cancelled"};
-        const char* raw = archive_entry_pathname(e);
-        const std::string name = raw ? raw : "";
-        const auto type = archive_entry_filetype(e);
+        const platform::ArchiveEntry& e = **next;
+        const std::string& name = e.name;
+        const auto type = e.kind;
         const bool inData = name.rfind(kDataFolder, 0) == 0;
         std::string rel = inData ? name.substr(std::strlen(kDataFolder)) : name;
-        if (type == AE_IFDIR && !rel.empty() && rel.back() == '/') rel.pop_back();
+        if (type == ArchiveEntryKind::Folder && !rel.empty() && rel.back() == '/') rel.pop_back();
         if (name == kManifestName || name == kSettingsName) {
-            if (type != AE_IFREG) return Error{"the backup is damaged: " + name + " is not a file"};
+            if (type != ArchiveEntryKind::File) return Error{"the backup is damaged: " + name + " is not a file"};
             std::string& slot = name == kManifestName ? out.manifest : out.settings;
             bool& seen = name == kManifestName ? out.hasManifest : out.hasSettings;
             if (seen) return Error{"the backup holds " + name + " twice"};
             seen = true;
-            la_ssize_t n;
-            while ((n = archive_read_data(a, buffer.data(), buffer.size())) > 0) {
-                slot.append(buffer.data(), static_cast<std::size_t>(n));
+            for (;;) {
+                auto n = reader.read(buffer);
+                if (!n) return Error{"the backup is damaged or cut short: " + n.error()};
+                if (*n == 0) break;
+                slot.append(reinterpret_cast<const char*>(buffer.data()), *n);
                 if (slot.size() > std::max(kMaxManifestBytes, kMaxSettingsBytes))
                     return Error{"the backup is not one this app made (" + name + " is too large)"};
             }
-            if (n < 0) return Error{"the backup is damaged or cut short: " + archiveError(a)};
             continue;
         }
-        if (!inData || (type != AE_IFDIR && rel.empty()))
+        if (!inData || (type != ArchiveEntryKind::Folder && rel.empty()))
             return Error{"the backup is not one this app made: it holds \"" + name + "\""};
-        if (type == AE_IFDIR && rel.empty()) continue;  // the data folder itself
+        if (type == ArchiveEntryKind::Folder && rel.empty()) continue;  // the data folder itself
         if (!safeRelativeName(rel))
             return Error{"the backup holds a file named \"" + name + "\", which would be written outside the data folder"};
-        if (type == AE_IFDIR) {
+        if (type == ArchiveEntryKind::Folder) {
             if (auto made = files.createDir(staging + "/" + rel); !made)
                 return Error{"cannot unpack the backup: " + made.error()};
             out.folders.insert(rel);
             continue;
         }
-        if (type != AE_IFREG) return Error{"the backup holds \"" + name + "\", which is not a plain file (a link or a device)"};
+        if (type != ArchiveEntryKind::File)
+            return Error{"the backup holds \"" + name + "\", which is not a plain file (a link or a device)"};
         if (out.files.count(rel)) return Error{"the backup holds \"" + name + "\" twice"};
         const std::string to = staging + "/" + rel;
         if (auto made = files.createDir(platform::Files::parentPath(to)); !made)
             return Error{"cannot unpack the backup: " + made.error()};
         std::pair<std::uint64_t, std::string> sizeAndHash;
-        if (auto r = unpackFile(files, a, to, buffer, progress, sizeAndHash); !r) return r;
+        if (auto r = unpackFile(files, archives, reader, to, buffer, progress, sizeAndHash); !r) return r;
         out.files[rel] = std::move(sizeAndHash);
-        const la_int64_t read = archive_filter_bytes(a, -1);
+        const std::uint64_t read = reader.consumed();
         if (archiveSize > 0 && read > 0) progress.report(std::min(0.9, 0.9 * double(read) / double(archiveSize)));
     }
-    if (status != ARCHIVE_EOF) return Error{"the backup is damaged or cut short: " + archiveError(a)};
     return {};
 }
 
-Result<void> checkManifest(const Unpacked& u) {
+Result<void> checkManifest(platform::Archives& archives, const Unpacked& u) {
     if (!u.hasManifest) return Error{"this is not a backup of this app (it has no manifest)"};
     const json m = json::parse(u.manifest, nullptr, false);
     if (!m.is_object() || m.value("app", std::string()) != kApp)
@@ -394,7 +338,7 @@ Result<void> checkManifest(const Unpacked& u) {
         listed.insert(name);
         if (name == kSettingsName) {
             if (!u.hasSettings) return Error{"the backup is incomplete: " + name + " is missing"};
-            if (u.settings.size() != size || sha256(u.settings) != hash)
+            if (u.settings.size() != size || platform::sha256Hex(archives, bytesOf(u.settings)) != hash)
                 return Error{"the backup is damaged: " + name + " does not match its checksum"};
             continue;
         }
@@ -413,7 +357,7 @@ Result<void> checkManifest(const Unpacked& u) {
 
 }  // namespace
 
-Result<Summary> restore(platform::Files& files, const std::string& archivePath, const std::string& dataDir,
+Result<Summary> restore(platform::Files& files, platform::Archives& archives, const std::string& archivePath, const std::string& dataDir,
                         platform::Serializer& serializer, Progress& progress,
                         const std::function<void(Step)>& afterStep) {
     const std::string data = files.fullPath(normalFolder(dataDir));
@@ -430,8 +374,8 @@ Result<Summary> restore(platform::Files& files, const std::string& archivePath, 
     } cleanup{files, staging};
 
     Unpacked u;
-    if (auto r = unpack(files, archivePath, staging, progress, u); !r) return Error{r.error()};
-    if (auto r = checkManifest(u); !r) return Error{r.error()};
+    if (auto r = unpack(files, archives, archivePath, staging, progress, u); !r) return Error{r.error()};
+    if (auto r = checkManifest(archives, u); !r) return Error{r.error()};
     Summary summary;
     for (const auto& [rel, info] : u.files) {
         ++summary.files;

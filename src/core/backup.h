@@ -11,7 +11,8 @@
 // all old or all new.
 //
 // Every file is read and written through the file layer (`platform::Files`): the archive through its atomic
-// stream, the unpacked files likewise, and the swap of the data folder through its folder swap.
+// stream, the unpacked files likewise, and the swap of the data folder through its folder swap. The zip
+// itself and the checksums are the platform's (`platform::Archives`).
 //
 // Both steps can take long (sounds, photos): run them as a task; `Progress` is the task's (the share done,
 // and a stop asked between two files).
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/archives.h"
 #include "platform/files.h"
 #include "platform/result.h"
 #include "platform/serializer.h"
@@ -53,14 +55,14 @@ enum class Step { Checked, MovedAside, MovedIn };
 // existing file there is replaced only by a whole archive). `version` and `created` (the local date-time,
 // "yyyy-MM-ddTHH:mm:ss", read from the caller's clock) go into the manifest; each entry carries the time its
 // file last changed.
-Result<Summary> create(platform::Files& files, const std::string& dataDir,
+Result<Summary> create(platform::Files& files, platform::Archives& archives, const std::string& dataDir,
                        const std::vector<platform::Settings::Entry>& settings, const std::string& archivePath,
                        const std::string& version, const std::string& created, Progress& progress);
 
 // Checks the archive and, when it is whole and the app's own, replaces `dataDir` with its data. The settings it
 // holds come back in the summary: the caller puts them into the settings store. `afterStep` sees each step.
-Result<Summary> restore(platform::Files& files, const std::string& archivePath, const std::string& dataDir,
-                        platform::Serializer& serializer, Progress& progress,
+Result<Summary> restore(platform::Files& files, platform::Archives& archives, const std::string& archivePath,
+                        const std::string& dataDir, platform::Serializer& serializer, Progress& progress,
                         const std::function<void(Step)>& afterStep = {});
 
 // Completes or undoes a restore that was stopped halfway (see above). Returns what it did, for the log; empty

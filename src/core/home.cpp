@@ -6,6 +6,7 @@
 #include "core/manager.h"
 #include "core/plugin.h"
 #include "core/records/record_file.h"
+#include "platform/archives.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -144,9 +145,11 @@ void HomeManager::FazerBackup() {
         const auto settings = services().settings->entries();
         const std::string created = services().clock->now().format("yyyy-MM-ddTHH:mm:ss");
         platform::Files* files = services().files;
+        platform::Archives* archives = services().archives;
+        if (!archives) return;
         taskPanel(true, "Fazendo o backup…");
-        backupTask_.start(*services().tasks, [files, data, to, settings, created](backup::Progress& progress) {
-            return backup::create(*files, data, settings, to, QUORANE_VERSION, created, progress);
+        backupTask_.start(*services().tasks, [files, archives, data, to, settings, created](backup::Progress& progress) {
+            return backup::create(*files, *archives, data, settings, to, QUORANE_VERSION, created, progress);
         });
     });
 }
@@ -164,10 +167,12 @@ void HomeManager::RestaurarBackup() {
         if (alive.expired() || !path) return;
         const std::string data = services().files->dataPath(), from = *path;
         platform::Files* files = services().files;
+        platform::Archives* archives = services().archives;
+        if (!archives) return;
         taskPanel(true, "Conferindo o backup…");
-        restoreTask_.start(*services().tasks, [files, data, from](backup::Progress& progress) {
+        restoreTask_.start(*services().tasks, [files, archives, data, from](backup::Progress& progress) {
             NrbfSerializer serializer;
-            return backup::restore(*files, from, data, serializer, progress);
+            return backup::restore(*files, *archives, from, data, serializer, progress);
         });
     });
 }

@@ -26,6 +26,7 @@ class Serializer;
 class Tasks;
 class ModuleRepositories;
 class XmlParser;
+class Archives;
 
 struct Services {
     Files* files = nullptr;
@@ -50,6 +51,7 @@ struct Services {
     Serializer* serializer = nullptr;
     Tasks* tasks = nullptr;  // work away from the frame loop
     const XmlParser* xml = nullptr;  // XML documents with XPath
+    Archives* archives = nullptr;    // zips and the SHA-256 digest; used inside tasks too
     ModuleRepositories* modules = nullptr;  // Bible module repositories; none on a device that reaches none
 };
 

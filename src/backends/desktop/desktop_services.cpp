@@ -10,6 +10,7 @@
 #include "backends/common/module_library_repositories.h"
 #include "backends/common/paths.h"
 #include "backends/common/photo_thumbnails.h"
+#include "backends/common/lib_archives.h"
 #include "backends/common/pugi_xml.h"
 #include "backends/common/pool_tasks.h"
 #include "backends/common/posix_files.h"
@@ -118,6 +119,7 @@ struct DesktopServices::Impl {
         s.tasks = tasks.get();
         s.modules = &modules;
         s.xml = &xml;
+        s.archives = &archives;
     }
 
     std::string dataDir;
@@ -132,6 +134,7 @@ struct DesktopServices::Impl {
     StbPictures pictures;
     PosixFileCopier copier;
     PugiXml xml;
+    LibArchives archives;
     ModuleLibraryRepositories modules{files};
     std::unique_ptr<FrameTasks> tasks;  // after what the jobs use, before whoever starts them
     ThumbnailLoader photos;

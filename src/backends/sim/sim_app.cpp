@@ -7,6 +7,7 @@
 #include "backends/common/module_library_repositories.h"
 #include "backends/common/pool_tasks.h"
 #include "backends/common/posix_files.h"
+#include "backends/common/lib_archives.h"
 #include "backends/common/pugi_xml.h"
 #include "backends/common/slice_tasks.h"
 #include "backends/common/stb_pictures.h"
@@ -36,6 +37,7 @@ SimDevice::SimDevice(SimOptions options) : options_(std::move(options)) {
     fileHandling = std::make_unique<SimFileHandling>(queue, *pictures, *files);
     copier = std::make_unique<PosixFileCopier>();
     xml = std::make_unique<PugiXml>();
+    archives = std::make_unique<LibArchives>();
     modules = std::make_unique<ModuleLibraryRepositories>(*files);
     tasks = std::make_unique<SliceTasks>();
     photos = std::make_unique<ThumbnailLoader>(*tasks, photoMakers_);
@@ -63,6 +65,7 @@ SimDevice::SimDevice(SimOptions options) : options_(std::move(options)) {
     services_.tasks = tasks.get();
     services_.modules = modules.get();
     services_.xml = xml.get();
+    services_.archives = archives.get();
 }
 
 SimDevice::~SimDevice() {

@@ -9,6 +9,7 @@
 #include "backends/common/frame_tasks.h"
 #include "backends/common/photo_thumbnails.h"
 #include "backends/sim/sim_platform.h"
+#include "platform/archives.h"
 #include "platform/xml.h"
 #include "platform/file_copy.h"
 #include "platform/files.h"
@@ -64,6 +65,7 @@ public:
     std::unique_ptr<SimFileHandling> fileHandling;
     std::unique_ptr<platform::FileCopier> copier;
     std::unique_ptr<platform::XmlParser> xml;
+    std::unique_ptr<platform::Archives> archives;
     std::unique_ptr<platform::ModuleRepositories> modules;  // the real repositories the device is told of
     // Tasks run between frames in slices (before and after each frame's step), so that runs repeat exactly;
     // setTaskWorkers() moves them to worker threads, as on a device.

@@ -1,6 +1,6 @@
 // Backup and restore: a round trip of a data folder with every record kind, photos, sounds and settings;
 // archives that are damaged, foreign or hostile are refused and change nothing; a restore killed at any
-// step leaves the old or the new data, never a mix.
+// step leaves the old or the new data, never a mix. Each runs on libarchive's zips and on the page's own.
 #include <gtest/gtest.h>
 
 #include <archive.h>
@@ -15,7 +15,9 @@
 #include <unistd.h>
 
 #include "app_script.h"
+#include "backends/common/lib_archives.h"
 #include "backends/common/memory_settings.h"
+#include "backends/web/zip_archives.h"
 #include "backends/common/posix_files.h"
 #include "core/backup.h"
 #include "core/records/nrbf_serializer.h"
@@ -85,7 +87,7 @@ void writeZip(const fs::path& zip, const Entries& entries, const std::string& li
     archive_write_free(a);
 }
 
-class Backup : public ::testing::Test {
+class Backup : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         // A data folder with every record kind, photos, sounds, a kept-aside damaged file, and the app's log.
@@ -118,21 +120,25 @@ protected:
     fs::path data() const { return data_.path(); }
     Result<backup::Summary> save() {
         backup::Progress p;
-        return backup::create(files_, data_.path(), settings_, archive_.string(), "0.1", "2025-03-10T08:30:00", p);
+        return backup::create(files_, archives_, data_.path(), settings_, archive_.string(), "0.1", "2025-03-10T08:30:00", p);
     }
     Result<backup::Summary> restoreFrom(const fs::path& archive) {
         backup::Progress p;
-        return backup::restore(files_, archive.string(), data_.path(), serializer_, p);
+        return backup::restore(files_, archives_, archive.string(), data_.path(), serializer_, p);
     }
 
     testing::DataFolder data_;
     backend::PosixFiles files_{data_.path()};
+    backend::LibArchives libArchives_;
+    backend::ZipArchives zipArchives_{[] { return backend::LibArchives().sha256(); }};
+    platform::Archives& archives_ = GetParam() == "libarchive" ? static_cast<platform::Archives&>(libArchives_)
+                                                               : static_cast<platform::Archives&>(zipArchives_);
     std::vector<platform::Settings::Entry> settings_;
     fs::path archive_;
     NrbfSerializer serializer_;
 };
 
-TEST_F(Backup, RoundTripRestoresEveryFileAndSetting) {
+TEST_P(Backup, RoundTripRestoresEveryFileAndSetting) {
     auto before = tree(data());
     before.erase("quorane.log");
     auto saved = save();
@@ -166,7 +172,7 @@ TEST_F(Backup, RoundTripRestoresEveryFileAndSetting) {
     EXPECT_FALSE(fs::exists(data().string() + backup::kAsideSuffix));
 }
 
-TEST_F(Backup, DamagedForeignAndHostileArchivesAreRefusedAndChangeNothing) {
+TEST_P(Backup, DamagedForeignAndHostileArchivesAreRefusedAndChangeNothing) {
     ASSERT_TRUE(save());
     const Entries good = entriesOf(archive_);
     const auto before = tree(data());
@@ -219,7 +225,7 @@ TEST_F(Backup, DamagedForeignAndHostileArchivesAreRefusedAndChangeNothing) {
     fs::remove(bad);
 }
 
-TEST_F(Backup, RecordFileThatDoesNotDecodeIsRefused) {
+TEST_P(Backup, RecordFileThatDoesNotDecodeIsRefused) {
     // A backup made of a folder whose record file is broken: sizes and checksums agree, the decoding does not.
     writeFile(data() / "relogio.dat", "not a record at all");
     ASSERT_TRUE(save());
@@ -229,7 +235,7 @@ TEST_F(Backup, RecordFileThatDoesNotDecodeIsRefused) {
     EXPECT_NE(r.error().find("relogio.dat cannot be read"), std::string::npos) << r.error();
 }
 
-TEST_F(Backup, RestoreKilledAtAnyStepLeavesOldOrNewData) {
+TEST_P(Backup, RestoreKilledAtAnyStepLeavesOldOrNewData) {
     const auto old = tree(data());
     ASSERT_TRUE(save());
     // The data changes after the backup; the backup's data is "new" for the restore.
@@ -249,7 +255,7 @@ TEST_F(Backup, RestoreKilledAtAnyStepLeavesOldOrNewData) {
         if (child == 0) {
             backup::Progress p;
             NrbfSerializer serializer;
-            backup::restore(files_, archive_.string(), data_.path(), serializer, p, [&](backup::Step s) {
+            backup::restore(files_, archives_, archive_.string(), data_.path(), serializer, p, [&](backup::Step s) {
                 if (s == c.step) ::raise(SIGKILL);
             });
             ::_exit(0);
@@ -271,19 +277,22 @@ TEST_F(Backup, RestoreKilledAtAnyStepLeavesOldOrNewData) {
     }
 }
 
-TEST_F(Backup, BackupIsNeverSavedInsideTheDataFolder) {
+TEST_P(Backup, BackupIsNeverSavedInsideTheDataFolder) {
     backup::Progress p;
-    auto r = backup::create(files_, data_.path(), {}, (data() / "b.zip").string(), "0.1", "2025-03-10T08:30:00", p);
+    auto r = backup::create(files_, archives_, data_.path(), {}, (data() / "b.zip").string(), "0.1", "2025-03-10T08:30:00", p);
     ASSERT_FALSE(r);
     EXPECT_FALSE(fs::exists(data() / "b.zip"));
     // Nor through a link that leads into it.
     const fs::path link = data().string() + "-link";
     fs::create_directory_symlink(data(), link);
-    auto linked = backup::create(files_, data_.path(), {}, (link / "b.zip").string(), "0.1", "2025-03-10T08:30:00", p);
+    auto linked = backup::create(files_, archives_, data_.path(), {}, (link / "b.zip").string(), "0.1", "2025-03-10T08:30:00", p);
     fs::remove(link);
     ASSERT_FALSE(linked);
     EXPECT_FALSE(fs::exists(data() / "b.zip"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Archives, Backup, ::testing::Values("libarchive", "pageZip"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
 }  // namespace quorane

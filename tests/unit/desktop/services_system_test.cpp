@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "backends/common/lib_archives.h"
 #include "backends/common/pool_tasks.h"
 #include "backends/common/posix_files.h"
 #include "backends/common/slice_tasks.h"
@@ -185,10 +186,11 @@ TEST(DesktopLogFile, LinesFollowTheDataFolderARestorePutsInPlace) {
     log.line("antes do backup");
     backup::Progress progress;
     PosixFiles files(data);
-    auto saved = backup::create(files, data, {}, dir.path() + "/b.zip", "0.1", "2025-03-10T08:30:00", progress);
+    LibArchives archives;
+    auto saved = backup::create(files, archives, data, {}, dir.path() + "/b.zip", "0.1", "2025-03-10T08:30:00", progress);
     ASSERT_TRUE(saved) << saved.error();
     NrbfSerializer serializer;
-    auto restored = backup::restore(files, dir.path() + "/b.zip", data, serializer, progress);
+    auto restored = backup::restore(files, archives, dir.path() + "/b.zip", data, serializer, progress);
     ASSERT_TRUE(restored) << restored.error();
     log.line("depois do restore");
     log.line("mais uma");

@@ -10,7 +10,7 @@
 
 struct archive;
 
-namespace quorane {
+namespace quorane::backend {
 
 // Feeds an archive reader from `in`, which it may also move within (a zip is read from its central directory,
 // which alone tells links and folders from files). The source must outlive the reader's use of it.
@@ -43,4 +43,4 @@ private:
     platform::WriteStream& out_;
 };
 
-}  // namespace quorane
+}  // namespace quorane::backend

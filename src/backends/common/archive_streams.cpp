@@ -1,11 +1,11 @@
-#include "core/archive_streams.h"
+#include "backends/common/archive_streams.h"
 
 #include <cerrno>
 #include <cstdio>
 
 #include <archive.h>
 
-namespace quorane {
+namespace quorane::backend {
 
 int ArchiveSource::open(struct archive* a) {
     archive_read_set_callback_data(a, this);
@@ -70,4 +70,4 @@ long long ArchiveSink::write(struct archive* a, void* self, const void* buffer, 
     return static_cast<long long>(length);
 }
 
-}  // namespace quorane
+}  // namespace quorane::backend
