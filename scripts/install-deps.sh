@@ -18,8 +18,9 @@ packages=(
   fonts-noto-core fonts-material-design-icons-iconfont
   # the built-in Bible is exported from a SWORD module at build time
   sword-text-sparv libsword-utils
-  # the app in the browser (scripts/web.sh): the web toolchain and the JavaScript parser it runs
-  emscripten node-acorn
+  # the app in the browser (scripts/web.sh): the web toolchain and the JavaScript parser it runs; the
+  # page's SHA-256 (hash.js, with the module it requires)
+  emscripten node-acorn node-hash.js node-inherits
   # voice prompts and background tracks (scripts/generate-audio.sh)
   espeak-ng sox libsox-fmt-mp3 lame
   # the desktop's file chooser and dialogs, reminders through notify-send, opening addresses

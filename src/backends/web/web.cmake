@@ -28,9 +28,9 @@ file(GLOB_RECURSE web_sources CONFIGURE_DEPENDS
   "${CMAKE_SOURCE_DIR}/src/calm/*.cpp" "${CMAKE_SOURCE_DIR}/src/stats/*.cpp"
   "${web}/*.cpp")
 # What reads archives or scene files with the host's libraries is not part of the page: the page reads the
-# prepared scenes, and backends/web/archives_unserved.cpp says where archives are not read yet.
-set(QUORANE_WEB_LEFT_OUT runtime/scene_files.cpp core/archive_streams.cpp core/backup.cpp
-    scripture/bible_sources.cpp)
+# prepared scenes, backups go through the page's own zips (backends/web/zip_*.cpp), and
+# backends/web/archives_unserved.cpp says that Bibles are not imported from files yet.
+set(QUORANE_WEB_LEFT_OUT runtime/scene_files.cpp scripture/bible_sources.cpp)
 foreach(f ${QUORANE_WEB_LEFT_OUT})
   list(REMOVE_ITEM web_sources "${CMAKE_SOURCE_DIR}/src/${f}")
 endforeach()
@@ -51,11 +51,19 @@ target_link_options(quorane_web PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=2MB -lidbfs.js
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_quorane_element_rect,_quorane_shows_text
   -sEXPORTED_RUNTIME_METHODS=ccall,FS,UTF8ToString,allocateUTF8,addRunDependency,removeRunDependency
-  "--pre-js=${web}/site/canvas.js"
+  "--pre-js=${web}/site/canvas.js" "--pre-js=${CMAKE_BINARY_DIR}/web-sha256.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/resources/img@/resources/img"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/resources/text@/resources/text"
   "SHELL:--preload-file ${QUORANE_WEB_PREPARED}@/prepared")
-set_property(TARGET quorane_web APPEND PROPERTY LINK_DEPENDS "${web}/site/canvas.js"
+# SHA-256 for the page's backups: Debian's hash.js, wrapped as one script.
+find_program(QUORANE_PYTHON python3 NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/web-sha256.js"
+  COMMAND "${QUORANE_PYTHON}" "${CMAKE_SOURCE_DIR}/scripts/make-web-sha256.py" "${CMAKE_BINARY_DIR}/web-sha256.js"
+  DEPENDS "${CMAKE_SOURCE_DIR}/scripts/make-web-sha256.py" /usr/share/nodejs/hash.js/lib/hash/sha/256.js
+  COMMENT "Wrapping hash.js's SHA-256 for the page")
+add_custom_target(quorane_web_sha256 DEPENDS "${CMAKE_BINARY_DIR}/web-sha256.js")
+add_dependencies(quorane_web quorane_web_sha256)
+set_property(TARGET quorane_web APPEND PROPERTY LINK_DEPENDS "${CMAKE_BINARY_DIR}/web-sha256.js" "${web}/site/canvas.js"
   "${QUORANE_WEB_PREPARED}/scenes.json")
 
 # The page, its fonts (from the fonts the system has), its manifest, icons and offline worker.
@@ -79,7 +87,6 @@ add_custom_target(quorane_web_site ALL DEPENDS ${site_files})
 add_dependencies(quorane_web quorane_web_site)
 
 # Last, the icons and the offline worker, whose cache is named after everything the site holds.
-find_program(QUORANE_PYTHON python3 NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 add_custom_command(OUTPUT "${QUORANE_WEB_SITE}/sw.js"
   COMMAND "${QUORANE_PYTHON}" "${CMAKE_SOURCE_DIR}/scripts/make-web-site.py" "${QUORANE_WEB_SITE}"
     "${CMAKE_SOURCE_DIR}/resources/img/icon.png"

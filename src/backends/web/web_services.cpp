@@ -10,8 +10,10 @@
 #include "backends/web/browser_culture.h"
 #include "backends/web/browser_xml.h"
 #include "backends/web/idb_files.h"
+#include "backends/web/page_sha256.h"
 #include "backends/web/unserved_services.h"
 #include "backends/web/whole_tasks.h"
+#include "backends/web/zip_archives.h"
 #include "core/records/nrbf_serializer.h"
 #include "platform/random.h"
 
@@ -37,6 +39,7 @@ struct WebServices::Impl {
         : files(kWebDataDir),
           settings(files, log, std::string(kWebDataDir) + "/settings.json"),
           resources({kWebResourcesDir, kWebPreparedDir}),
+          archives([] { return std::make_unique<PageSha256>(); }),
           notifications(log),
           system(log) {
         for (const std::string& stale : files.removeStaleTemporaryFiles())
@@ -63,6 +66,7 @@ struct WebServices::Impl {
         s.serializer = &serializer;
         s.tasks = &tasks;
         s.xml = &xml;
+        s.archives = &archives;
         s.modules = nullptr;  // the page reaches no module repository
     }
 
@@ -79,6 +83,7 @@ struct WebServices::Impl {
     WholeTasks tasks;
     UnservedPhotos photos;
     NrbfSerializer serializer;
+    ZipArchives archives;
     SilentAudio audio;
     OfflineHttp http;
     PageNotifications notifications;

@@ -1,7 +1,8 @@
 #pragma once
 // The platform services of the page: files in the browser's database, settings in a file there, the
 // built-in resources packed with the page, culture data from the browser, tasks run whole between frames,
-// and for what the page does not serve yet, services that say so.
+// zips through the page's own reader and writer, and for what the page does not serve yet, services that
+// say so.
 #include <memory>
 
 #include "platform/services.h"
