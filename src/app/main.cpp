@@ -203,7 +203,8 @@ int bibleCommand(const std::vector<std::string>& args) {
     const std::string repository =
         quorane::bible::defaultRepository(configured ? std::optional<std::string>(configured) : std::nullopt);
     const quorane::backend::PugiXml xml;
-    return quorane::runBibleCommand(args, files, xml, &repositories, quorane::backend::userResourcesDir(), repository);
+    quorane::backend::LibArchives archives;
+    return quorane::runBibleCommand(args, files, archives, xml, &repositories, quorane::backend::userResourcesDir(), repository);
 }
 
 // Prints the addresses in force as JSON, one setting a line, so that a packager can check a build.

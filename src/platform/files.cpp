@@ -3,30 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/memory_read_stream.h"
+
 namespace quorane::platform {
 namespace {
-
-// A file read whole, handed out in pieces.
-class MemoryReadStream final : public ReadStream {
-public:
-    explicit MemoryReadStream(Bytes bytes) : bytes_(std::move(bytes)) {}
-    Result<std::size_t> read(std::span<std::uint8_t> buffer) override {
-        const std::size_t n = std::min(buffer.size(), bytes_.size() - at_);
-        if (n > 0) std::memcpy(buffer.data(), bytes_.data() + at_, n);
-        at_ += n;
-        return n;
-    }
-    std::uint64_t size() const override { return bytes_.size(); }
-    Result<void> seek(std::uint64_t offset) override {
-        if (offset > bytes_.size()) return Error{"cannot move past the end of the file"};
-        at_ = std::size_t(offset);
-        return {};
-    }
-
-private:
-    Bytes bytes_;
-    std::size_t at_ = 0;
-};
 
 // The bytes of a stream kept until the commit, which writes them whole.
 class BufferedWriteStream final : public WriteStream {

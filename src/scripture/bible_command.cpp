@@ -33,16 +33,16 @@ int installed(const Result<bible::Converted>& done, const std::string& userResou
 
 }  // namespace
 
-int runBibleCommand(const std::vector<std::string>& args, platform::Files& files, const platform::XmlParser& xml,
-                    platform::ModuleRepositories* repositories, const std::string& userResourcesDir,
+int runBibleCommand(const std::vector<std::string>& args, platform::Files& files, platform::Archives& archives,
+                    const platform::XmlParser& xml, platform::ModuleRepositories* repositories, const std::string& userResourcesDir,
                     const std::string& repository) {
     const std::string verb = args.empty() ? "" : args[0];
     if (verb == "import" && args.size() == 2) {
         if (userResourcesDir.empty()) return refused("no folder for the user's resources");
-        return installed(bible::install(files, bible::readPath(files, xml, args[1]), userResourcesDir), userResourcesDir);
+        return installed(bible::install(files, bible::readPath(files, archives, xml, args[1]), userResourcesDir), userResourcesDir);
     }
     if (verb == "convert" && args.size() == 3) {
-        auto converted = bible::convert(bible::readPath(files, xml, args[1]));
+        auto converted = bible::convert(bible::readPath(files, archives, xml, args[1]));
         if (!converted) return refused(converted.error());
         for (const std::string& line : converted->report) std::cout << line << "\n";
         if (auto done = bible::writeFileAtomically(files, args[2], converted->resource); !done)

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/archives.h"
 #include "platform/xml.h"
 #include "platform/files.h"
 #include "platform/module_repositories.h"
@@ -116,12 +117,12 @@ Result<void> removeInstalled(platform::Files& files, const std::string& userReso
 //   convert IN OUT                   convert IN into the resource file OUT
 //   catalog [REPOSITORY-URL]         list a module repository's Bibles
 //   install [REPOSITORY-URL] MODULE  install a Bible from a module repository
-// Files are read and written through `files`, module repositories reached through `repositories` (none:
+// Files are read and written through `files`, zips read through `archives`, module repositories reached through `repositories` (none:
 // catalog and install are refused); `repository` is the one used when none is named
 // (bible::defaultRepository). Prints what it found or why it refused; returns the process exit status (0 done,
 // 1 refused or failed, 2 wrong usage).
-int runBibleCommand(const std::vector<std::string>& args, platform::Files& files, const platform::XmlParser& xml,
-                    platform::ModuleRepositories* repositories, const std::string& userResourcesDir,
+int runBibleCommand(const std::vector<std::string>& args, platform::Files& files, platform::Archives& archives,
+                    const platform::XmlParser& xml, platform::ModuleRepositories* repositories, const std::string& userResourcesDir,
                     const std::string& repository);
 
 }  // namespace quorane

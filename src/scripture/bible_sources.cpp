@@ -4,8 +4,7 @@
 #include <cctype>
 #include <vector>
 
-#include <archive.h>
-#include <archive_entry.h>
+#include "platform/memory_read_stream.h"
 
 namespace quorane::bible {
 namespace {
@@ -55,50 +54,52 @@ Result<ImportedBible> readFolder(const platform::Files& files, const std::string
 
 }  // namespace
 
-Result<ImportedBible> readZip(const platform::XmlParser& xml, const std::string& bytes, const std::string& name) {
-    struct archive* a = archive_read_new();
-    archive_read_support_format_zip(a);
-    archive_read_support_filter_none(a);
+Result<ImportedBible> readZip(platform::Archives& archives, const platform::XmlParser& xml, const std::string& bytes,
+                              const std::string& name) {
     std::vector<std::pair<std::string, std::string>> texts;
     std::string failure;
-    if (archive_read_open_memory(a, bytes.data(), bytes.size()) != ARCHIVE_OK) {
-        failure = name + " is not a readable zip: " + (archive_error_string(a) ? archive_error_string(a) : "unknown error");
+    platform::MemoryReadStream in(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    auto opened = archives.openRead(in);
+    if (!opened) {
+        failure = name + " is not a readable zip: " + opened.error();
     } else {
+        platform::ArchiveReader& reader = **opened;
         std::size_t total = 0;
-        struct archive_entry* entry = nullptr;
-        int status = ARCHIVE_OK;
-        while ((status = archive_read_next_header(a, &entry)) == ARCHIVE_OK) {
-            if (archive_entry_filetype(entry) != AE_IFREG) continue;  // folders, links: nothing to read
-            const char* path = archive_entry_pathname(entry);
-            std::string entryName = path ? path : "";
+        std::vector<std::uint8_t> buffer(64 * 1024);
+        for (;;) {
+            auto entry = reader.next();
+            if (!entry) {
+                failure = name + " is damaged: " + entry.error();
+                break;
+            }
+            if (!*entry) break;
+            if ((*entry)->kind != platform::ArchiveEntryKind::File) continue;  // folders, links: nothing to read
+            std::string entryName = (*entry)->name;
             if (texts.size() >= static_cast<std::size_t>(kMaxArchiveEntries)) {
                 failure = name + " holds too many files for one Bible";
                 break;
             }
             std::string text;
-            char buffer[64 * 1024];
-            la_ssize_t n = 0;
-            while ((n = archive_read_data(a, buffer, sizeof buffer)) > 0) {
-                total += static_cast<std::size_t>(n);
+            for (;;) {
+                auto n = reader.read(buffer);
+                if (!n) {
+                    failure = name + " is damaged (" + entryName + "): " + n.error();
+                    break;
+                }
+                if (*n == 0) break;
+                total += *n;
                 if (total > kMaxArchiveBytes) break;
-                text.append(buffer, static_cast<std::size_t>(n));
+                text.append(reinterpret_cast<const char*>(buffer.data()), *n);
             }
+            if (!failure.empty()) break;
             if (total > kMaxArchiveBytes) {
                 failure = name + " unpacks to more than any Bible holds (over " +
                           std::to_string(kMaxArchiveBytes / (1024 * 1024)) + " MB)";
                 break;
             }
-            if (n < 0) {
-                failure = name + " is damaged (" + entryName + "): " +
-                          (archive_error_string(a) ? archive_error_string(a) : "unknown error");
-                break;
-            }
             texts.emplace_back(std::move(entryName), std::move(text));
         }
-        if (failure.empty() && status != ARCHIVE_EOF)
-            failure = name + " is damaged: " + (archive_error_string(a) ? archive_error_string(a) : "unknown error");
     }
-    archive_read_free(a);
     if (!failure.empty()) return Error{failure};
 
     // USFM books make one Bible together; otherwise the first XML file that is a Bible.
@@ -121,7 +122,8 @@ Result<ImportedBible> readZip(const platform::XmlParser& xml, const std::string&
     return Error{name + " holds no Bible this app can read (" + firstError + ")"};
 }
 
-Result<ImportedBible> readPath(const platform::Files& files, const platform::XmlParser& xml, const std::string& path) {
+Result<ImportedBible> readPath(const platform::Files& files, platform::Archives& archives, const platform::XmlParser& xml,
+                               const std::string& path) {
     if (files.dirExists(path)) {
         auto bible = readFolder(files, path);
         if (bible && bible->title.empty()) bible->title = stem(files.fullPath(path));
@@ -135,7 +137,7 @@ Result<ImportedBible> readPath(const platform::Files& files, const platform::Xml
     }
     auto text = readTextFile(files, path);
     if (!text) return Error{text.error()};
-    if (isZip(*text)) return readZip(xml, *text, platform::Files::fileName(path));
+    if (isZip(*text)) return readZip(archives, xml, *text, platform::Files::fileName(path));
     const bool usfm = looksLikeUsfm(*text);
     auto bible = read(xml, std::move(*text));
     if (!bible) return Error{path + ": " + bible.error()};

@@ -3,6 +3,7 @@
 // of these (or the USFM books of one Bible), or a folder of USFM books.
 #include <string>
 
+#include "platform/archives.h"
 #include "platform/files.h"
 #include "platform/result.h"
 #include "scripture/bible_import.h"
@@ -15,9 +16,11 @@ inline constexpr std::size_t kMaxArchiveBytes = 256u * 1024u * 1024u;  // all en
 
 // Reads the Bible at `path`, whatever of the above it is. The error says what the path holds and why it
 // cannot be read.
-Result<ImportedBible> readPath(const platform::Files& files, const platform::XmlParser& xml, const std::string& path);
+Result<ImportedBible> readPath(const platform::Files& files, platform::Archives& archives, const platform::XmlParser& xml,
+                               const std::string& path);
 
 // The same for a zip in memory (`name` is used in messages).
-Result<ImportedBible> readZip(const platform::XmlParser& xml, const std::string& bytes, const std::string& name);
+Result<ImportedBible> readZip(platform::Archives& archives, const platform::XmlParser& xml, const std::string& bytes,
+                              const std::string& name);
 
 }  // namespace quorane::bible

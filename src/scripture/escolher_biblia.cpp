@@ -1,6 +1,7 @@
 #include "scripture/escolher_biblia.h"
 
 #include "core/manager.h"
+#include "platform/archives.h"
 #include "platform/file_picker.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -202,8 +203,11 @@ void EscolherBiblia::DeArquivo() {
             }
             const platform::Files* files = services().files;
             const platform::XmlParser* xml = services().xml;
-            install("Lendo " + platform::Files::fileName(source) + "…",
-                    [files, xml, source](bible::Progress&) { return bible::readPath(*files, *xml, source); });
+            platform::Archives* archives = services().archives;
+            if (!archives) return;
+            install("Lendo " + platform::Files::fileName(source) + "…", [files, archives, xml, source](bible::Progress&) {
+                return bible::readPath(*files, *archives, *xml, source);
+            });
         });
 }
 

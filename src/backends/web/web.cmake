@@ -27,10 +27,9 @@ file(GLOB_RECURSE web_sources CONFIGURE_DEPENDS
   "${CMAKE_SOURCE_DIR}/src/prayer/*.cpp" "${CMAKE_SOURCE_DIR}/src/records/*.cpp"
   "${CMAKE_SOURCE_DIR}/src/calm/*.cpp" "${CMAKE_SOURCE_DIR}/src/stats/*.cpp"
   "${web}/*.cpp")
-# What reads archives or scene files with the host's libraries is not part of the page: the page reads the
-# prepared scenes, backups go through the page's own zips (backends/web/zip_*.cpp), and
-# backends/web/archives_unserved.cpp says that Bibles are not imported from files yet.
-set(QUORANE_WEB_LEFT_OUT runtime/scene_files.cpp scripture/bible_sources.cpp)
+# What reads scene files with the host's library is not part of the page: the page reads the prepared
+# scenes. Zips (backups, Bibles in zips) go through the page's own reader and writer (backends/web/zip_*.cpp).
+set(QUORANE_WEB_LEFT_OUT runtime/scene_files.cpp)
 foreach(f ${QUORANE_WEB_LEFT_OUT})
   list(REMOVE_ITEM web_sources "${CMAKE_SOURCE_DIR}/src/${f}")
 endforeach()

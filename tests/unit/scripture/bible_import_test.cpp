@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 
+#include "backends/common/lib_archives.h"
 #include "backends/common/posix_files.h"
 #include "platform/xml.h"
 #include "scripture/bible_import.h"
@@ -18,6 +19,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // The real file system, as the app's file layer serves it.
+backend::LibArchives& diskArchives() {
+    static backend::LibArchives archives;
+    return archives;
+}
+
 backend::PosixFiles& diskFiles() {
     static backend::PosixFiles files("");
     return files;
@@ -264,7 +270,7 @@ protected:
 TEST_F(BibleCommand, ImportInstallsForTheUser) {
     const std::string user = (dir_ / "user").string();
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(runBibleCommand({"import", write("osis.xml", osis())}, diskFiles(), testing::xml(), nullptr, user, ""), 0);
+    EXPECT_EQ(runBibleCommand({"import", write("osis.xml", osis())}, diskFiles(), diskArchives(), testing::xml(), nullptr, user, ""), 0);
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("66 books, 1189 chapters, 2378 verses"), std::string::npos) << out;
     const fs::path installed = dir_ / "user/text/bible.xml";
@@ -282,9 +288,9 @@ TEST_F(BibleCommand, RefusalLeavesTheInstalledBibleAlone) {
     write("user/text/bible.xml", "<bible>old</bible>");
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(runBibleCommand({"import", write("nt.xml", zefania([](int b) { return b > 39 ? usual(b) : 0; }))},
-                              diskFiles(), testing::xml(), nullptr, user, ""),
+                              diskFiles(), diskArchives(), testing::xml(), nullptr, user, ""),
               1);
-    EXPECT_EQ(runBibleCommand({"import", (dir_ / "absent.xml").string()}, diskFiles(), testing::xml(), nullptr, user, ""), 1);
+    EXPECT_EQ(runBibleCommand({"import", (dir_ / "absent.xml").string()}, diskFiles(), diskArchives(), testing::xml(), nullptr, user, ""), 1);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("not a whole 66-book Bible"), std::string::npos) << err;
     EXPECT_NE(err.find("absent.xml"), std::string::npos) << err;
@@ -294,14 +300,14 @@ TEST_F(BibleCommand, RefusalLeavesTheInstalledBibleAlone) {
 TEST_F(BibleCommand, ConvertAndUsage) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(runBibleCommand({"convert", write("z.xml", zefania()), (dir_ / "out/bible.xml").string()}, diskFiles(),
-                              testing::xml(), nullptr, "", ""),
+                              diskArchives(), testing::xml(), nullptr, "", ""),
               0);
     ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(fs::exists(dir_ / "out/bible.xml"));
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(runBibleCommand({}, diskFiles(), testing::xml(), nullptr, "", ""), 2);
-    EXPECT_EQ(runBibleCommand({"import"}, diskFiles(), testing::xml(), nullptr, "", ""), 2);
-    EXPECT_EQ(runBibleCommand({"export", "a", "b"}, diskFiles(), testing::xml(), nullptr, "", ""), 2);
+    EXPECT_EQ(runBibleCommand({}, diskFiles(), diskArchives(), testing::xml(), nullptr, "", ""), 2);
+    EXPECT_EQ(runBibleCommand({"import"}, diskFiles(), diskArchives(), testing::xml(), nullptr, "", ""), 2);
+    EXPECT_EQ(runBibleCommand({"export", "a", "b"}, diskFiles(), diskArchives(), testing::xml(), nullptr, "", ""), 2);
     ::testing::internal::GetCapturedStderr();
 }
 

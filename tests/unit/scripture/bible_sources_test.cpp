@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "backends/common/lib_archives.h"
 #include "backends/common/posix_files.h"
+#include "backends/web/zip_archives.h"
 #include "scripture/bible_import.h"
 #include "scripture/bible_sources.h"
 #include "scripture_support.h"
@@ -19,6 +21,17 @@ namespace {
 namespace fs = std::filesystem;
 
 // The real file system, as the app's file layer serves it.
+backend::LibArchives& diskArchives() {
+    static backend::LibArchives archives;
+    return archives;
+}
+
+// The zips as libarchive reads them and as the page's own reader does: a source reads the same through both.
+std::vector<platform::Archives*> everyArchives() {
+    static backend::ZipArchives page([] { return backend::LibArchives().sha256(); });
+    return {&diskArchives(), &page};
+}
+
 backend::PosixFiles& diskFiles() {
     static backend::PosixFiles files("");
     return files;
@@ -152,15 +165,17 @@ protected:
 
     // Every source must give the shared Bible's resource exactly.
     void expectSameBible(const std::string& path) {
-        auto read = bible::readPath(diskFiles(), testing::xml(), path);
-        ASSERT_TRUE(read) << path << ": " << read.error();
-        auto summary = bible::check(*read);
-        ASSERT_TRUE(summary) << summary.error();
-        EXPECT_EQ(summary->verses, 31102);
-        bible::ImportedBible expected = sharedBible();
-        expected.title = read->title;
-        expected.language = read->language;
-        EXPECT_EQ(bible::toResourceXml(*read), bible::toResourceXml(expected)) << path;
+        for (platform::Archives* archives : everyArchives()) {
+            auto read = bible::readPath(diskFiles(), *archives, testing::xml(), path);
+            ASSERT_TRUE(read) << path << ": " << read.error();
+            auto summary = bible::check(*read);
+            ASSERT_TRUE(summary) << summary.error();
+            EXPECT_EQ(summary->verses, 31102);
+            bible::ImportedBible expected = sharedBible();
+            expected.title = read->title;
+            expected.language = read->language;
+            EXPECT_EQ(bible::toResourceXml(*read), bible::toResourceXml(expected)) << path;
+        }
     }
     fs::path dir_;
 };
@@ -180,16 +195,16 @@ TEST_F(BibleSources, EveryFormOfTheSharedBibleGivesTheSameVerses) {
 
     writeFile(dir_ / "bible.usfx.xml", usfx(b));
     expectSameBible((dir_ / "bible.usfx.xml").string());
-    EXPECT_EQ(bible::readPath(diskFiles(), testing::xml(), (dir_ / "bible.usfx.xml").string())->language, "pt");
+    EXPECT_EQ(bible::readPath(diskFiles(), diskArchives(), testing::xml(), (dir_ / "bible.usfx.xml").string())->language, "pt");
 
     writeFile(dir_ / "bible.osis.xml", osis(b));
     expectSameBible((dir_ / "bible.osis.xml").string());
-    EXPECT_EQ(bible::readPath(diskFiles(), testing::xml(), (dir_ / "bible.osis.xml").string())->language, "pt");
+    EXPECT_EQ(bible::readPath(diskFiles(), diskArchives(), testing::xml(), (dir_ / "bible.osis.xml").string())->language, "pt");
 
     writeFile(dir_ / "zefania.zip",
               zipOf({{"LEIAME.txt", "Bíblia"}, {"almeida.xml", slurp(QUORANE_SHARED "/bibles/por-almeida-1819.zefania.xml")}}));
     expectSameBible((dir_ / "zefania.zip").string());
-    EXPECT_EQ(bible::readPath(diskFiles(), testing::xml(), (dir_ / "zefania.zip").string())->title, "Almeida 1819 (Bíblia Livre)");
+    EXPECT_EQ(bible::readPath(diskFiles(), diskArchives(), testing::xml(), (dir_ / "zefania.zip").string())->title, "Almeida 1819 (Bíblia Livre)");
 }
 
 TEST_F(BibleSources, UsfmMarkup) {
@@ -227,10 +242,12 @@ TEST_F(BibleSources, WhatIsNotABibleIsRefusedWithItsReason) {
         {(dir_ / "broken.zip").string(), "damaged"},
         {(dir_ / "absent").string(), "no such file"},
     };
-    for (const Case& c : cases) {
-        auto b = bible::readPath(diskFiles(), testing::xml(), c.path);
-        ASSERT_FALSE(b) << c.path;
-        EXPECT_NE(b.error().find(c.says), std::string::npos) << b.error();
+    for (platform::Archives* archives : everyArchives()) {
+        for (const Case& c : cases) {
+            auto b = bible::readPath(diskFiles(), *archives, testing::xml(), c.path);
+            ASSERT_FALSE(b) << c.path;
+            EXPECT_NE(b.error().find(c.says), std::string::npos) << b.error();
+        }
     }
 }
 
