@@ -41,6 +41,9 @@ public:
     virtual void cancelAll() = 0;
     // Cancels the scheduled notifications of one tag and removes its shown ones; the others stay.
     virtual void cancelTagged(const std::string& tag) = 0;
+    // True when a notification scheduled for later arrives even while the app is not running; false where
+    // it arrives only while the app is open (a page in a browser), which the screens that schedule say.
+    virtual bool scheduledWhileClosed() const { return true; }
 };
 
 }  // namespace quorane::platform

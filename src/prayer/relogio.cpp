@@ -89,6 +89,7 @@ void PropositoRelogio::describe(Reflect& r) {
     r.field("parentModelos", parentModelos);
     r.field("textoUltimaAba", textoUltimaAba);
     r.field("TitleTop", TitleTop);
+    r.field("AvisoLembretes", AvisoLembretes);
     r.field("painelCriar", painelCriar);
     r.field("PainelAcabou", PainelAcabou);
     r.field("PainelDelete", PainelDelete);
@@ -134,6 +135,8 @@ void PropositoRelogio::awake() {
 }
 
 void PropositoRelogio::start() {
+    // The promise of a reminder at each hour holds only while the app is open where the device says so.
+    if (AvisoLembretes) AvisoLembretes->setActive(!services().notifications->scheduledWhileClosed());
     Load();
     showTitle(idAba);
     incomingTransition();

@@ -46,6 +46,7 @@ public:
     Element* parentModelos = nullptr;  // the model buttons, each named by its interval
     Element* textoUltimaAba = nullptr;
     Element* TitleTop = nullptr;
+    Element* AvisoLembretes = nullptr;  // shown where reminders arrive only while the app is open
     // Animators.
     Element* painelCriar = nullptr;
     Element* PainelAcabou = nullptr;

@@ -13,6 +13,10 @@
 namespace quorane {
 namespace {
 
+constexpr const char* kNoRepositoriesHere =
+    "Baixar Bíblias dos repositórios não está disponível no navegador. Você pode instalar uma Bíblia de "
+    "um arquivo: toque em \"Instalar de um arquivo\", acima.";
+
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 // "Almeida 1819 · Português"; the built-in Bible when the resource names nothing.
@@ -31,6 +35,9 @@ void EscolherBiblia::describe(Reflect& r) {
     r.field("ModuloPrefab", ModuloPrefab);
     r.field("CatalogoEstado", CatalogoEstado);
     r.field("LinguasTxt", LinguasTxt);
+    r.field("btnLinguas", btnLinguas);
+    r.field("btnBuscar", btnBuscar);
+    r.field("LegendaCatalogo", LegendaCatalogo);
     r.field("painelProgresso", painelProgresso);
     r.field("ProgressoBar", ProgressoBar);
     r.field("ProgressoTxt", ProgressoTxt);
@@ -80,12 +87,23 @@ void EscolherBiblia::Buscar() {
     if (catalogTask_.running() || installTask_.running()) return;
     modules_.clear();
     if (Catalogo) scenes().clearChildren(*Catalogo);
+    platform::ModuleRepositories* repositories = services().modules;
+    if (!repositories) {
+        // A device without module repositories (the browser, whose page reads no module): the list's place
+        // says so once, without a retry, and points to the file.
+        for (Element* e : {btnBuscar, btnLinguas, LegendaCatalogo})
+            if (e) e->setActive(false);
+        if (CatalogoEstado) {
+            CatalogoEstado->setActive(true);
+            CatalogoEstado->setText(kNoRepositoriesHere);
+        }
+        return;
+    }
     if (CatalogoEstado) {
         CatalogoEstado->setActive(true);
         CatalogoEstado->setText("Carregando a lista de Bíblias…");
     }
     const std::string repository = repositorio;
-    platform::ModuleRepositories* repositories = services().modules;
     catalogTask_.start(*services().tasks, [repositories, repository](bible::Progress& progress) {
         return bible::fetchCatalog(repositories, repository, progress);
     });

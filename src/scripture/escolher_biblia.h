@@ -23,6 +23,9 @@ public:
     Element* ModuloPrefab = nullptr;      // one entry: ModuloNome, ModuloLingua, ModuloDescricao
     Element* CatalogoEstado = nullptr;    // what the list is doing ("Carregando...", a failure)
     Element* LinguasTxt = nullptr;        // the label of the language switch
+    Element* btnLinguas = nullptr;        // the language switch
+    Element* btnBuscar = nullptr;         // "Tentar de novo": the list asked for again
+    Element* LegendaCatalogo = nullptr;   // where the list comes from
     Element* painelProgresso = nullptr;   // animator bool "Open": a download or an import runs
     Element* ProgressoBar = nullptr;      // its progress, 0..1
     Element* ProgressoTxt = nullptr;      // what runs

@@ -16,11 +16,13 @@ const types = {
   '.ttf': 'font/ttf', '.data': 'application/octet-stream',
 };
 
-// Serves `root` on a free port of 127.0.0.1; never a path outside it.
-function serve(root) {
+// Serves `root` on a free port of 127.0.0.1; never a path outside it. `routes` maps a path to a handler
+// (req, res) that answers it instead of a file.
+function serve(root, routes = {}) {
   root = path.resolve(root);
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
+    if (Object.prototype.hasOwnProperty.call(routes, url.pathname)) { routes[url.pathname](req, res); return; }
     let file = path.normalize(path.join(root, decodeURIComponent(url.pathname)));
     if (!file.startsWith(path.resolve(root))) { res.writeHead(403); res.end(); return; }
     if (file.endsWith(path.sep)) file = path.join(file, 'index.html');
@@ -45,9 +47,9 @@ function findBrowser() {
 }
 
 class Browser {
-  static async open(site, {width = 540, height = 960} = {}) {
+  static async open(site, {width = 540, height = 960, routes = {}} = {}) {
     const b = new Browser();
-    b.server = await serve(site);
+    b.server = await serve(site, routes);
     b.origin = `http://127.0.0.1:${b.server.address().port}`;
     b.profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quorane-browser-'));
     const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',

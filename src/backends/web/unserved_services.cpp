@@ -7,22 +7,8 @@ namespace {
 
 EM_JS(void, quoraneNotice, (const char* text), { Module.quorane.notice(UTF8ToString(text)); });
 EM_JS(void, quoraneConsole, (const char* text), { console.log('quorane: ' + UTF8ToString(text)); });
-EM_JS(void, quoraneOpen, (const char* url), {
-    const u = UTF8ToString(url);
-    if (/^(https?:|mailto:)/i.test(u)) window.open(u, '_blank', 'noopener');
-});
-EM_JS(int, quoraneCopy, (const char* text), {
-    if (!navigator.clipboard) return 0;
-    navigator.clipboard.writeText(UTF8ToString(text)).catch(() => {});
-    return 1;
-});
-EM_JS(void, quoraneVibrate, (), { if (navigator.vibrate) navigator.vibrate(60); });
-EM_JS(int, quoraneShare, (const char* title, const char* text), {
-    if (!navigator.share) return 0;
-    navigator.share({title: UTF8ToString(title), text: UTF8ToString(text)}).catch(() => {});
-    return 1;
-});
 
+constexpr const char* kPluginClass = "com.abc.myplugin.Plugin";
 constexpr const char* kNotYet = "Ainda não disponível no navegador";
 
 class SilentPlayer final : public platform::AudioPlayer {
@@ -54,20 +40,6 @@ public:
     std::string error() const override { return "sounds are not played in the browser yet"; }
 };
 
-class OfflineRequest final : public platform::HttpRequest {
-public:
-    bool done() const override { return true; }
-    platform::HttpResult result() const override { return platform::HttpResult::ConnectionError; }
-    long status() const override { return 0; }
-    const platform::Bytes& body() const override { return body_; }
-    std::string contentType() const override { return {}; }
-    std::string error() const override { return "downloads are not made from the browser yet"; }
-    double progress() const override { return 0; }
-
-private:
-    platform::Bytes body_;
-};
-
 }  // namespace
 
 void showPageNotice(const std::string& text) { quoraneNotice(text.c_str()); }
@@ -85,34 +57,16 @@ std::shared_ptr<platform::ClipLoad> SilentAudio::loadFile(const std::string&) {
     return std::make_shared<FailedClipLoad>();
 }
 
-std::shared_ptr<platform::HttpRequest> OfflineHttp::get(const std::string&, const platform::HttpOptions&) {
-    return std::make_shared<OfflineRequest>();
-}
-
-int PageNotifications::send(const platform::Notification& notification, const std::string&) {
-    log_.line("reminders are not shown by the browser yet: " + notification.title);
-    return next_++;
-}
-
-void PagePermissions::request(const std::string&) { showPageNotice(std::string(kNotYet) + ": lembretes"); }
-
-void PageSystem::openUrl(const std::string& url) { quoraneOpen(url.c_str()); }
-
-bool PageSystem::copyText(const std::string& text) { return quoraneCopy(text.c_str()) != 0; }
-
-void PageSystem::vibrate() { quoraneVibrate(); }
-
-void PageSystem::shareText(const std::string& title, const std::string& text) {
-    if (quoraneShare(title.c_str(), text.c_str())) return;
-    if (copyText(text)) {
-        showPageNotice("Texto copiado");
-        return;
-    }
-    showPageNotice(std::string(kNotYet) + ": compartilhar");
-}
-
 Result<void> NoAndroid::callStatic(const std::string& className, const std::string& method,
-                                   const std::vector<platform::JavaArg>&) {
+                                   const std::vector<platform::JavaArg>& args) {
+    if (className == kPluginClass && method == "shareText") {
+        auto text = [&](std::size_t i) {
+            const auto* s = i < args.size() ? std::get_if<std::string>(&args[i]) : nullptr;
+            return s ? *s : std::string();
+        };
+        if (share_ && share_(text(0), text(1))) return {};
+        return Error{"nothing in this browser takes a shared text"};
+    }
     return Error{"no Android classes in the browser: " + className + "." + method};
 }
 

@@ -1,20 +1,16 @@
 #pragma once
 // The services the page does not serve yet, kept together: each one says so where the user meets it (a
-// notice over the page) and in the log, and none pretends to have done its work. Sounds stay silent,
-// downloads fail as if offline, reminders and pickers are not offered.
+// notice over the page) and in the log, and none pretends to have done its work. Sounds stay silent and
+// pickers are not offered.
+#include <functional>
 #include <string>
 
 #include "platform/android.h"
 #include "platform/audio.h"
 #include "platform/file_handling.h"
 #include "platform/file_picker.h"
-#include "platform/http.h"
 #include "platform/log.h"
-#include "platform/notifications.h"
-#include "platform/permissions.h"
 #include "platform/photo_loader.h"
-#include "platform/push.h"
-#include "platform/system.h"
 
 namespace quorane::backend {
 
@@ -34,55 +30,21 @@ public:
     std::vector<float> samples(const platform::ClipHandle&) override { return {}; }
 };
 
-class OfflineHttp final : public platform::Http {
-public:
-    using platform::Http::get;
-    std::shared_ptr<platform::HttpRequest> get(const std::string& url, const platform::HttpOptions& options) override;
-};
-
-class PageNotifications final : public platform::Notifications {
-public:
-    explicit PageNotifications(platform::Log& log) : log_(log) {}
-    void registerChannel(const platform::NotificationChannel&) override {}
-    int send(const platform::Notification& notification, const std::string& channelId) override;
-    void cancelAll() override {}
-    void cancelTagged(const std::string&) override {}
-
-private:
-    platform::Log& log_;
-    int next_ = 1;
-};
-
-class PagePermissions final : public platform::Permissions {
-public:
-    bool has(const std::string&) const override { return false; }
-    void request(const std::string& permission) override;
-};
-
-// Opening addresses, sharing and the clipboard go through the browser; there is nothing to quit.
-class PageSystem final : public platform::System, public platform::Push {
-public:
-    explicit PageSystem(platform::Log& log) : log_(log) {}
-    void openUrl(const std::string& url) override;
-    bool copyText(const std::string& text) override;
-    void quit() override {}
-    void setSleepTimeout(int) override {}
-    void vibrate() override;
-    void shareText(const std::string& title, const std::string& text) override;
-    void initialize(const std::string&) override { log_.line("push messages are not received in the browser"); }
-
-private:
-    platform::Log& log_;
-};
-
+// The Android bridge's one call a screen makes that the page serves: sharing a text (`share` says whether
+// anything took it).
 class NoAndroid final : public platform::AndroidInterop {
 public:
+    using Share = std::function<bool(const std::string& title, const std::string& text)>;
+    explicit NoAndroid(Share share) : share_(std::move(share)) {}
     Result<void> callStatic(const std::string& className, const std::string& method,
                             const std::vector<platform::JavaArg>&) override;
     Result<std::unique_ptr<platform::JavaObject>> construct(const std::string& className,
                                                             const std::vector<platform::JavaArg>&) override;
     void setReceiver(const std::string&, Receiver) override {}
     void clearReceiver(const std::string&) override {}
+
+private:
+    Share share_;
 };
 
 class UnservedPicker final : public platform::FilePicker {

@@ -51,6 +51,7 @@ target_link_options(quorane_web PRIVATE
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_quorane_element_rect,_quorane_shows_text
   -sEXPORTED_RUNTIME_METHODS=ccall,FS,UTF8ToString,allocateUTF8,addRunDependency,removeRunDependency
   "--pre-js=${web}/site/canvas.js" "--pre-js=${CMAKE_BINARY_DIR}/web-sha256.js"
+  "--pre-js=${web}/site/http.js" "--pre-js=${web}/site/notifications.js" "--pre-js=${web}/site/system.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/resources/img@/resources/img"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/resources/text@/resources/text"
   "SHELL:--preload-file ${QUORANE_WEB_PREPARED}@/prepared")
@@ -63,6 +64,7 @@ add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/web-sha256.js"
 add_custom_target(quorane_web_sha256 DEPENDS "${CMAKE_BINARY_DIR}/web-sha256.js")
 add_dependencies(quorane_web quorane_web_sha256)
 set_property(TARGET quorane_web APPEND PROPERTY LINK_DEPENDS "${CMAKE_BINARY_DIR}/web-sha256.js" "${web}/site/canvas.js"
+  "${web}/site/http.js" "${web}/site/notifications.js" "${web}/site/system.js"
   "${QUORANE_WEB_PREPARED}/scenes.json")
 
 # The page, its fonts (from the fonts the system has), its manifest, icons and offline worker.

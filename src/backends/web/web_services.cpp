@@ -9,8 +9,12 @@
 #include "backends/common/stb_pictures.h"
 #include "backends/web/browser_culture.h"
 #include "backends/web/browser_xml.h"
+#include "backends/web/fetch_http.h"
 #include "backends/web/idb_files.h"
+#include "backends/web/page_notifications.h"
+#include "backends/web/page_permissions.h"
 #include "backends/web/page_sha256.h"
+#include "backends/web/page_system.h"
 #include "backends/web/unserved_services.h"
 #include "backends/web/whole_tasks.h"
 #include "backends/web/zip_archives.h"
@@ -40,8 +44,10 @@ struct WebServices::Impl {
           settings(files, log, std::string(kWebDataDir) + "/settings.json"),
           resources({kWebResourcesDir, kWebPreparedDir}),
           archives([] { return std::make_unique<PageSha256>(); }),
-          notifications(log),
-          system(log) {
+          notifications(clock, log),
+          permissions(log),
+          system(log),
+          android([this](const std::string& title, const std::string& text) { return system.share(title, text); }) {
         for (const std::string& stale : files.removeStaleTemporaryFiles())
             log.line("removed the temporary file of an interrupted save: " + stale);
         s.files = &files;
@@ -85,7 +91,7 @@ struct WebServices::Impl {
     NrbfSerializer serializer;
     ZipArchives archives;
     SilentAudio audio;
-    OfflineHttp http;
+    FetchHttp http;
     PageNotifications notifications;
     PagePermissions permissions;
     PageSystem system;

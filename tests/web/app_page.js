@@ -1,0 +1,51 @@
+// What the page's tests ask of the app in the page: whether a text shows, where an element is, a tap on an
+// element once it shows, and the lines the app wrote to the log (the page's console).
+'use strict';
+
+const rectOf = (b, name) =>
+  b.evaluate(`JSON.parse(Module.ccall('quorane_element_rect', 'string', ['string'], [${JSON.stringify(name)}]))`);
+// An expression that is true while some element of the screen shows `text`.
+const shows = (text) => `Module.ccall('quorane_shows_text', 'number', ['string'], [${JSON.stringify(text)}]) === 1`;
+const showing = (name) => `JSON.parse(Module.ccall('quorane_element_rect', 'string', ['string'], ['${name}'])) !== null`;
+
+// A tap on an element once it shows and no screen transition covers it.
+async function tapElement(b, name) {
+  await b.waitFor(`Module.quorane.ready && ${showing(name)} && !(${showing('Transition')})`, name + ' to show');
+  const r = await rectOf(b, name);
+  await b.tap(r[0] + r[2] / 2, r[1] + r[3] / 2);
+}
+
+async function openScene(b, scene) {
+  await b.waitFor(`Module.quorane && Module.quorane.scene === ${JSON.stringify(scene)} && Module.quorane.drawnFrame > 0`,
+                  scene + ' to draw');
+}
+
+// Waits until the app's log (the page's console) has a line matching `pattern`; that line.
+async function logLine(b, pattern, what, seconds = 30) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const line = b.console.find((l) => pattern.test(l));
+    if (line) return line;
+    if (Date.now() > end) throw new Error('timed out waiting for ' + what + '\nconsole:\n' + b.console.join('\n'));
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+// Runs a test body against an open browser and reports as ctest reads it.
+async function run(site, options, body, passed) {
+  const {Browser} = require('./browser.js');
+  const b = await Browser.open(site, options);
+  try {
+    await body(b);
+    const errors = b.console.filter((l) => /^(error|exception)/.test(l));
+    if (errors.length) throw new Error('the page reported errors:\n' + errors.join('\n'));
+  } catch (e) {
+    console.error('FAILED: ' + e.message + '\nconsole:\n' + b.console.join('\n'));
+    await b.close();
+    process.exit(1);
+  }
+  await b.close();
+  console.log(passed);
+}
+
+module.exports = {rectOf, shows, showing, tapElement, openScene, logLine, run};
