@@ -201,17 +201,8 @@ SDL_Rect Renderer::noteMarked(const Element& e, const Xf& parent, float alpha, c
     Element::Drawn& d = e.drawn;
     const bool whole = forced || m.subtree;
     const bool own = whole || m.paint;
-    const bool lost = !empty(pixelsOf(d.gone));
-    if (own || lost) {
-        if (!firstChange_) firstChange_ = &e;
-        if (place != Place::From) backdropValid_ = false;
-    }
-    addArea(changed, pixelsOf(d.gone));
-    d.gone = {};
-    if (whole)
-        addArea(changed, pixelsOf(d.all));
-    else if (own)
-        addArea(changed, pixelsOf(d.own));
+    const SDL_Rect lost = pixelsOf(d.gone);
+    const SDL_Rect covered = whole ? pixelsOf(d.all) : own ? pixelsOf(d.own) : SDL_Rect{0, 0, 0, 0};
     m.paint = m.subtree = m.paintBelow = false;
 
     const float a = alpha * e.alpha() * e.animAlpha();
@@ -222,6 +213,15 @@ SDL_Rect Renderer::noteMarked(const Element& e, const Xf& parent, float alpha, c
         const SDL_Rect ink = sdlPixels(xf, {x.x - kInkMargin, x.y - kInkMargin, x.w + 2 * kInkMargin, x.h + 2 * kInkMargin});
         shows = SDL_HasIntersection(&ink, &clip);
     }
+    // A change counts where it touches pixels: what the element covered before, what it left, or what it
+    // draws now. A hidden element that changed while hidden changes nothing on screen (nor the backdrop).
+    if ((own && (shows || !empty(covered))) || !empty(lost)) {
+        if (!firstChange_) firstChange_ = &e;
+        if (place != Place::From) backdropValid_ = false;
+    }
+    addArea(changed, lost);
+    d.gone = {};
+    addArea(changed, covered);
     if (!shows) {
         for (const auto& c : e.children)
             if (c->marks.paintBelow) clearMarks(*c);

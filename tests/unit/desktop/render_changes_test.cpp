@@ -161,6 +161,8 @@ TEST_F(RenderChangesTest, AnimationsOverAStillBackdropGiveTheWholePicture) {
     Element& card = panel(root, 60, 300, 960, 500, {1, 1, 1, 0.9f}, 40);
     Element& title = label(card, 40, 40, 880, 120, "Senhor, obrigado por este dia", 56, {0.2f, 0.2f, 0.3f, 1});
     Element& halo = child(root, 240, 900, 600, 700, {0.3f, 0.35f, 0.6f, 0.2f});
+    Element& hidden = child(root, 120, 860, 300, 300, {0.6f, 0.5f, 0.2f, 1});  // a closed panel, say
+    hidden.setActive(false);
     Element& disc = panel(root, 340, 1000, 400, 400, {0.25f, 0.3f, 0.55f, 1}, 9999);
     Element& word = label(disc, 0, 150, 400, 100, "Inspire", 60, {1, 1, 1, 1});
     Element& group = child(root, 100, 1500, 880, 300, {0.9f, 0.9f, 0.95f, 1});
@@ -179,6 +181,11 @@ TEST_F(RenderChangesTest, AnimationsOverAStillBackdropGiveTheWholePicture) {
     };
     const Step steps[] = {
         {"the disc breathes", 12, [&](int i) { disc.setAnimScale(1 + 0.02f * float(i)); }, true},
+        {"a hidden panel beneath changes while the disc goes on", 8,
+         [&](int i) {
+             disc.setAnimScale(i % 2 ? 1.22f : 1.24f);
+             hidden.setColor(hidden.color().withAlpha(1 - 0.1f * float(i)));
+         }, true},
         {"its word fades", 8, [&](int i) { word.setTextColor(word.textColor().withAlpha(1 - 0.1f * float(i))); }, true},
         {"the card beneath changes its text while the disc goes on", 3,
          [&](int i) {
