@@ -93,34 +93,41 @@ void EscolherBiblia::Buscar() {
         // says so once, without a retry, and points to the file.
         for (Element* e : {btnBuscar, btnLinguas, LegendaCatalogo})
             if (e) e->setActive(false);
-        if (CatalogoEstado) {
-            CatalogoEstado->setActive(true);
-            CatalogoEstado->setText(kNoRepositoriesHere);
-        }
+        showStatus(true, kNoRepositoriesHere);
         return;
     }
-    if (CatalogoEstado) {
-        CatalogoEstado->setActive(true);
-        CatalogoEstado->setText("Carregando a lista de Bíblias…");
-    }
+    showStatus(true, fetches_ == 0 ? "Carregando a lista de Bíblias…" : "Tentando de novo…");
+    if (btnBuscar) btnBuscar->setInteractable(false);
+    ++fetches_;
     const std::string repository = repositorio;
     catalogTask_.start(*services().tasks, [repositories, repository](bible::Progress& progress) {
         return bible::fetchCatalog(repositories, repository, progress);
     });
 }
 
+void EscolherBiblia::showStatus(bool on, const std::string& text) {
+    if (!CatalogoEstado) return;
+    CatalogoEstado->setActive(on);
+    if (on && (!CatalogoEstado->hasText() || CatalogoEstado->text() != text)) CatalogoEstado->setText(text);
+}
+
 void EscolherBiblia::update(float) {
     if (catalogTask_.done()) {
         auto modules = catalogTask_.take();
+        if (btnBuscar) btnBuscar->setInteractable(true);
         if (!modules) {
             services().log->line("Biblias: " + modules.error());
-            if (CatalogoEstado)
-                CatalogoEstado->setText(userMessage(modules.error()) + " Toque em \"Tentar de novo\" ou instale de um arquivo.");
+            catalogFailure_ = userMessage(modules.error());
+            // A retry that fails again says so, so that the tap is seen to have done something.
+            if (fetches_ > 1) Toast("Ainda sem a lista", catalogFailure_);
         } else {
+            catalogFailure_.clear();
             modules_ = std::move(*modules);
             bible::sortLanguageFirst(modules_, "pt");
-            showCatalog();
+            if (fetches_ > 1) Toast("Lista atualizada", std::to_string(modules_.size()) +
+                                                            (modules_.size() == 1 ? " Bíblia" : " Bíblias"));
         }
+        showCatalog();
     }
     if (installTask_.running() && ProgressoBar) ProgressoBar->setValue(float(installTask_.progress()));
     if (installTask_.done()) {
@@ -140,7 +147,17 @@ void EscolherBiblia::update(float) {
     }
 }
 
+// The list as the language switch asks, and a status line that says why it is empty: the list still
+// coming, the fetch that failed, or no Bible in Portuguese among those offered.
 void EscolherBiblia::showCatalog() {
+    if (LinguasTxt) LinguasTxt->setText(todasLinguas ? "Só português" : "Todas as línguas");
+    if (btnBuscar) btnBuscar->setText(catalogFailure_.empty() && !modules_.empty() ? "Atualizar a lista"
+                                                                                    : "Tentar de novo");
+    if (catalogTask_.running()) return;
+    if (!catalogFailure_.empty()) {
+        showStatus(true, catalogFailure_ + " Toque em \"Tentar de novo\" ou instale de um arquivo.");
+        return;
+    }
     if (!Catalogo || !ModuloPrefab) return;
     scenes().clearChildren(*Catalogo);
     int shown = 0;
@@ -153,12 +170,8 @@ void EscolherBiblia::showCatalog() {
         if (Element* t = e.find("ModuloDescricao")) t->setText(m.description);
         ++shown;
     }
-    if (LinguasTxt) LinguasTxt->setText(todasLinguas ? "Só português" : "Todas as línguas");
-    if (CatalogoEstado) {
-        CatalogoEstado->setActive(shown == 0);
-        CatalogoEstado->setText(todasLinguas ? "O repositório não oferece nenhuma Bíblia."
-                                             : "Nenhuma Bíblia em português neste repositório: veja todas as línguas.");
-    }
+    if (modules_.empty()) showStatus(true, "O repositório não oferece nenhuma Bíblia.");
+    else showStatus(shown == 0, "Nenhuma Bíblia em português neste repositório: veja todas as línguas.");
 }
 
 void EscolherBiblia::Linguas() {
@@ -257,8 +270,8 @@ std::string EscolherBiblia::userMessage(const std::string& reason) {
     if (reason == "cancelled") return "Cancelado: a Bíblia em uso continua a mesma.";
     if (contains(reason, "cannot be reached")) return "Sem conexão com o repositório de Bíblias.";
     if (contains(reason, "reaches no module repository")) return "Este aparelho não acessa repositórios de Bíblias.";
-    if (contains(reason, "sent no module list") || contains(reason, "offers no Bible"))
-        return "O repositório não respondeu com uma lista de Bíblias.";
+    if (contains(reason, "offers no Bible")) return "O repositório não oferece nenhuma Bíblia.";
+    if (contains(reason, "sent no module list")) return "O repositório não respondeu com uma lista de Bíblias.";
     if (contains(reason, "did not complete")) return "O download foi interrompido. Tente de novo.";
     if (contains(reason, "No space") || contains(reason, "disk full") || contains(reason, "is the disk full"))
         return "Não há espaço livre no disco.";

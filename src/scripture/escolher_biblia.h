@@ -24,7 +24,7 @@ public:
     Element* CatalogoEstado = nullptr;    // what the list is doing ("Carregando...", a failure)
     Element* LinguasTxt = nullptr;        // the label of the language switch
     Element* btnLinguas = nullptr;        // the language switch
-    Element* btnBuscar = nullptr;         // "Tentar de novo": the list asked for again
+    Element* btnBuscar = nullptr;         // the list asked for again: "Tentar de novo", "Atualizar a lista"
     Element* LegendaCatalogo = nullptr;   // where the list comes from
     Element* painelProgresso = nullptr;   // animator bool "Open": a download or an import runs
     Element* ProgressoBar = nullptr;      // its progress, 0..1
@@ -52,12 +52,15 @@ public:
 private:
     void showCurrent();
     void showCatalog();
+    void showStatus(bool on, const std::string& text);
     void install(const std::string& what, std::function<Result<bible::ImportedBible>(bible::Progress&)> read);
     void progressPanel(bool open, const std::string& what = {});
 
     platform::Task<std::vector<bible::ModuleInfo>> catalogTask_;
     platform::Task<bible::Converted> installTask_;
     std::vector<bible::ModuleInfo> modules_;
+    std::string catalogFailure_;  // why the last fetch gave no list, as the user reads it; empty after a list
+    int fetches_ = 0;             // fetches asked on this visit
     std::string installing_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // tells a late picker answer the screen is gone
 };

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "../core/app_script.h"
+#include "scripture/escolher_biblia.h"
 
 namespace quorane {
 namespace {
@@ -67,6 +68,52 @@ wait 4
 expect get CardBiblia /active false
 )", data.path());
     EXPECT_EQ(run.status, 0) << run.last();
+}
+
+// Without a repository the list says so whichever languages it is asked for, and "Tentar de novo" shows
+// that it is trying, then what came of it.
+TEST(EscolherBiblia, TheUnreachableRepositoryIsSaidInEveryStateAndOnRetry) {
+    testing::DataFolder data;
+    const std::string offline =
+        "Sem conexão com o repositório de Bíblias. Toque em \\\"Tentar de novo\\\" ou instale de um arquivo.";
+    const auto run = testing::runApp(R"(env QUORANE_BIBLE_REPOSITORY http://127.0.0.1:1/none
+start
+wait 4
+call CarregaCena "EscolherBiblia"
+wait 1
+settle
+expect get CatalogoEstado /text ")" + offline + R"("
+tap btnLinguas
+expect get LinguasTxt /text "Só português"
+expect get CatalogoEstado /text ")" + offline + R"("
+tap btnLinguas
+expect get CatalogoEstado /text ")" + offline + R"("
+expect get Catalogo /children 0
+tap btnBuscar
+expect get CatalogoEstado /text "Tentando de novo…"
+expect get btnBuscar /interactable false
+settle
+expect get CatalogoEstado /text ")" + offline + R"("
+expect get ToastTitle /text "Ainda sem a lista"
+expect get ToastText /text "Sem conexão com o repositório de Bíblias."
+expect get btnBuscar /interactable true
+)", data.path());
+    EXPECT_EQ(run.status, 0) << run.last();
+}
+
+TEST(EscolherBiblia, UserMessagesTellTheRepositoryFailuresApart) {
+    struct Case {
+        const char* reason;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"the repository http://x cannot be reached or sent no module list (error 7)",
+         "Sem conexão com o repositório de Bíblias."},
+        {"the repository http://x offers no Bible", "O repositório não oferece nenhuma Bíblia."},
+        {"the repository http://x sent no module list it can read",
+         "O repositório não respondeu com uma lista de Bíblias."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(EscolherBiblia::userMessage(c.reason), c.says) << c.reason;
 }
 
 }  // namespace
