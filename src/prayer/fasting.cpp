@@ -1,5 +1,6 @@
 #include "prayer/fasting.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/app_channel.h"
@@ -12,6 +13,9 @@
 
 namespace quorane {
 namespace {
+
+// The fast's notifications carry this tag, so that ending or replacing a fast cancels its own only.
+constexpr const char* kTag = "jejum";
 
 // The time left as whole hours, minutes and seconds: a fast of 30 hours just started reads 29:59:59.
 std::string clockText(TimeSpan left) {
@@ -53,6 +57,11 @@ void AlertaJejum::describe(Reflect& r) {
     r.op("PedirInicio", &AlertaJejum::PedirInicio);
     r.op("ConfirmarRecomeco", &AlertaJejum::ConfirmarRecomeco);
     r.op("FecharRecomeco", &AlertaJejum::FecharRecomeco);
+    r.field("painelEncerrar", painelEncerrar);
+    r.field("EncerrarTxt", EncerrarTxt);
+    r.op("PedirEncerrar", &AlertaJejum::PedirEncerrar);
+    r.op("EncerrarJejum", &AlertaJejum::EncerrarJejum);
+    r.op("FecharEncerrar", &AlertaJejum::FecharEncerrar);
     r.op("AcabouJejum", &AlertaJejum::AcabouJejum);
     r.op("Voltar", [](Screen& s) { s.LoadScene(); });
 }
@@ -81,6 +90,8 @@ void AlertaJejum::Load() {
             totalJejum = fast->totalJejum;
             totalHorasJejum = fast->totalHoras;
             TempoParaEncerrar = fast->Termino;
+            inicio_ = fast->Inicio;
+            horasContadas_ = fast->horas;
             lastStarted_ = true;
             if (fast->Termino > now()) {
                 if (InicioTxt) InicioTxt->setText(momentText(fast->Inicio, now()));
@@ -125,6 +136,63 @@ void AlertaJejum::ConfirmarRecomeco() {
 
 void AlertaJejum::FecharRecomeco() { animatorOf(painelRecomecar).setBool("Open", false); }
 
+int AlertaJejum::fastedHours(DateTime start, DateTime end, int planned) {
+    if (!(end > start)) return 0;
+    const long long hours = (end - start).ticks / kTicksPerHour;
+    return int(std::clamp<long long>(hours, 0, std::max(0, planned)));
+}
+
+// The end button, shown while a fast runs: the question says how many hours will count.
+void AlertaJejum::PedirEncerrar() {
+    const DateTime t = now();
+    if (!(TempoParaEncerrar > t)) return;
+    const int hours = fastedHours(inicio_, t, horasContadas_);
+    if (EncerrarTxt) {
+        // The question, then the hours: none yet, one, several.
+        static const char* const texts[3][4] = {
+            {"Encerrar o jejum agora?", "Ainda não passou uma hora.", "Conta 1 hora já jejuada.",
+             "Contam as %d horas já jejuadas."},
+            {"End the fast now?", "Less than an hour has passed.", "The 1 hour already fasted counts.",
+             "The %d hours already fasted count."},
+            {"¿Terminar el ayuno ahora?", "Aún no pasó una hora.", "Cuenta 1 hora ya ayunada.",
+             "Cuentan las %d horas ya ayunadas."}};
+        const auto& w = texts[language()];
+        char hoursText[96];
+        std::snprintf(hoursText, sizeof hoursText, w[hours == 0 ? 1 : hours == 1 ? 2 : 3], hours);
+        EncerrarTxt->setText(std::string(w[0]) + " " + hoursText);
+    }
+    animatorOf(painelEncerrar).setBool("Open", true);
+}
+
+void AlertaJejum::FecharEncerrar() { animatorOf(painelEncerrar).setBool("Open", false); }
+
+void AlertaJejum::cutRunningFast(DateTime when) {
+    const int fasted = fastedHours(inicio_, when, horasContadas_);
+    totalHorasJejum = std::max(0, saturatingAdd(totalHorasJejum, std::int64_t(fasted) - horasContadas_));
+    horasContadas_ = fasted;
+    services().notifications->cancelTagged(kTag);
+}
+
+// Ends the running fast now: the file keeps its start, ends it at this moment with the hours fasted, and
+// the count of fasts stays as it is.
+void AlertaJejum::EncerrarJejum() {
+    animatorOf(painelEncerrar).setBool("Open", false);
+    const DateTime t = now();
+    if (!(TempoParaEncerrar > t)) return;
+    cutRunningFast(t);
+    TempoParaEncerrar = t;
+    JejumManager record;
+    record.Inicio = inicio_;
+    record.Termino = t;
+    record.horas = horasContadas_;
+    record.totalJejum = totalJejum;
+    record.totalHoras = totalHorasJejum;
+    RecordFile<JejumManager>(services()).save(record);
+    endedEarly_ = true;
+    Jejuando = false;
+    AcabouJejum();
+}
+
 // No fast runs: the ring's clock shows the length chosen, and the status line says whether the last fast
 // has been concluded or invites the user to choose.
 void AlertaJejum::showIdle() {
@@ -133,12 +201,13 @@ void AlertaJejum::showIdle() {
     };
     show(Timer, clockText(TimeSpan{std::int64_t(hour) * kTicksPerHour}));
     const bool done = lastStarted_;
+    const std::string ended = endedEarly_ ? "Jejum encerrado às " : "Jejum concluído às ";
     if (StatusEscolha) StatusEscolha->setActive(!done);
     if (StatusConcluido) {
         StatusConcluido->setActive(done);
         if (done)
             show(StatusConcluido, TempoParaEncerrar.date() == now().date()
-                                      ? "Jejum concluído às " + TempoParaEncerrar.format("HH:mm")
+                                      ? ended + TempoParaEncerrar.format("HH:mm")
                                       : "Último jejum concluído em " + TempoParaEncerrar.format("dd/MM"));
     }
 }
@@ -146,6 +215,11 @@ void AlertaJejum::showIdle() {
 void AlertaJejum::IniciarJejum() {
     timeBorder = 0;
     const DateTime start = now();
+    // A fast replaced before its end counts the hours it ran, and its end reminder goes.
+    if (TempoParaEncerrar > start) cutRunningFast(start);
+    endedEarly_ = false;
+    inicio_ = start;
+    horasContadas_ = hour;
     TempoParaEncerrar = start.addHours(hour);
     totalTime = int((TempoParaEncerrar - start).ticks / kTicksPerSecond);
     if (InicioTxt) InicioTxt->setText(momentText(start, start));
@@ -163,7 +237,7 @@ void AlertaJejum::Save() {
     totalJejum = saturatingAdd(totalJejum, 1);
     totalHorasJejum = saturatingAdd(totalHorasJejum, hour);
     JejumManager record;
-    record.Inicio = now();
+    record.Inicio = inicio_;
     record.Termino = TempoParaEncerrar;
     record.horas = hour;
     record.totalJejum = totalJejum;
@@ -182,7 +256,7 @@ void AlertaJejum::NotificarAgora() {
     note.fireTime = now().addSeconds(5);
     note.smallIcon = "icon_0";
     note.largeIcon = "icon_1";
-    note.tag = "jejum";
+    note.tag = kTag;
     id = n.send(note, appChannel().id);
 }
 
@@ -195,7 +269,7 @@ void AlertaJejum::Notificar() {
     note.fireTime = now().addHours(hour);
     note.smallIcon = "icon_0";
     note.largeIcon = "icon_1";
-    note.tag = "jejum";
+    note.tag = kTag;
     id = n.send(note, appChannel().id);
 }
 
@@ -213,18 +287,22 @@ void AlertaJejum::update(float dt) {
         Jejuando = false;
         AcabouJejum();
         timeBorder += dt;
+        // No fast runs: the ring stands empty, so that a full one always means a fast under way.
         if (Border) {
             Border->setHasFill(true);
-            Border->setFill(std::min(1.f, timeBorder * 0.5f));
+            Border->setFill(0);
         }
     }
 }
 
+// Runs on every idle frame: the looks are set only when they change, since setting a bool plays its look
+// again from the start, and a look played anew each frame would never reach its end.
 void AlertaJejum::AcabouJejum() {
     showIdle();
-    animatorOf(ScreenAnim).setBool("Jejuando", Jejuando);
+    Animator& a = animatorOf(ScreenAnim);
+    if (a.getBool("Jejuando") != Jejuando) a.setBool("Jejuando", Jejuando);
     if (manager) manager->Jejuando = false;
-    animatorOf(ScreenAnim).setBool("Inicio", false);
+    if (a.getBool("Inicio")) a.setBool("Inicio", false);
 }
 
 }  // namespace quorane

@@ -1,6 +1,7 @@
 #pragma once
 // The fasting screen: a fast of whole hours with its countdown, its draining border, two notifications and
-// the running totals in "/Jejum.dat".
+// the running totals in "/Jejum.dat". A fast ended early (by the end button, or replaced by a new start)
+// keeps in the hour total only the whole hours really fasted; it still counts as one fast.
 #include "core/screen.h"
 #include "platform/datetime.h"
 
@@ -28,6 +29,8 @@ public:
     Element* painelRecomecar = nullptr;  // bool "Open": asks before a running fast is replaced
     Element* StatusEscolha = nullptr;    // idle status: choose the hours
     Element* StatusConcluido = nullptr;  // idle status: the last fast has been concluded
+    Element* painelEncerrar = nullptr;   // bool "Open": asks before the running fast is ended
+    Element* EncerrarTxt = nullptr;      // the question, with the hours that will count
 
     void describe(Reflect& r) override;
     void showState(StateView& s) override;
@@ -46,13 +49,26 @@ public:
     void PedirInicio();
     void ConfirmarRecomeco();
     void FecharRecomeco();
+    // The end button: asks first, then ends the running fast now.
+    void PedirEncerrar();
+    void EncerrarJejum();
+    void FecharEncerrar();
+
+    // The whole hours fasted between `start` and `end`, at most `planned`.
+    static int fastedHours(DateTime start, DateTime end, int planned);
 
 private:
     DateTime now() const;
     void showIdle();
     void showHours();
+    // The running fast stops counting at `when`: the hour total keeps only the hours fasted until then, and
+    // its reminders are cancelled.
+    void cutRunningFast(DateTime when);
 
     bool lastStarted_ = false;  // a fast has been saved: the idle screen says it was concluded
+    bool endedEarly_ = false;   // the last fast was ended on this visit before its time
+    DateTime inicio_;           // start of the running or last fast
+    int horasContadas_ = 0;     // the hours the running or last fast adds to the total
 };
 
 }  // namespace quorane

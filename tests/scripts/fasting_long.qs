@@ -35,8 +35,8 @@ expect get StatusConcluido /text "Jejum concluído às 12:00"
 expect get StatusConcluido /active true
 expect get StatusEscolha /active false
 expect get Timer /text "30:00:00"
-# The border refills from empty within 2 seconds.
+# With no fast running the ring stands empty.
 wait 1
-expect get Border /fill 0.5083
+expect get Border /fill 0
 wait 2
-expect get Border /fill 1
+expect get Border /fill 0

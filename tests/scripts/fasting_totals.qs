@@ -1,4 +1,5 @@
-# Three fasts of 12, 16 and 24 hours, the third over the second: counted at their start.
+# Three fasts of 12, 16 and 24 hours, the third started ten seconds into the second: each counts as a fast,
+# the second with the hours it ran (none whole).
 now 2025-03-10T06:00:00
 start
 wait 3.6
@@ -30,7 +31,7 @@ call Add true
 call Add true
 call IniciarJejum
 expect record /Jejum.dat /totalJejum 3
-expect record /Jejum.dat /totalHoras 52
+expect record /Jejum.dat /totalHoras 36
 expect record /Jejum.dat /horas 24
-# Every end notification stays: this screen cancels none.
+# The replaced fast's reminders go, the others stay: the screen never cancels everything.
 expect notifications /cancelAll 0
