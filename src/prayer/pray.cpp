@@ -39,6 +39,10 @@ void Pray::describe(Reflect& r) {
     r.field("ResumoTotal", ResumoTotal);
     r.field("ResumoRecorde", ResumoRecorde);
     r.op("FecharResumo", &Pray::FecharResumo);
+    r.op("NovaSessao", &Pray::NovaSessao);
+    r.field("btnNovaSessao", btnNovaSessao);
+    r.field("TimerLabel", TimerLabel);
+    r.field("FinishLabel", FinishLabel);
     r.field("Voice", Voice);
     r.field("Orando", Orando);
     r.field("Finalizar", Finalizar);
@@ -118,6 +122,7 @@ void Pray::start() {
     keepAwake();
     CreateList();
     if (btnFinish) btnFinish->setInteractable(false);  // nothing to finish before a session starts
+    if (btnNovaSessao) btnNovaSessao->setActive(false);
     if (TopTitle && !titles.empty()) Aba(0);            // the welcome tab's title, in the current language
 }
 
@@ -191,6 +196,7 @@ void Pray::Iniciar() {
     // One session a visit: a second background choice (a device file that finished loading late) is ignored.
     if (started_) return;
     started_ = true;
+    voiceChosen_ = Voice;
     animatorOf(PainelSetup).setBool("Open", false);
     invoke("BlockOn", kBlockAfter);
     if (Voice) {
@@ -292,13 +298,52 @@ void Pray::Finish() {
         Orando = false;
         Finalizar = true;
         cancelInvoke("MudaTexto");
-        const bool newRecord = tempo > recordPray;
+        // A record beats an earlier session: the very first one is no record yet.
+        const bool newRecord = totalPrayers > 0 && tempo > recordPray;
         Save();
         animatorOf(Waves).setBool("On", false);
         showSummary(newRecord);
+        showEnded(true);
     }
     finishButton(false);
     Toast("Concluída", "Sessão finalizada");
+}
+
+// The ended session reads as ended: the clock keeps its time under "sessão concluída", and the finish
+// button gives its place to the one that starts a new session.
+void Pray::showEnded(bool ended) {
+    static const char* const labels[3][4] = {{"em oração", "sessão concluída", "Finalizar", "Nova sessão"},
+                                             {"in prayer", "session complete", "Finish", "New session"},
+                                             {"en oración", "sesión concluida", "Finalizar", "Nueva sesión"}};
+    const auto& w = labels[language()];
+    if (TimerLabel) TimerLabel->setText(w[ended ? 1 : 0]);
+    if (FinishLabel) FinishLabel->setText(w[ended ? 3 : 2]);
+    if (btnFinish) btnFinish->setActive(!ended);
+    if (btnNovaSessao) btnNovaSessao->setActive(ended);
+}
+
+void Pray::NovaSessao() {
+    if (Orando || !started_) return;
+    animatorOf(PainelResumo).setBool("Open", false);
+    cancelInvoke("BlockOn");
+    animatorOf(BlockScreen).setBool("Block", false);
+    // The closing fade of the last session stops here; the next one starts its track anew.
+    Finalizar = false;
+    fundo().stop();
+    fundo().setVolume(1);
+    voz().stop();
+    Voice = voiceChosen_;
+    showVoice();
+    idFala = 0;
+    CreateList();
+    timeToDisplay = 0;
+    tempo = {};
+    if (TimerTxt) TimerTxt->setText(clockText(tempo));
+    started_ = false;
+    showEnded(false);
+    if (btnFinish) btnFinish->setInteractable(false);
+    Aba(0);
+    animatorOf(PainelSetup).setBool("Open", true);
 }
 
 // The session's time as a person says it: 45 s, 12 min 30 s, 1 h 05 min.

@@ -45,6 +45,9 @@ public:
     Element* VoiceTxt = nullptr;
     Element* VoiceIcon = nullptr;  // the voice button of the running session: its sprite follows `Voice`
     Element* btnFinish = nullptr;
+    Element* btnNovaSessao = nullptr;  // in the finish button's place once the session has ended
+    Element* TimerLabel = nullptr;     // under the clock: "em oração", then "sessão concluída"
+    Element* FinishLabel = nullptr;    // under the finish button: what it does
     Color ColorOn{0.76f, 0.33f, 0.42f, 1};
     Color ColorFinish{0.31f, 0.55f, 0.42f, 1};
     std::string icon_stop = "icon:stop";
@@ -115,6 +118,8 @@ public:
     std::string explorerDir() const;
 
     void FecharResumo();
+    // After a session: the screen as it opened, the set-up panel up, for another session.
+    void NovaSessao();
     static std::string sessionText(TimeSpan span);
 
 private:
@@ -127,12 +132,14 @@ private:
     void playRandom(const std::vector<std::string>& set);
     void showVoice();
     void finishButton(bool running);
+    void showEnded(bool ended);
     void moveWaves();
     // A list entry of the device library, from the entry itself or any control inside it.
     Element* explorerEntry(Element* box) const;
 
     std::unique_ptr<platform::AudioPlayer> spareVoz_, spareFundo_;  // when the set-up lacks a player
-    bool started_ = false;  // a session was started on this visit (only one is)
+    bool started_ = false;  // a session was started and not yet followed by "Nova sessão"
+    bool voiceChosen_ = true;  // the guidance as chosen for the session, which its end turns off
     bool loadingExplorer_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // tells late answers (the picker) the screen is gone
 };

@@ -1,6 +1,6 @@
 # The prayer record: a first session of 45 s, then one exactly as long as the record and one shorter. Only a
 # strictly longer session replaces the record; every session adds to the totals and the last date. Each
-# finished session shows its summary.
+# finished session shows its summary, which calls none of them a new record: the first has nothing to beat.
 fps 16
 now 2025-03-10T20:15:00
 start
@@ -26,7 +26,7 @@ expect record /Oracao.dat /last "2025-03-10T20:15:50.6250000"
 expect field totalPrayers /value 1
 expect anim PainelResumo /bools/Open true
 expect get ResumoTempo /text "45 s"
-expect get ResumoRecorde /active true
+expect get ResumoRecorde /active false
 expect get ResumoTotal /text "1 oração · 0h00 no total"
 # Finishing again changes nothing: the button is off and the session is saved once.
 call Finish
