@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Finishes the page's site after the program is linked: the app's icons at the sizes an installed web app
 shows (from resources/img/icon.png), and the offline worker with the list of the site's files and a cache
-named after their contents, so that a new build replaces the old cache whole.
+named after their contents, so that a new build replaces the old cache whole; the sounds (sounds/) are listed
+apart, with a cache named after them alone.
 
 Usage: make-web-site.py SITE ICON   Standard library only.
 """
@@ -112,14 +113,20 @@ def main():
             if rel != "sw.js" and not rel.endswith(".part"):
                 files.append(rel)
     files.sort()
-    digest = hashlib.sha256()
-    for rel in files:
-        digest.update(rel.encode() + b"\0")
-        digest.update(open(os.path.join(site, rel), "rb").read())
+    sounds = [f for f in files if f.startswith("sounds/")]
+    files = [f for f in files if not f.startswith("sounds/")]
+
+    def digest_of(names):
+        digest = hashlib.sha256()
+        for rel in names:
+            digest.update(rel.encode() + b"\0")
+            digest.update(open(os.path.join(site, rel), "rb").read())
+        return digest.hexdigest()[:16]
     template = open(os.path.join(os.path.dirname(__file__), "..", "src", "backends", "web", "site", "sw.js")).read()
     shell = ["./"] + [f for f in files if f != "index.html"] + ["index.html"]
-    worker = template.replace("@VERSION@", digest.hexdigest()[:16]).replace(
-        "@FILES@", ",\n  ".join('"' + f + '"' for f in shell))
+    worker = template.replace("@VERSION@", digest_of(files)).replace(
+        "@FILES@", ",\n  ".join('"' + f + '"' for f in shell)).replace(
+        "@SOUNDS_VERSION@", digest_of(sounds)).replace("@SOUNDS@", ",\n  ".join('"' + f + '"' for f in sounds))
     with open(os.path.join(site, "sw.js.part"), "w") as f:
         f.write(worker)
     os.replace(os.path.join(site, "sw.js.part"), os.path.join(site, "sw.js"))

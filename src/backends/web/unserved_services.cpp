@@ -11,51 +11,11 @@ EM_JS(void, quoraneConsole, (const char* text), { console.log('quorane: ' + UTF8
 constexpr const char* kPluginClass = "com.abc.myplugin.Plugin";
 constexpr const char* kNotYet = "Ainda não disponível no navegador";
 
-class SilentPlayer final : public platform::AudioPlayer {
-public:
-    void setClip(platform::ClipHandle clip) override { clip_ = std::move(clip); }
-    platform::ClipHandle clip() const override { return clip_; }
-    void play() override {}
-    void pause() override {}
-    void unPause() override {}
-    void stop() override {}
-    void setVolume(float volume) override { volume_ = volume; }
-    float volume() const override { return volume_; }
-    void setMute(bool mute) override { mute_ = mute; }
-    bool mute() const override { return mute_; }
-    void setLoop(bool loop) override { loop_ = loop; }
-    bool loop() const override { return loop_; }
-    bool isPlaying() const override { return false; }
-
-private:
-    platform::ClipHandle clip_;
-    float volume_ = 1;
-    bool mute_ = false, loop_ = false;
-};
-
-class FailedClipLoad final : public platform::ClipLoad {
-public:
-    bool done() const override { return true; }
-    platform::ClipHandle clip() const override { return nullptr; }
-    std::string error() const override { return "sounds are not played in the browser yet"; }
-};
-
 }  // namespace
 
 void showPageNotice(const std::string& text) { quoraneNotice(text.c_str()); }
 
 void ConsoleLog::line(const std::string& text) { quoraneConsole(text.c_str()); }
-
-std::unique_ptr<platform::AudioPlayer> SilentAudio::createPlayer(const std::string&) {
-    return std::make_unique<SilentPlayer>();
-}
-
-platform::ClipHandle SilentAudio::builtinClip(const std::string&) { return nullptr; }
-
-std::shared_ptr<platform::ClipLoad> SilentAudio::loadFile(const std::string&) {
-    showPageNotice(std::string(kNotYet) + ": sons");
-    return std::make_shared<FailedClipLoad>();
-}
 
 Result<void> NoAndroid::callStatic(const std::string& className, const std::string& method,
                                    const std::vector<platform::JavaArg>& args) {

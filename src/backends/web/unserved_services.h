@@ -1,12 +1,10 @@
 #pragma once
 // The services the page does not serve yet, kept together: each one says so where the user meets it (a
-// notice over the page) and in the log, and none pretends to have done its work. Sounds stay silent and
-// pickers are not offered.
+// notice over the page) and in the log, and none pretends to have done its work. Pickers are not offered.
 #include <functional>
 #include <string>
 
 #include "platform/android.h"
-#include "platform/audio.h"
 #include "platform/file_handling.h"
 #include "platform/file_picker.h"
 #include "platform/log.h"
@@ -20,14 +18,6 @@ void showPageNotice(const std::string& text);
 class ConsoleLog final : public platform::Log {
 public:
     void line(const std::string& text) override;
-};
-
-class SilentAudio final : public platform::Audio {
-public:
-    std::unique_ptr<platform::AudioPlayer> createPlayer(const std::string& name) override;
-    platform::ClipHandle builtinClip(const std::string& name) override;
-    std::shared_ptr<platform::ClipLoad> loadFile(const std::string& url) override;
-    std::vector<float> samples(const platform::ClipHandle&) override { return {}; }
 };
 
 // The Android bridge's one call a screen makes that the page serves: sharing a text (`share` says whether

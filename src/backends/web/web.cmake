@@ -39,6 +39,25 @@ foreach(f posix_files posix_read_stream posix_write_stream file_settings file_re
 endforeach()
 list(APPEND web_sources "${CMAKE_SOURCE_DIR}/src/app/app_registry.cpp")
 
+# The built-in sounds are files of the site of their own, fetched when first played, never part of what the
+# page loads to start; the table of what each holds (length, channels, rate) goes into the page's script.
+set(web_sound_folders Sons Trilhas)
+set(web_sound_table "${CMAKE_BINARY_DIR}/sound-table.js")
+file(GLOB_RECURSE web_sound_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resources/Sons/*.ogg"
+  "${CMAKE_SOURCE_DIR}/resources/Trilhas/*.ogg")
+set(web_sound_files "")
+foreach(f ${web_sound_sources})
+  file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}/resources" "${f}")
+  list(APPEND web_sound_files "${QUORANE_WEB_SITE}/sounds/${rel}")
+endforeach()
+find_program(QUORANE_PYTHON python3 NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+add_custom_command(OUTPUT "${web_sound_table}" ${web_sound_files}
+  COMMAND "${QUORANE_PYTHON}" "${CMAKE_SOURCE_DIR}/scripts/make-web-sounds.py" "${CMAKE_SOURCE_DIR}/resources"
+    "${QUORANE_WEB_SITE}" "${web_sound_table}" ${web_sound_folders}
+  DEPENDS ${web_sound_sources} "${CMAKE_SOURCE_DIR}/scripts/make-web-sounds.py"
+  COMMENT "Copying the page's sounds and describing them")
+add_custom_target(quorane_web_sounds DEPENDS "${web_sound_table}" ${web_sound_files})
+
 add_executable(quorane_web ${web_sources})
 set_target_properties(quorane_web PROPERTIES OUTPUT_NAME quorane SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY "${QUORANE_WEB_SITE}")
@@ -52,11 +71,11 @@ target_link_options(quorane_web PRIVATE
   -sEXPORTED_RUNTIME_METHODS=ccall,FS,UTF8ToString,allocateUTF8,addRunDependency,removeRunDependency
   "--pre-js=${web}/site/canvas.js" "--pre-js=${CMAKE_BINARY_DIR}/web-sha256.js"
   "--pre-js=${web}/site/http.js" "--pre-js=${web}/site/notifications.js" "--pre-js=${web}/site/system.js"
+  "--pre-js=${web_sound_table}" "--pre-js=${web}/site/audio.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/resources/img@/resources/img"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/resources/text@/resources/text"
   "SHELL:--preload-file ${QUORANE_WEB_PREPARED}@/prepared")
 # SHA-256 for the page's backups: Debian's hash.js, wrapped as one script.
-find_program(QUORANE_PYTHON python3 NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/web-sha256.js"
   COMMAND "${QUORANE_PYTHON}" "${CMAKE_SOURCE_DIR}/scripts/make-web-sha256.py" "${CMAKE_BINARY_DIR}/web-sha256.js"
   DEPENDS "${CMAKE_SOURCE_DIR}/scripts/make-web-sha256.py" /usr/share/nodejs/hash.js/lib/hash/sha/256.js
@@ -64,8 +83,9 @@ add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/web-sha256.js"
 add_custom_target(quorane_web_sha256 DEPENDS "${CMAKE_BINARY_DIR}/web-sha256.js")
 add_dependencies(quorane_web quorane_web_sha256)
 set_property(TARGET quorane_web APPEND PROPERTY LINK_DEPENDS "${CMAKE_BINARY_DIR}/web-sha256.js" "${web}/site/canvas.js"
-  "${web}/site/http.js" "${web}/site/notifications.js" "${web}/site/system.js"
-  "${QUORANE_WEB_PREPARED}/scenes.json")
+  "${web}/site/http.js" "${web}/site/notifications.js" "${web}/site/system.js" "${web}/site/audio.js"
+  "${web_sound_table}" "${QUORANE_WEB_PREPARED}/scenes.json")
+add_dependencies(quorane_web quorane_web_sounds)
 
 # The page, its fonts (from the fonts the system has), its manifest, icons and offline worker.
 set(font_dirs /usr/share/fonts/truetype/noto /usr/share/fonts/truetype/material-design-icons-iconfont)
@@ -91,7 +111,7 @@ add_dependencies(quorane_web quorane_web_site)
 add_custom_command(OUTPUT "${QUORANE_WEB_SITE}/sw.js"
   COMMAND "${QUORANE_PYTHON}" "${CMAKE_SOURCE_DIR}/scripts/make-web-site.py" "${QUORANE_WEB_SITE}"
     "${CMAKE_SOURCE_DIR}/resources/img/icon.png"
-  DEPENDS quorane_web ${site_files} "${web}/site/sw.js" "${CMAKE_SOURCE_DIR}/scripts/make-web-site.py"
+  DEPENDS quorane_web ${site_files} ${web_sound_files} "${web}/site/sw.js" "${CMAKE_SOURCE_DIR}/scripts/make-web-site.py"
     "${CMAKE_SOURCE_DIR}/resources/img/icon.png"
   COMMENT "Making the page's icons and offline worker")
 add_custom_target(quorane_web_worker ALL DEPENDS "${QUORANE_WEB_SITE}/sw.js")

@@ -16,6 +16,7 @@
 #include "backends/web/page_sha256.h"
 #include "backends/web/page_system.h"
 #include "backends/web/unserved_services.h"
+#include "backends/web/web_audio.h"
 #include "backends/web/whole_tasks.h"
 #include "backends/web/zip_archives.h"
 #include "core/records/nrbf_serializer.h"
@@ -44,6 +45,7 @@ struct WebServices::Impl {
           settings(files, log, std::string(kWebDataDir) + "/settings.json"),
           resources({kWebResourcesDir, kWebPreparedDir}),
           archives([] { return std::make_unique<PageSha256>(); }),
+          audio(log),
           notifications(clock, log),
           permissions(log),
           system(log),
@@ -90,7 +92,7 @@ struct WebServices::Impl {
     UnservedPhotos photos;
     NrbfSerializer serializer;
     ZipArchives archives;
-    SilentAudio audio;
+    WebAudio audio;
     FetchHttp http;
     PageNotifications notifications;
     PagePermissions permissions;

@@ -1,26 +1,44 @@
 // The page's offline worker: every file of the site goes into a cache named after this build, the caches
 // of older builds are dropped once this one is in place, and the site's files are answered from the cache
-// (the network only for what it lacks).
+// (the network only for what it lacks). The sounds are kept the same way in a cache of their own, named
+// after the sounds alone, so that a new build of the page does not fetch them again; they are fetched at
+// install too, so that every sound plays offline after the first visit, and a sound that could not be
+// fetched then is kept the first time it is played.
 'use strict';
 
 const CACHE = 'quorane-@VERSION@';
 const FILES = [
   @FILES@
 ];
+const SOUNDS_CACHE = 'quorane-sounds-@SOUNDS_VERSION@';
+const SOUNDS = [
+  @SOUNDS@
+];
+
+// The sounds one by one: one that fails does not keep the page from working offline.
+const keepSounds = () => caches.open(SOUNDS_CACHE).then((cache) => Promise.all(SOUNDS.map((f) =>
+  cache.match(f).then((hit) => hit || cache.add(f)).catch(() => {}))));
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+  event.waitUntil(Promise.all([caches.open(CACHE).then((cache) => cache.addAll(FILES)), keepSounds()])
+    .then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys()
-    .then((names) => Promise.all(names.filter((n) => n.startsWith('quorane-') && n !== CACHE).map((n) => caches.delete(n))))
+    .then((names) => Promise.all(names.filter((n) => n.startsWith('quorane-') && n !== CACHE && n !== SOUNDS_CACHE)
+      .map((n) => caches.delete(n))))
     .then(() => self.clients.claim()));
 });
 
 self.addEventListener('fetch', (event) => {
   const request = event.request;
-  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
-  event.respondWith(caches.open(CACHE).then((cache) =>
-    cache.match(request, {ignoreSearch: true}).then((hit) => hit || fetch(request))));
+  const url = new URL(request.url);
+  if (request.method !== 'GET' || url.origin !== self.location.origin) return;
+  const sound = url.pathname.includes('/sounds/');
+  event.respondWith(caches.open(sound ? SOUNDS_CACHE : CACHE).then((cache) =>
+    cache.match(request, {ignoreSearch: true}).then((hit) => hit || fetch(request).then((response) => {
+      if (sound && response.ok) cache.put(request, response.clone());
+      return response;
+    }))));
 });

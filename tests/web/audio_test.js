@@ -1,0 +1,131 @@
+// The page's sounds in a real browser: the breathing screen's start plays its opening cue, which the
+// browser fetched and decoded whole (every sample of the file), and what reaches the speakers is sound, not
+// silence; the screen's sound switch silences it. Every built-in sound is kept by the offline worker, and
+// with the server gone the cue still plays after the page is loaded again.
+// Usage: node audio_test.js SITE
+'use strict';
+
+const {Browser} = require('./browser.js');
+
+const rectOf = (b, name) =>
+  b.evaluate(`JSON.parse(Module.ccall('quorane_element_rect', 'string', ['string'], [${JSON.stringify(name)}]))`);
+const showing = (name) => `JSON.parse(Module.ccall('quorane_element_rect', 'string', ['string'], ['${name}'])) !== null`;
+
+async function tapElement(b, name) {
+  await b.waitFor(`Module.quorane.ready && ${showing(name)} && !(${showing('Transition')})`, name + ' to show');
+  const r = await rectOf(b, name);
+  await b.tap(r[0] + r[2] / 2, r[1] + r[3] / 2);
+}
+
+// Home's tiles scroll: the breathing tile is brought into view by dragging the list up.
+async function openBreathe(b) {
+  await b.waitFor(`Module.quorane && Module.quorane.scene === 'Home' && Module.quorane.drawnFrame > 0`, 'Home to draw');
+  for (let i = 0; i < 20; i++) {
+    const r = await rectOf(b, 'ToolBreathe');
+    if (r && r[1] > 0 && r[1] + r[3] < 1900) break;
+    await drag(b, 540, 1600, 540, 900);
+  }
+  await tapElement(b, 'ToolBreathe');
+  await b.waitFor(`Module.quorane.scene === 'Breathe'`, 'the breathing screen to open');
+}
+
+// A drag of the finger across the reference canvas.
+async function drag(b, x0, y0, x1, y1) {
+  const p = await b.evaluate(`(() => { const r = document.getElementById('canvas').getBoundingClientRect();
+    return [r.left, r.top, r.width / 1080, r.height / 1920]; })()`);
+  const at = (x, y) => ({x: p[0] + x * p[2], y: p[1] + y * p[3], button: 'left', pointerType: 'mouse'});
+  await b.page('Input.dispatchMouseEvent', {...at(x0, y0), type: 'mousePressed', buttons: 1, clickCount: 1});
+  for (let k = 1; k <= 10; k++) {
+    await b.page('Input.dispatchMouseEvent',
+                 {...at(x0 + (x1 - x0) * k / 10, y0 + (y1 - y0) * k / 10), type: 'mouseMoved', buttons: 1});
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  await b.page('Input.dispatchMouseEvent', {...at(x1, y1), type: 'mouseReleased', buttons: 0, clickCount: 1});
+  await new Promise((r) => setTimeout(r, 400));
+}
+
+// The voice player of the screen: playing, with its clip decoded.
+const voice = `(() => {
+  const A = Module.quoraneAudio;
+  const p = [...A.players.values()].find((v) => v.name === 'Voz');
+  const c = p && A.clip(p.clip);
+  if (!p || !c) return null;
+  const t = Module.quoraneSounds[c.name];
+  return {playing: A.isPlaying(p.id), state: p.state, clip: c.name, frames: c.buffer ? c.buffer.length : -1,
+          channels: c.buffer ? c.buffer.numberOfChannels : -1, rate: c.buffer ? c.buffer.sampleRate : -1,
+          table: t && [t.frames, t.channels, t.frequency], context: A.context && A.context.state};
+})()`;
+
+// The loudest sample that reached the speakers over about a second.
+const peak = `(async () => {
+  const A = Module.quoraneAudio;
+  if (!A.analyser) { A.analyser = A.context.createAnalyser(); A.analyser.fftSize = 2048; A.master.connect(A.analyser); }
+  const d = new Float32Array(A.analyser.fftSize);
+  let m = 0;
+  for (let i = 0; i < 20; i++) {
+    await new Promise((r) => setTimeout(r, 50));
+    A.analyser.getFloatTimeDomainData(d);
+    for (const v of d) m = Math.max(m, Math.abs(v));
+  }
+  return m;
+})()`;
+
+async function startAndCheckCue(b, failures, when) {
+  await tapElement(b, 'btnIniciar');
+  const v = await b.waitFor(`(() => { const v = ${voice}; return v && v.playing && v.frames > 0 && v; })()`,
+                            'the opening cue to play ' + when, 30);
+  if (v.clip !== 'Sons/Respiracao/iniciada/0') failures.push(when + ': the cue is ' + v.clip);
+  if (JSON.stringify([v.frames, v.channels, v.rate]) !== JSON.stringify(v.table))
+    failures.push(when + ': the decoded cue (' + [v.frames, v.channels, v.rate] + ') is not the file (' + v.table + ')');
+  if (v.context !== 'running') failures.push(when + ': the audio context is ' + v.context);
+  const loud = await b.evaluate(peak);
+  if (!(loud > 0.02)) failures.push(when + ': silence reached the speakers (peak ' + loud + ')');
+  return loud;
+}
+
+async function main() {
+  const site = process.argv[2];
+  const b = await Browser.open(site);
+  const failures = [];
+  try {
+    await b.goto('/');
+    await openBreathe(b);
+    await startAndCheckCue(b, failures, 'online');
+
+    // The sound switch mutes the voice: what reaches the speakers falls silent.
+    await tapElement(b, 'btnSound');
+    await b.waitFor(`(() => { const p = [...Module.quoraneAudio.players.values()].find((v) => v.name === 'Voz');
+                              return p && p.mute; })()`, 'the voice to be muted');
+    const muted = await b.evaluate(peak);
+    if (muted > 1e-4) failures.push('the muted voice still sounds (peak ' + muted + ')');
+
+    // Every built-in sound is in the offline worker's cache, once it has installed.
+    await b.waitFor(`navigator.serviceWorker.ready.then(() => true)`, 'the offline worker');
+    await b.waitFor(`caches.keys().then(async (names) => {
+      const n = names.find((k) => k.startsWith('quorane-sounds-'));
+      const count = n ? (await (await caches.open(n)).keys()).length : 0;
+      return count > 0 && count === Object.keys(Module.quoraneSounds).length;
+    })`, 'every sound in the offline cache');
+
+    // Loaded again without the server: the cue comes from the offline cache.
+    b.server.close();
+    b.server.closeAllConnections && b.server.closeAllConnections();
+    await b.reload();
+    await openBreathe(b);
+    await startAndCheckCue(b, failures, 'offline');
+
+    const errors = b.console.filter((l) => /^(error|exception)/.test(l));
+    if (errors.length) failures.push('the page reported errors:\n' + errors.join('\n'));
+  } catch (e) {
+    failures.push(e.message);
+  } finally {
+    await b.close();
+  }
+  if (failures.length) {
+    console.error('FAILED:\n' + failures.join('\n') + '\nconsole:\n' + b.console.join('\n'));
+    process.exit(1);
+  }
+  console.log('the breathing screen\'s cue plays in the browser, decoded whole and audible, online and offline');
+}
+
+main().catch((e) => { console.error(e); process.exit(1); });
