@@ -307,5 +307,16 @@ Module.quoraneAudio = (() => {
   const gestures = ['pointerdown', 'pointerup', 'touchend', 'keydown', 'click'];
   for (const ev of gestures) window.addEventListener(ev, unlock, true);
 
+  // ---- Offline -----------------------------------------------------------------------------------------
+
+  // Once the page has drawn its first picture, the offline worker is asked to keep every sound (it fetches
+  // those it lacks), so that they play offline after this visit and never hold up the page's start.
+  if ('serviceWorker' in navigator) {
+    const ask = () => navigator.serviceWorker.ready.then((r) => { if (r.active) r.active.postMessage('keep-sounds'); });
+    const whenDrawn = () => (Module.quorane && Module.quorane.drawnFrame > 0 ? ask() : setTimeout(whenDrawn, 250));
+    whenDrawn();
+    navigator.serviceWorker.addEventListener('controllerchange', ask);
+  }
+
   return a;
 })();

@@ -1,9 +1,9 @@
 // The page's offline worker: every file of the site goes into a cache named after this build, the caches
 // of older builds are dropped once this one is in place, and the site's files are answered from the cache
-// (the network only for what it lacks). The sounds are kept the same way in a cache of their own, named
-// after the sounds alone, so that a new build of the page does not fetch them again; they are fetched at
-// install too, so that every sound plays offline after the first visit, and a sound that could not be
-// fetched then is kept the first time it is played.
+// (the network only for what it lacks). The sounds are kept in a cache of their own, named after the sounds
+// alone, so that a new build of the page does not fetch them again: the page asks for them once it has
+// drawn its first picture (so that they never hold up its start), and a sound played before they are all
+// in is kept as it is fetched. Every sound then plays offline after the first visit.
 'use strict';
 
 const CACHE = 'quorane-@VERSION@';
@@ -15,13 +15,16 @@ const SOUNDS = [
   @SOUNDS@
 ];
 
-// The sounds one by one: one that fails does not keep the page from working offline.
+// The sounds one by one: one that cannot be fetched now is kept when it is first played.
 const keepSounds = () => caches.open(SOUNDS_CACHE).then((cache) => Promise.all(SOUNDS.map((f) =>
   cache.match(f).then((hit) => hit || cache.add(f)).catch(() => {}))));
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(Promise.all([caches.open(CACHE).then((cache) => cache.addAll(FILES)), keepSounds()])
-    .then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+});
+
+self.addEventListener('message', (event) => {
+  if (event.data === 'keep-sounds') event.waitUntil(keepSounds());
 });
 
 self.addEventListener('activate', (event) => {
