@@ -1,4 +1,5 @@
-// The page's sounds in a real browser: the breathing screen's start plays its opening cue, which the
+// The page's sounds in a real browser. Before the first tap nothing may sound: a looping sound asked for then
+// starts at the tap, a short cue is dropped. The breathing screen's start plays its opening cue, which the
 // browser fetched and decoded whole (every sample of the file), and what reaches the speakers is sound, not
 // silence; the screen's sound switch silences it. Every built-in sound is kept by the offline worker, and
 // with the server gone the cue still plays after the page is loaded again.
@@ -76,7 +77,7 @@ async function startAndCheckCue(b, failures, when) {
                             'the opening cue to play ' + when, 30);
   if (v.clip !== 'Sons/Respiracao/iniciada/0') failures.push(when + ': the cue is ' + v.clip);
   if (JSON.stringify([v.frames, v.channels, v.rate]) !== JSON.stringify(v.table))
-    failures.push(when + ': the decoded cue (' + [v.frames, v.channels, v.rate] + ') is not the file (' + v.table + ')');
+    failures.push(`${when}: the decoded cue (${[v.frames, v.channels, v.rate]}) is not the file (${v.table})`);
   if (v.context !== 'running') failures.push(when + ': the audio context is ' + v.context);
   const loud = await b.evaluate(peak);
   if (!(loud > 0.02)) failures.push(when + ': silence reached the speakers (peak ' + loud + ')');
@@ -89,6 +90,31 @@ async function main() {
   const failures = [];
   try {
     await b.goto('/');
+    await b.waitFor(`Module.quorane && Module.quorane.scene === 'Home' && Module.quorane.drawnFrame > 0`, 'Home');
+    const asked = await b.evaluate(`(() => {
+      const A = Module.quoraneAudio;
+      const cue = A.createPlayer('cue'), tune = A.createPlayer('tune');
+      A.setClip(cue, A.builtin('Sons/Chat/chime'));
+      A.setClip(tune, A.builtin('Trilhas/0'));
+      A.setLoop(tune, true);
+      A.play(cue);
+      A.play(tune);
+      return {cue, tune, context: A.context !== null};
+    })()`);
+    if (asked.context) failures.push('the page made its audio context before any tap');
+    await b.tap(540, 60);
+    const atTap = await b.waitFor(`(() => {
+      const A = Module.quoraneAudio, cue = A.player(${asked.cue}), tune = A.player(${asked.tune});
+      if (tune.state !== 'playing') return false;
+      // A player that never started has no gain node of its own.
+      const answer = {cue: cue.state === 'stopped' && cue.gain === null ? 'dropped' : cue.state,
+                      tune: A.isPlaying(tune.id)};
+      A.destroyPlayer(cue.id);
+      A.destroyPlayer(tune.id);
+      return answer;
+    })()`, 'the looping sound asked for before the tap to start');
+    if (!atTap.tune) failures.push('the looping sound is not playing after the tap');
+    if (atTap.cue !== 'dropped') failures.push('the cue asked for before the tap was not dropped: ' + atTap.cue);
     await openBreathe(b);
     await startAndCheckCue(b, failures, 'online');
 

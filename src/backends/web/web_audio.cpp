@@ -179,7 +179,8 @@ platform::ClipHandle WebAudio::builtinClip(const std::string& name) {
 
 std::shared_ptr<platform::ClipLoad> WebAudio::loadFile(const std::string& url) {
     static const std::string kScheme = "file://";
-    if (url.compare(0, kScheme.size(), kScheme) != 0) return std::make_shared<WebClipLoad>("not a file address: " + url);
+    if (url.compare(0, kScheme.size(), kScheme) != 0)
+        return std::make_shared<WebClipLoad>("not a file address: " + url);
     const std::string path = url.substr(kScheme.size());
     return std::make_shared<WebClipLoad>(quoraneAudioLoadFile(path.c_str(), kMaxFileBytes), path);
 }
@@ -188,7 +189,9 @@ std::vector<float> WebAudio::samples(const platform::ClipHandle& clip) {
     const int id = idOf(clip);
     const int count = id ? quoraneAudioSampleCount(id) : 0;
     if (count <= 0) {
-        if (clip) log_.line("the samples of " + clip->name + " are not at hand: still being decoded, or a file played as it is read");
+        if (clip)
+            log_.line("the samples of " + clip->name +
+                      " are not at hand: still being decoded, or a file played as it is read");
         return {};
     }
     std::vector<float> out(std::size_t(count), 0.f);

@@ -197,7 +197,11 @@ Module.quoraneAudio = (() => {
       src.buffer = c.buffer;
       src.loop = p.loop;
       src.connect(p.gain);
-      src.onended = () => { if (p.source === src) { p.source = null; if (p.state === 'playing') p.state = 'stopped'; } };
+      src.onended = () => {
+        if (p.source !== src) return;
+        p.source = null;
+        if (p.state === 'playing') p.state = 'stopped';
+      };
       const offset = c.buffer.duration > 0 ? p.offset % c.buffer.duration : 0;
       src.start(0, offset);
       p.source = src;
@@ -209,7 +213,9 @@ Module.quoraneAudio = (() => {
         p.element.dataset.clip = String(c.id);
         p.node = a.context.createMediaElementSource(p.element);
         p.node.connect(p.gain);
-        p.element.addEventListener('ended', () => { if (p.state === 'playing' && !p.element.loop) p.state = 'stopped'; });
+        p.element.addEventListener('ended', () => {
+          if (p.state === 'playing' && !p.element.loop) p.state = 'stopped';
+        });
       }
       p.element.loop = p.loop;
       p.element.currentTime = p.offset;
