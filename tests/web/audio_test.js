@@ -7,20 +7,11 @@
 'use strict';
 
 const {Browser} = require('./browser.js');
-
-const rectOf = (b, name) =>
-  b.evaluate(`JSON.parse(Module.ccall('quorane_element_rect', 'string', ['string'], [${JSON.stringify(name)}]))`);
-const showing = (name) => `JSON.parse(Module.ccall('quorane_element_rect', 'string', ['string'], ['${name}'])) !== null`;
-
-async function tapElement(b, name) {
-  await b.waitFor(`Module.quorane.ready && ${showing(name)} && !(${showing('Transition')})`, name + ' to show');
-  const r = await rectOf(b, name);
-  await b.tap(r[0] + r[2] / 2, r[1] + r[3] / 2);
-}
+const {rectOf, tapElement, openScene} = require('./app_page.js');
 
 // Home's tiles scroll: the breathing tile is brought into view by dragging the list up.
 async function openBreathe(b) {
-  await b.waitFor(`Module.quorane && Module.quorane.scene === 'Home' && Module.quorane.drawnFrame > 0`, 'Home to draw');
+  await openScene(b, 'Home');
   for (let i = 0; i < 20; i++) {
     const r = await rectOf(b, 'ToolBreathe');
     if (r && r[1] > 0 && r[1] + r[3] < 1900) break;
@@ -90,7 +81,7 @@ async function main() {
   const failures = [];
   try {
     await b.goto('/');
-    await b.waitFor(`Module.quorane && Module.quorane.scene === 'Home' && Module.quorane.drawnFrame > 0`, 'Home');
+    await openScene(b, 'Home');
     const asked = await b.evaluate(`(() => {
       const A = Module.quoraneAudio;
       const cue = A.createPlayer('cue'), tune = A.createPlayer('tune');
