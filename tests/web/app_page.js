@@ -6,7 +6,8 @@ const rectOf = (b, name) =>
   b.evaluate(`JSON.parse(Module.ccall('quorane_element_rect', 'string', ['string'], [${JSON.stringify(name)}]))`);
 // An expression that is true while some element of the screen shows `text`.
 const shows = (text) => `Module.ccall('quorane_shows_text', 'number', ['string'], [${JSON.stringify(text)}]) === 1`;
-const showing = (name) => `JSON.parse(Module.ccall('quorane_element_rect', 'string', ['string'], ['${name}'])) !== null`;
+const showing = (name) =>
+  `JSON.parse(Module.ccall('quorane_element_rect', 'string', ['string'], ['${name}'])) !== null`;
 
 // A tap on an element once it shows and no screen transition covers it.
 async function tapElement(b, name) {
@@ -16,8 +17,8 @@ async function tapElement(b, name) {
 }
 
 async function openScene(b, scene) {
-  await b.waitFor(`Module.quorane && Module.quorane.scene === ${JSON.stringify(scene)} && Module.quorane.drawnFrame > 0`,
-                  scene + ' to draw');
+  await b.waitFor(`Module.quorane && Module.quorane.scene === ${JSON.stringify(scene)} &&
+                   Module.quorane.drawnFrame > 0`, scene + ' to draw');
 }
 
 // Waits until the app's log (the page's console) has a line matching `pattern`; that line.

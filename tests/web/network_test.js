@@ -19,13 +19,14 @@ function otherSite() {
     '/recado.txt': {body: notice, open: true},
     '/fechado.txt': {body: refused, open: false},
     '/grande.txt': {body: 'Paz. '.repeat(16 * 1024), open: true},  // 80 KiB, over the card's 64 KiB
+    '/perdido.txt': {body: 'Não encontrado', open: true, status: 404},
   };
   const server = http.createServer((req, res) => {
     const f = files[new URL(req.url, 'http://127.0.0.1').pathname];
     if (!f) { res.writeHead(404); res.end(); return; }
     const headers = {'Content-Type': 'text/plain; charset=utf-8'};
     if (f.open) headers['Access-Control-Allow-Origin'] = '*';
-    res.writeHead(200, headers);
+    res.writeHead(f.status || 200, headers);
     // In pieces without an announced size, so that the page counts the body as it comes.
     for (let at = 0; at < f.body.length; at += 8192) res.write(f.body.slice(at, at + 8192));
     res.end();
@@ -71,6 +72,32 @@ async function main() {
     const large = await logLine(b, /Recados: /, 'the download over the cap in the log');
     if (!/response too large/.test(large)) throw new Error('a body over the cap is not refused: ' + large);
     if (await b.evaluate(shows('Paz. Paz. Paz.'))) throw new Error('the card shows part of a body over its cap');
+
+    // The service itself, on a few answers no feature above meets: the result as the program counts it
+    // (1 success, 2 network failure, 3 error status), the status, the body kept and what the error says.
+    const cases = [
+      {url: otherOrigin + '/perdido.txt', cap: 1 << 20, result: 3, status: 404, body: 'Não encontrado',
+       error: /^HTTP 404$/},
+      {url: otherOrigin + '/recado.txt', cap: 10, result: 2, status: 0, body: '', error: /response too large/},
+      {url: 'file:///etc/passwd', cap: 1 << 20, result: 2, status: 0, body: '', error: /only http and https/},
+      {url: 'javascript:alert(1)', cap: 1 << 20, result: 2, status: 0, body: '', error: /only http and https/},
+    ];
+    for (const c of cases) {
+      const got = await b.evaluate(`(async () => {
+        const h = Module.quoraneHttp;
+        const id = h.start(${JSON.stringify(c.url)}, ${c.cap}, 10000, 60000);
+        while (!h.finished(id)) await new Promise((r) => setTimeout(r, 10));
+        const o = h.outcome(id);
+        const at = Module._malloc(o.size + 1);
+        h.takeBody(id, at);
+        const body = new TextDecoder().decode(Module.HEAPU8.slice(at, at + o.size));
+        Module._free(at);
+        h.forget(id);
+        return {result: o.result, status: o.status, body, error: o.error};
+      })()`);
+      if (got.result !== c.result || got.status !== c.status || got.body !== c.body || !c.error.test(got.error))
+        throw new Error(c.url + ' (cap ' + c.cap + '): ' + JSON.stringify(got));
+    }
 
     // The Bible chooser, from the options.
     await tapElement(b, 'TabBtnOpcoes');

@@ -56,7 +56,8 @@ async function main() {
         await b.page('Page.bringToFront');
         break;
       }
-      if (Date.now() > end) throw new Error('no tab opened the store page: ' + JSON.stringify(targetInfos.map((t) => t.url)));
+      if (Date.now() > end)
+        throw new Error('no tab opened the store page: ' + JSON.stringify(targetInfos.map((t) => t.url)));
       await new Promise((r) => setTimeout(r, 100));
     }
     if (await b.evaluate(shows('Não foi possível abrir'))) throw new Error('an opened page is told as not opened');

@@ -45,3 +45,11 @@ self.addEventListener('fetch', (event) => {
       return response;
     }))));
 });
+
+// A reminder the worker showed (where a page shows notifications only through its worker), when tapped,
+// brings the page to the front, or opens it.
+self.addEventListener('notificationclick', (event) => {
+  event.notification.close();
+  event.waitUntil(self.clients.matchAll({type: 'window'})
+    .then((pages) => (pages.length ? pages[0].focus() : self.clients.openWindow('./'))));
+});
