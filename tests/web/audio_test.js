@@ -1,7 +1,8 @@
 // The page's sounds in a real browser. Before the first tap nothing may sound: a looping sound asked for then
 // starts at the tap, a short cue is dropped. The breathing screen's start plays its opening cue, which the
 // browser fetched and decoded whole (every sample of the file), and what reaches the speakers is sound, not
-// silence; the screen's sound switch silences it. Every built-in sound is kept by the offline worker, and
+// silence; the screen's sound switch silences it. Every built-in sound decodes to the length, channels and
+// rate the build's table gives the app at once. Every built-in sound is kept by the offline worker, and
 // with the server gone the cue still plays after the page is loaded again.
 // Usage: node audio_test.js SITE
 'use strict';
@@ -115,6 +116,21 @@ async function main() {
                               return p && p.mute; })()`, 'the voice to be muted');
     const muted = await b.evaluate(peak);
     if (muted > 1e-4) failures.push('the muted voice still sounds (peak ' + muted + ')');
+
+    // Every built-in sound decodes to what the build's table says of it.
+    const mismatched = await b.evaluate(`(async () => {
+      const A = Module.quoraneAudio, wrong = [];
+      for (const [name, t] of Object.entries(Module.quoraneSounds)) {
+        const id = A.builtin(name);
+        while (A.clipState(id) === 0) await new Promise((r) => setTimeout(r, 10));
+        const c = A.clip(id);
+        const got = c.buffer ? [c.buffer.length, c.buffer.numberOfChannels, c.buffer.sampleRate] : c.error;
+        if (JSON.stringify(got) !== JSON.stringify([t.frames, t.channels, t.frequency])) wrong.push(name + ': ' + got);
+        A.release(id);
+      }
+      return wrong;
+    })()`);
+    if (mismatched.length) failures.push('sounds that are not what the table says:\n' + mismatched.join('\n'));
 
     // Every built-in sound is in the offline worker's cache, once it has installed.
     await b.waitFor(`navigator.serviceWorker.ready.then(() => true)`, 'the offline worker');
