@@ -44,6 +44,9 @@ public:
     // True when a notification scheduled for later arrives even while the app is not running; false where
     // it arrives only while the app is open (a page in a browser), which the screens that schedule say.
     virtual bool scheduledWhileClosed() const { return true; }
+    // False when nothing sent here can be seen (no notification service answers on this device); the
+    // screens that set reminders then say so instead of promising them.
+    virtual bool available() const { return true; }
 };
 
 }  // namespace quorane::platform

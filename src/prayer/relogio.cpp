@@ -90,6 +90,7 @@ void PropositoRelogio::describe(Reflect& r) {
     r.field("textoUltimaAba", textoUltimaAba);
     r.field("TitleTop", TitleTop);
     r.field("AvisoLembretes", AvisoLembretes);
+    r.field("PromessaLembretes", PromessaLembretes);
     r.field("painelCriar", painelCriar);
     r.field("PainelAcabou", PainelAcabou);
     r.field("PainelDelete", PainelDelete);
@@ -135,8 +136,19 @@ void PropositoRelogio::awake() {
 }
 
 void PropositoRelogio::start() {
-    // The promise of a reminder at each hour holds only while the app is open where the device says so.
-    if (AvisoLembretes) AvisoLembretes->setActive(!services().notifications->scheduledWhileClosed());
+    // The promise of a reminder at each hour holds only while the app is open where the device says so,
+    // and not at all where no notification service shows them.
+    const platform::Notifications& notifications = *services().notifications;
+    if (!notifications.available()) {
+        static const char* const none[3] = {
+            "Este aparelho não mostra notificações: os lembretes não vão aparecer. Volte ao app em cada horário.",
+            "This device shows no notifications: no reminder will appear. Come back to the app at each hour.",
+            "Este dispositivo no muestra notificaciones: no aparecerán recordatorios. Vuelve a la app en cada horario."};
+        text(PromessaLembretes, none[language()]);
+        show(AvisoLembretes, false);
+    } else {
+        show(AvisoLembretes, !notifications.scheduledWhileClosed());
+    }
     Load();
     showTitle(idAba);
     incomingTransition();

@@ -47,6 +47,7 @@ public:
     Element* textoUltimaAba = nullptr;
     Element* TitleTop = nullptr;
     Element* AvisoLembretes = nullptr;  // shown where reminders arrive only while the app is open
+    Element* PromessaLembretes = nullptr;  // the promise of a reminder at each hour, or why none will show
     // Animators.
     Element* painelCriar = nullptr;
     Element* PainelAcabou = nullptr;

@@ -145,6 +145,11 @@ bool DesktopNotifications::serverAvailable() const {
     return server_;
 }
 
+bool DesktopNotifications::available() const {
+    std::lock_guard lock(mutex_);
+    return !probeDone_ || server_;
+}
+
 bool DesktopNotifications::timersAvailable() const {
     std::lock_guard lock(mutex_);
     return timers_;

@@ -35,6 +35,8 @@ public:
     int send(const platform::Notification& notification, const std::string& channelId) override;
     void cancelAll() override;
     void cancelTagged(const std::string& tag) override;
+    // False once the first look found no notification service (never waits for that look).
+    bool available() const override;
 
     // Main thread, once per frame: shows the waiting notifications whose time has come.
     void pump();

@@ -393,6 +393,9 @@ private:
             else device_->system.env.erase(w[1].text);
         } else if (c == "open" && n == 1 && (w[1].text == "ok" || w[1].text == "fail")) {
             device_->system.opens = w[1].text == "ok";
+        } else if (c == "notify" && n == 1 && (w[1].text == "on" || w[1].text == "off")) {
+            // notify on|off: whether the device has a notification service that shows what is sent.
+            device_->notifications->setAvailable(w[1].text == "on");
         } else if (c == "net" && n == 1 && (w[1].text == "online" || w[1].text == "offline")) {
             device_->http.setOnline(w[1].text == "online");
         } else if (c == "http" && n == 3 && num(2, a)) {

@@ -119,6 +119,9 @@ public:
     int send(const platform::Notification& n, const std::string& channelId) override;
     void cancelAll() override;
     void cancelTagged(const std::string& tag) override;
+    bool available() const override { return available_; }
+    // A device without a notification service (script: `notify off`).
+    void setAvailable(bool on) { available_ = on; }
     nlohmann::json query();
 
 private:
@@ -132,6 +135,7 @@ private:
     std::vector<Sent> pending_, shown_;
     int nextId_ = 1;
     int cancelAll_ = 0;
+    bool available_ = true;
 };
 
 class SimPermissions final : public platform::Permissions {

@@ -431,6 +431,20 @@ private:
     std::vector<unsigned> closed_;
 };
 
+// Where no notification service answers, the app is told that reminders cannot be shown.
+TEST_F(DesktopNotify, SaysRemindersCannotShowWithoutANotificationService) {
+    const char* previous = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string saved = previous ? previous : "";
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quorane-bus", 1);
+    {
+        DesktopNotifications n(files, resources, clock, log, processes, {false});
+        EXPECT_FALSE(n.serverAvailable());
+        EXPECT_FALSE(n.available());
+    }
+    if (previous) setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+    else unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
 TEST_F(DesktopNotify, ShowsOnTheDesktopServiceAndCancelAllClosesThem) {
     FakeNotificationServer server(processes);
     if (!server.running()) GTEST_SKIP() << "needs dbus-daemon to run a private message bus";
@@ -440,6 +454,7 @@ TEST_F(DesktopNotify, ShowsOnTheDesktopServiceAndCancelAllClosesThem) {
     {
         DesktopNotifications n(files, resources, clock, log, processes, {false});
         ASSERT_TRUE(n.serverAvailable());
+        EXPECT_TRUE(n.available());
         n.registerChannel(appChannel());
         n.send(note("Oração", clock.now(), "icon_1"), "default_channel");
         // The bus connection is made once per process: one made earlier goes to another bus.
