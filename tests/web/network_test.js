@@ -13,6 +13,12 @@ const notice = 'Culto de oração na quinta-feira às 20h. Traga um amigo!';
 const refused = 'Este texto nunca deveria aparecer.';
 const builtIn = 'Que a paz do Senhor esteja com você hoje.';
 
+// Every byte value, 1024 times over (256 KiB).
+const bytes = Buffer.alloc(256 * 1024);
+for (let i = 0; i < bytes.length; i++) bytes[i] = i & 255;
+// FNV-1a of a run of bytes, here and in the page.
+const fnv = `(b) => { let h = 0x811c9dc5; for (const x of b) h = Math.imul(h ^ x, 0x01000193) >>> 0; return h; }`;
+
 // The other site: its files, each with or without the permission for pages of other sites to read it.
 function otherSite() {
   const files = {
@@ -20,11 +26,13 @@ function otherSite() {
     '/fechado.txt': {body: refused, open: false},
     '/grande.txt': {body: 'Paz. '.repeat(16 * 1024), open: true},  // 80 KiB, over the card's 64 KiB
     '/perdido.txt': {body: 'Não encontrado', open: true, status: 404},
+    '/bytes.bin': {body: bytes, open: true},
   };
   const server = http.createServer((req, res) => {
     const f = files[new URL(req.url, 'http://127.0.0.1').pathname];
     if (!f) { res.writeHead(404); res.end(); return; }
-    const headers = {'Content-Type': 'text/plain; charset=utf-8'};
+    const type = Buffer.isBuffer(f.body) ? 'application/octet-stream' : 'text/plain; charset=utf-8';
+    const headers = {'Content-Type': type};
     if (f.open) headers['Access-Control-Allow-Origin'] = '*';
     res.writeHead(f.status || 200, headers);
     // In pieces without an announced size, so that the page counts the body as it comes.
@@ -81,6 +89,7 @@ async function main() {
       {url: otherOrigin + '/recado.txt', cap: 10, result: 2, status: 0, body: '', error: /response too large/},
       {url: 'file:///etc/passwd', cap: 1 << 20, result: 2, status: 0, body: '', error: /only http and https/},
       {url: 'javascript:alert(1)', cap: 1 << 20, result: 2, status: 0, body: '', error: /only http and https/},
+      {url: otherOrigin + '/bytes.bin', cap: 1 << 20, result: 1, status: 200, bytes, error: /^$/},
     ];
     for (const c of cases) {
       const got = await b.evaluate(`(async () => {
@@ -90,13 +99,15 @@ async function main() {
         const o = h.outcome(id);
         const at = Module._malloc(o.size + 1);
         h.takeBody(id, at);
-        const body = new TextDecoder().decode(Module.HEAPU8.slice(at, at + o.size));
+        const taken = Module.HEAPU8.slice(at, at + o.size);
         Module._free(at);
         h.forget(id);
-        return {result: o.result, status: o.status, body, error: o.error};
+        return {result: o.result, status: o.status, body: new TextDecoder().decode(taken), size: taken.length,
+                hash: (${fnv})(taken), error: o.error};
       })()`);
-      if (got.result !== c.result || got.status !== c.status || got.body !== c.body || !c.error.test(got.error))
-        throw new Error(c.url + ' (cap ' + c.cap + '): ' + JSON.stringify(got));
+      const body = c.bytes ? got.size === c.bytes.length && got.hash === eval(fnv)(c.bytes) : got.body === c.body;
+      if (got.result !== c.result || got.status !== c.status || !body || !c.error.test(got.error))
+        throw new Error(c.url + ' (cap ' + c.cap + '): ' + JSON.stringify({...got, body: got.body.slice(0, 80)}));
     }
 
     // The Bible chooser, from the options.
