@@ -3,24 +3,26 @@
 // browser fetched and decoded whole (every sample of the file), and what reaches the speakers is sound, not
 // silence; the screen's sound switch silences it. Every built-in sound decodes to the length, channels and
 // rate the build's table gives the app at once. Every built-in sound is kept by the offline worker, and
-// with the server gone the cue still plays after the page is loaded again.
+// with the server gone the cue still plays after the page is loaded again. The cards' tune plays through
+// the background music service the screen starts, and stops at its button.
 // Usage: node audio_test.js SITE
 'use strict';
 
 const {Browser} = require('./browser.js');
 const {rectOf, tapElement, openScene} = require('./app_page.js');
 
-// Home's tiles scroll: the breathing tile is brought into view by dragging the list up.
-async function openBreathe(b) {
+// Home's tiles scroll: a tile is brought into view by dragging the list up, then tapped.
+async function openTool(b, tile, scene) {
   await openScene(b, 'Home');
   for (let i = 0; i < 20; i++) {
-    const r = await rectOf(b, 'ToolBreathe');
+    const r = await rectOf(b, tile);
     if (r && r[1] > 0 && r[1] + r[3] < 1900) break;
     await drag(b, 540, 1600, 540, 900);
   }
-  await tapElement(b, 'ToolBreathe');
-  await b.waitFor(`Module.quorane.scene === 'Breathe'`, 'the breathing screen to open');
+  await tapElement(b, tile);
+  await b.waitFor(`Module.quorane.scene === '${scene}'`, scene + ' to open');
 }
+const openBreathe = (b) => openTool(b, 'ToolBreathe', 'Breathe');
 
 // A drag of the finger across the reference canvas.
 async function drag(b, x0, y0, x1, y1) {
@@ -147,6 +149,19 @@ async function main() {
     await openBreathe(b);
     await startAndCheckCue(b, failures, 'offline');
 
+    // The cards' quiet tune, which the screen hands to the background music service, loops until its
+    // button stops it.
+    await tapElement(b, 'btnVoltar');
+    await openTool(b, 'ToolCards', 'Cards');
+    const tune = `[...Module.quoraneAudio.players.values()].find((v) => v.name === 'MusicService')`;
+    await b.waitFor(`(() => { const p = ${tune}; const c = p && Module.quoraneAudio.clip(p.clip);
+                              return c && c.name === 'Trilhas/3' && p.loop && p.state === 'playing'; })()`,
+                    'the cards\' tune to play');
+    if (!(await b.evaluate(peak) > 0.02)) failures.push('the cards\' tune is silent');
+    await tapElement(b, 'btnMusica');
+    await b.waitFor(`(() => { const p = ${tune}; return !p || !Module.quoraneAudio.isPlaying(p.id); })()`,
+                    'the cards\' tune to stop');
+
     const errors = b.console.filter((l) => /^(error|exception)/.test(l));
     if (errors.length) failures.push('the page reported errors:\n' + errors.join('\n'));
   } catch (e) {
@@ -158,7 +173,8 @@ async function main() {
     console.error('FAILED:\n' + failures.join('\n') + '\nconsole:\n' + b.console.join('\n'));
     process.exit(1);
   }
-  console.log('the breathing screen\'s cue plays in the browser, decoded whole and audible, online and offline');
+  console.log('the breathing screen\'s cue plays in the browser, decoded whole and audible, online and offline; ' +
+              'the cards\' tune plays and stops');
 }
 
 main().catch((e) => { console.error(e); process.exit(1); });

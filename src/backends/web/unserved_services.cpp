@@ -32,6 +32,7 @@ Result<void> NoAndroid::callStatic(const std::string& className, const std::stri
 
 Result<std::unique_ptr<platform::JavaObject>> NoAndroid::construct(const std::string& className,
                                                                    const std::vector<platform::JavaArg>&) {
+    if (PageMusic::serves(className)) return music_.construct(className);
     return Error{"no Android classes in the browser: " + className};
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "backends/web/web_music.h"
 #include "platform/android.h"
 #include "platform/file_handling.h"
 #include "platform/file_picker.h"
@@ -20,21 +21,23 @@ public:
     void line(const std::string& text) override;
 };
 
-// The Android bridge's one call a screen makes that the page serves: sharing a text (`share` says whether
-// anything took it).
+// The Android bridge's calls a screen makes that the page serves: sharing a text (`share` says whether
+// anything took it), and the background music service (`PageMusic`).
 class NoAndroid final : public platform::AndroidInterop {
 public:
     using Share = std::function<bool(const std::string& title, const std::string& text)>;
-    explicit NoAndroid(Share share) : share_(std::move(share)) {}
+    NoAndroid(Share share, PageMusic& music) : share_(std::move(share)), music_(music) {}
     Result<void> callStatic(const std::string& className, const std::string& method,
                             const std::vector<platform::JavaArg>&) override;
     Result<std::unique_ptr<platform::JavaObject>> construct(const std::string& className,
                                                             const std::vector<platform::JavaArg>&) override;
+    Result<std::unique_ptr<platform::JavaObject>> currentActivity() override { return music_.activity(); }
     void setReceiver(const std::string&, Receiver) override {}
     void clearReceiver(const std::string&) override {}
 
 private:
     Share share_;
+    PageMusic& music_;
 };
 
 class UnservedPicker final : public platform::FilePicker {

@@ -186,14 +186,10 @@ std::shared_ptr<platform::ClipLoad> WebAudio::loadFile(const std::string& url) {
 }
 
 std::vector<float> WebAudio::samples(const platform::ClipHandle& clip) {
+    lastSampled_ = clip;
     const int id = idOf(clip);
     const int count = id ? quoraneAudioSampleCount(id) : 0;
-    if (count <= 0) {
-        if (clip)
-            log_.line("the samples of " + clip->name +
-                      " are not at hand: still being decoded, or a file played as it is read");
-        return {};
-    }
+    if (count <= 0) return {};
     std::vector<float> out(std::size_t(count), 0.f);
     out.resize(std::size_t(std::max(0, quoraneAudioSamples(id, out.data(), count))));
     return out;

@@ -11,13 +11,12 @@
 #include <vector>
 
 #include "platform/audio.h"
-#include "platform/log.h"
 
 namespace quorane::backend {
 
 class WebAudio final : public platform::Audio {
 public:
-    explicit WebAudio(platform::Log& log) : log_(log) {}
+    WebAudio() = default;
     WebAudio(const WebAudio&) = delete;
     WebAudio& operator=(const WebAudio&) = delete;
 
@@ -27,13 +26,15 @@ public:
     // The samples of a clip the browser has decoded (a built-in one); empty while it is still on its way,
     // and for a file, which is played as it is read.
     std::vector<float> samples(const platform::ClipHandle& clip) override;
+    // The clip whose samples were asked for last, while something holds it.
+    platform::ClipHandle lastSampled() const { return lastSampled_.lock(); }
 
 private:
-    platform::Log& log_;
     // Built-in clips handed out: a short one stays decoded once asked for (a cue comes back often), a long
     // one only while the app holds it.
     std::map<std::string, std::weak_ptr<const platform::Clip>> builtin_;
     std::vector<platform::ClipHandle> kept_;
+    std::weak_ptr<const platform::Clip> lastSampled_;
 };
 
 }  // namespace quorane::backend

@@ -17,6 +17,7 @@
 #include "backends/web/page_system.h"
 #include "backends/web/unserved_services.h"
 #include "backends/web/web_audio.h"
+#include "backends/web/web_music.h"
 #include "backends/web/whole_tasks.h"
 #include "backends/web/zip_archives.h"
 #include "core/records/nrbf_serializer.h"
@@ -45,11 +46,12 @@ struct WebServices::Impl {
           settings(files, log, std::string(kWebDataDir) + "/settings.json"),
           resources({kWebResourcesDir, kWebPreparedDir}),
           archives([] { return std::make_unique<PageSha256>(); }),
-          audio(log),
+          music(audio, log),
           notifications(clock, log),
           permissions(log),
           system(log),
-          android([this](const std::string& title, const std::string& text) { return system.share(title, text); }) {
+          android([this](const std::string& title, const std::string& text) { return system.share(title, text); },
+                  music) {
         for (const std::string& stale : files.removeStaleTemporaryFiles())
             log.line("removed the temporary file of an interrupted save: " + stale);
         s.files = &files;
@@ -93,6 +95,7 @@ struct WebServices::Impl {
     NrbfSerializer serializer;
     ZipArchives archives;
     WebAudio audio;
+    PageMusic music;
     FetchHttp http;
     PageNotifications notifications;
     PagePermissions permissions;
