@@ -1,8 +1,17 @@
 #include "backends/common/module_library_repositories.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <memory>
 #include <optional>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <sword/installmgr.h>
 #include <sword/remotetrans.h>
@@ -11,16 +20,21 @@
 #include <sword/swmodule.h>
 #include <sword/versekey.h>
 
+#include "backends/common/bounded_transport.h"
 #include "platform/temp_folder.h"
 
 namespace quorane::backend {
 namespace {
 
-constexpr long kTimeoutMillis = 30000;
 constexpr std::size_t kVersesBetweenLooks = 1024;  // verses read between two looks at a stop
+constexpr std::uint64_t kMaxConfBytes = 1024u * 1024u;  // one module's configuration
+constexpr int kMaxListEntries = 100000;                // entries of the module list's archive
+
+using Clock = std::chrono::steady_clock;
 
 struct RepositoryAddress {
     std::string type;       // "HTTP", "HTTPS" or "FTP", as the install manager names them
+    std::string scheme;     // "http://", "https://" or "ftp://"
     std::string host;       // with its port
     std::string directory;  // "/pub/sword/raw" or ""
 };
@@ -33,7 +47,7 @@ std::optional<RepositoryAddress> parseAddress(const std::string& url) {
         if (url.compare(0, p.size(), p) != 0) continue;
         const std::string rest = url.substr(p.size());
         const auto slash = rest.find('/');
-        RepositoryAddress a{type, rest.substr(0, slash), slash == std::string::npos ? "" : rest.substr(slash)};
+        RepositoryAddress a{type, p, rest.substr(0, slash), slash == std::string::npos ? "" : rest.substr(slash)};
         while (!a.directory.empty() && a.directory.back() == '/') a.directory.pop_back();
         if (a.host.empty()) return std::nullopt;
         for (const char c : a.host + a.directory)
@@ -64,55 +78,164 @@ private:
     sword::InstallMgr* manager_ = nullptr;
 };
 
-// The user asked for the download in the app: there is nobody to ask again on a terminal.
+// The user asked for the download in the app: there is nobody to ask again on a terminal. Every transfer
+// goes through a bounded transport on the session's budget.
 class Installer final : public sword::InstallMgr {
 public:
-    Installer(const std::string& path, Reporter& reporter) : sword::InstallMgr(path.c_str(), &reporter) {
+    Installer(const std::string& path, Reporter& reporter, TransferBudget& budget, long timeoutMillis)
+        : sword::InstallMgr(path.c_str(), &reporter), budget_(budget) {
         reporter.attach(this);
-        setTimeoutMillis(kTimeoutMillis);
+        setTimeoutMillis(timeoutMillis);
         setFTPPassive(true);
         // An https repository must prove who it is: no download from a server whose certificate fails.
         setUnverifiedPeerAllowed(false);
     }
     bool isUserDisclaimerConfirmed() const override { return true; }
+
+protected:
+    sword::RemoteTransport* createFTPTransport(const char* host, sword::StatusReporter* reporter) override {
+        return new BoundedTransport(host, reporter, budget_, true);
+    }
+    sword::RemoteTransport* createHTTPTransport(const char* host, sword::StatusReporter* reporter) override {
+        return new BoundedTransport(host, reporter, budget_, false);
+    }
+
+private:
+    TransferBudget& budget_;
 };
 
 // One repository, its module list fetched into `work` (a temporary folder of the file layer, removed with
 // the session).
 struct Session {
-    Session(platform::Files& files, platform::TaskProgress& progress)
-        : files(files), work(files, "quorane-modules"), reporter(progress) {}
+    Session(platform::Files& files, platform::TaskProgress& progress, const RepositoryLimits& limits, long millis)
+        : files(files), work(files, "quorane-modules"), reporter(progress), limits(limits) {
+        budget.root = work.path();
+        budget.deadline = Clock::now() + std::chrono::milliseconds(millis);
+        budget.maxBytes = limits.catalogBytes;
+        budget.stallMillis = limits.stallMillis;
+        budget.progress = &progress;
+    }
     platform::Files& files;
     platform::TempFolder work;
     Reporter reporter;
+    const RepositoryLimits& limits;
+    TransferBudget budget;
     std::unique_ptr<Installer> manager;
     sword::InstallSource* source = nullptr;
+    std::optional<RepositoryAddress> address;
 };
 
 void quietLibrary() {
     sword::SWLog::getSystemLog()->setLogLevel(sword::SWLog::LOG_ERROR);
 }
 
+// Writes one entry's data to a new file `path`; false when it is over `cap` or cannot be written.
+bool writeEntry(struct archive* a, const std::string& path, std::uint64_t cap, std::uint64_t& total,
+                std::uint64_t totalCap) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool ok = fd >= 0;
+    std::uint64_t size = 0;
+    char buffer[16 * 1024];
+    la_ssize_t n = 0;
+    while (ok && (n = archive_read_data(a, buffer, sizeof buffer)) > 0) {
+        size += static_cast<std::uint64_t>(n);
+        total += static_cast<std::uint64_t>(n);
+        if (size > cap || total > totalCap) ok = false;
+        for (la_ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::write(fd, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) ok = false;
+            else done += w;
+        }
+    }
+    if (n < 0) ok = false;
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (!ok && fd >= 0) ::unlink(path.c_str());
+    return ok;
+}
+
+// Unpacks the module list's archive into `folder`/mods.d: only regular files named "mods.d/NAME.conf"
+// ("./" before it allowed) are kept, each written as a new file; every other entry (folders, links, names
+// with "..", absolute names) is passed over. Its size, entries and unpacked bytes are bounded.
+Result<int> unpackModuleList(const std::string& archivePath, const std::string& folder, const RepositoryLimits& limits,
+                             platform::TaskProgress& progress) {
+    const std::string confs = folder + "/mods.d";
+    if (::mkdir(confs.c_str(), 0700) != 0 && errno != EEXIST) return Error{std::strerror(errno)};
+    struct archive* a = archive_read_new();
+    archive_read_support_filter_gzip(a);
+    archive_read_support_filter_none(a);
+    archive_read_support_format_tar(a);
+    std::string failure;
+    int kept = 0;
+    if (archive_read_open_filename(a, archivePath.c_str(), 64 * 1024) != ARCHIVE_OK) {
+        failure = archive_error_string(a) ? archive_error_string(a) : "not an archive";
+    } else {
+        std::uint64_t total = 0;
+        struct archive_entry* entry = nullptr;
+        int status = ARCHIVE_OK, entries = 0;
+        while ((status = archive_read_next_header(a, &entry)) == ARCHIVE_OK) {
+            if (++entries > kMaxListEntries || archive_filter_bytes(a, 0) > std::int64_t(limits.unpackedCatalogBytes)) {
+                failure = "the module list unpacks to more than any module list holds";
+                break;
+            }
+            if (entries % 256 == 0 && progress.cancelled()) {
+                failure = "cancelled";
+                break;
+            }
+            std::string name = archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "";
+            if (name.starts_with("./")) name.erase(0, 2);
+            const bool wanted = archive_entry_filetype(entry) == AE_IFREG && name.starts_with("mods.d/") &&
+                                BoundedTransport::plainName(name.substr(7)) && name.ends_with(".conf") &&
+                                archive_entry_size(entry) >= 0 &&
+                                std::uint64_t(archive_entry_size(entry)) <= kMaxConfBytes;
+            if (!wanted) continue;  // the next header skips its data
+            if (writeEntry(a, confs + "/" + name.substr(7), kMaxConfBytes, total, limits.unpackedCatalogBytes)) ++kept;
+        }
+        if (failure.empty() && status != ARCHIVE_EOF)
+            failure = archive_error_string(a) ? archive_error_string(a) : "a damaged archive";
+    }
+    archive_read_free(a);
+    if (!failure.empty()) return Error{failure};
+    return kept;
+}
+
+// Fetches the repository's module list ("mods.d.tar.gz") into the install source's folder and unpacks it.
+Result<void> fetchModuleList(Session& s) {
+    const std::string folder = s.source->localShadow.c_str();
+    const std::string archivePath = folder + "/mods.d.tar.gz";
+    BoundedTransport transport(s.address->host.c_str(), &s.reporter, s.budget, s.address->type == "FTP");
+    transport.setUnverifiedPeerAllowed(false);
+    transport.setPassive(true);
+    if (transport.getURL(archivePath.c_str(),
+                         (s.address->scheme + s.address->host + s.address->directory + "/mods.d.tar.gz").c_str()) != 0)
+        return Error{s.budget.failure.empty() ? "no answer" : s.budget.failure};
+    auto unpacked = unpackModuleList(archivePath, folder, s.limits, *s.budget.progress);
+    ::unlink(archivePath.c_str());
+    if (!unpacked) return Error{unpacked.error()};
+    return {};
+}
+
 Result<void> openRepository(Session& s, const std::string& repository) {
     quietLibrary();
-    const auto address = parseAddress(repository);
-    if (!address) return Error{"not a repository address: " + repository + " (http://, https:// or ftp://)"};
+    s.address = parseAddress(repository);
+    if (!s.address) return Error{"not a repository address: " + repository + " (http://, https:// or ftp://)"};
     if (s.work.path().empty()) return Error{"cannot create a temporary folder for the download: " + s.work.error()};
-    s.manager = std::make_unique<Installer>(s.work.path() + "/manager", s.reporter);
-    auto* source = new sword::InstallSource(address->type.c_str());
+    s.manager = std::make_unique<Installer>(s.work.path() + "/manager", s.reporter, s.budget, s.limits.stallMillis);
+    auto* source = new sword::InstallSource(s.address->type.c_str());
     source->caption = "repository";
     source->uid = "repository";
-    source->source = address->host.c_str();
-    source->directory = address->directory.c_str();
+    source->source = s.address->host.c_str();
+    source->directory = s.address->directory.c_str();
     source->localShadow = (s.work.path() + "/manager/repository").c_str();
     if (auto made = s.files.createDir(s.work.path() + "/manager/repository"); !made) return made;
     s.manager->sources["repository"] = source;  // the manager deletes its sources
     s.source = source;
-    const int status = s.manager->refreshRemoteSource(source);
+    auto fetched = fetchModuleList(s);
     if (s.reporter.cancelled()) return Error{"cancelled"};
-    if (status != 0)
-        return Error{"the repository " + repository + " cannot be reached or sent no module list (error " +
-                     std::to_string(status) + ")"};
+    if (!fetched)
+        return Error{"the repository " + repository + " cannot be reached or sent no module list (" + fetched.error() +
+                     ")"};
+    s.source->flush();
     if (s.source->getMgr()->getModules().empty())
         return Error{"the repository " + repository + " sent no module list it can read"};
     return {};
@@ -127,11 +250,59 @@ platform::RepositoryModule describe(const sword::SWModule& m) {
             m.getDescription() ? m.getDescription() : "", isBible(m)};
 }
 
+// Whether a module's data path is a plain relative folder under "modules/": no "..", nothing absolute.
+bool plainDataPath(std::string path) {
+    if (path.starts_with("./")) path.erase(0, 2);
+    if (!path.starts_with("modules/")) return false;
+    if (std::any_of(path.begin(), path.end(),
+                    [](char c) { return c == '\\' || static_cast<unsigned char>(c) < ' ' || c == 0x7f; }))
+        return false;
+    std::size_t at = 0;
+    while (at < path.size()) {
+        std::size_t slash = path.find('/', at);
+        if (slash == std::string::npos) slash = path.size();
+        const std::string_view part(path.data() + at, slash - at);
+        if (part.empty() || part == "." || part == "..") return false;
+        at = slash + 1;
+    }
+    return true;
+}
+
+// Refuses a module whose configuration would make the install manager read, write or remove anything
+// outside the session's folder: a data path that leaves it, a list of files of its own, a prefix path.
+Result<void> checkPlacement(const sword::SWModule& m, const std::string& name, const std::string& folder) {
+    const sword::ConfigEntMap& config = m.getConfig();
+    const auto count = [&](const char* key) { return config.count(key); };
+    // The library sets the prefix and the absolute path itself, from the folder it read the list from.
+    const auto prefix = config.find("PrefixPath");
+    if (count("File") > 0 || count("DataPath") != 1 || count("PrefixPath") > 1 || count("AbsoluteDataPath") > 1 ||
+        (prefix != config.end() && std::string(prefix->second.c_str()) != folder + "/"))
+        return Error{name + " names its files in a way this app does not install"};
+    if (!plainDataPath(config.find("DataPath")->second.c_str()))
+        return Error{name + " places its data outside the module folders (" +
+                     std::string(config.find("DataPath")->second.c_str()) + ")"};
+    const auto absolute = config.find("AbsoluteDataPath");
+    if (absolute != config.end() && !BoundedTransport::inside(folder, absolute->second.c_str()))
+        return Error{name + " places its data outside the download's folder"};
+    return {};
+}
+
+// The bytes a module may take to download: the size its configuration gives, with a margin, or the fixed cap.
+std::uint64_t moduleCap(const sword::SWModule& m, const RepositoryLimits& limits) {
+    const char* size = m.getConfigEntry("InstallSize");
+    if (!size) return limits.moduleBytes;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long declared = std::strtoull(size, &end, 10);
+    if (errno != 0 || end == size || declared == 0) return limits.moduleBytes;
+    return std::min<std::uint64_t>(limits.moduleBytes, declared + declared / 4 + 1024u * 1024u);
+}
+
 }  // namespace
 
 Result<std::vector<platform::RepositoryModule>> ModuleLibraryRepositories::catalog(const std::string& repository,
                                                                                    platform::TaskProgress& progress) {
-    Session s(files_, progress);
+    Session s(files_, progress, limits_, limits_.catalogMillis);
     if (auto open = openRepository(s, repository); !open) return Error{open.error()};
     std::vector<platform::RepositoryModule> out;
     for (const auto& [name, module] : s.source->getMgr()->getModules())
@@ -142,15 +313,19 @@ Result<std::vector<platform::RepositoryModule>> ModuleLibraryRepositories::catal
 Result<platform::DownloadedModule> ModuleLibraryRepositories::download(const std::string& repository,
                                                                        const std::string& name, std::size_t maxVerses,
                                                                        platform::TaskProgress& progress) {
-    Session s(files_, progress);
+    if (!BoundedTransport::plainName(name)) return Error{"not a module name: " + name};
+    Session s(files_, progress, limits_, limits_.downloadMillis);
     if (auto open = openRepository(s, repository); !open) return Error{open.error()};
     sword::SWModule* offered = s.source->getMgr()->getModule(name.c_str());
     if (!offered) return Error{"the repository offers no module " + name};
     if (!isBible(*offered)) return Error{name + " is not a Bible"};
     const char* cipher = offered->getConfigEntry("CipherKey");
     if (cipher) return Error{name + " is locked (it needs a key from its publisher)"};
+    if (auto placed = checkPlacement(*offered, name, s.source->localShadow.c_str()); !placed)
+        return Error{placed.error()};
     platform::DownloadedModule got;
     got.module = describe(*offered);
+    s.budget.maxBytes = s.budget.used + moduleCap(*offered, limits_);
 
     const std::string library = s.work.path() + "/library";
     if (auto made = files_.createDir(library + "/mods.d"); !made) return Error{made.error()};
@@ -159,9 +334,11 @@ Result<platform::DownloadedModule> ModuleLibraryRepositories::download(const std
         sword::SWMgr destination(library.c_str(), true, nullptr, false, false);
         const int status = s.manager->installModule(&destination, nullptr, name.c_str(), s.source);
         if (progress.cancelled()) return Error{"cancelled"};
-        if (status != 0)
-            return Error{"the download of " + name + " did not complete (error " + std::to_string(status) +
-                         "): the repository stopped answering or sent a damaged file"};
+        if (status != 0 || !s.budget.failure.empty())
+            return Error{"the download of " + name + " did not complete: " +
+                         (s.budget.failure.empty() ? "the repository stopped answering or sent a damaged file (error " +
+                                                         std::to_string(status) + ")"
+                                                   : s.budget.failure)};
     }
     sword::SWMgr installed(library.c_str(), true, nullptr, false, false);
     for (const char* option : {"Footnotes", "Cross-references", "Headings", "Strong's Numbers", "Morphological Tags",
