@@ -26,6 +26,7 @@ struct Sink {
     bool overCap = false, writeFailed = false, stopped = false;
     sword::StatusReporter* reporter = nullptr;
     bool* term = nullptr;
+    Clock::time_point lastArrival = Clock::now();  // when bytes last came (or the transfer began)
 };
 
 std::size_t receive(char* data, std::size_t size, std::size_t count, void* user) {
@@ -50,6 +51,7 @@ std::size_t receive(char* data, std::size_t size, std::size_t count, void* user)
         }
     }
     sink.got += n;
+    sink.lastArrival = Clock::now();
     return n;
 }
 
@@ -187,9 +189,9 @@ char BoundedTransport::getURL(const char* destPath, const char* sourceURL, sword
     if (sink.stopped) budget_.failure = "cancelled";
     else if (sink.overCap || code == CURLE_FILESIZE_EXCEEDED) budget_.failure = "the repository sent more than expected";
     else if (sink.writeFailed) budget_.failure = "cannot write the download (is the disk full?)";
-    else if (code == CURLE_OPERATION_TIMEDOUT && Clock::now() >= budget_.deadline)
-        budget_.failure = "the download took longer than it may";
-    else if (code == CURLE_OPERATION_TIMEDOUT) budget_.failure = "the repository stopped sending for " + seconds(stall);
+    else if (code == CURLE_OPERATION_TIMEDOUT && Clock::now() - sink.lastArrival >= std::chrono::milliseconds(stall))
+        budget_.failure = "the repository stopped sending for " + seconds(stall);
+    else if (code == CURLE_OPERATION_TIMEDOUT) budget_.failure = "the download took longer than it may";
     else budget_.failure = message[0] ? message : curl_easy_strerror(code);
     return -1;
 }

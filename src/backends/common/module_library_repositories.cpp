@@ -184,7 +184,8 @@ Result<int> unpackModuleList(const std::string& archivePath, const std::string& 
             }
             std::string name = archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "";
             if (name.starts_with("./")) name.erase(0, 2);
-            const bool wanted = archive_entry_filetype(entry) == AE_IFREG && name.starts_with("mods.d/") &&
+            const bool wanted = archive_entry_filetype(entry) == AE_IFREG && !archive_entry_hardlink(entry) &&
+                                name.starts_with("mods.d/") &&
                                 BoundedTransport::plainName(name.substr(7)) && name.ends_with(".conf") &&
                                 archive_entry_size(entry) >= 0 &&
                                 std::uint64_t(archive_entry_size(entry)) <= kMaxConfBytes;

@@ -10,6 +10,8 @@
 #include <regex>
 #include <thread>
 
+#include <archive.h>
+#include <archive_entry.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +37,18 @@ platform::ModuleRepositories* repositories() {
     return &reached;
 }
 
+// The same with short bounds, for the repositories that stall, stream without end or trickle: a second of
+// stall, one megabyte of module list; the second one with a deadline shorter than a trickled download.
+platform::ModuleRepositories* boundedRepositories(bool hurried) {
+    static backend::ModuleLibraryRepositories reached(
+        diskFiles(), backend::RepositoryLimits{.stallMillis = 1000, .catalogMillis = 20000, .downloadMillis = 20000,
+                                               .catalogBytes = 1u << 20, .unpackedCatalogBytes = 4u << 20,
+                                               .moduleBytes = 64u << 20});
+    static backend::ModuleLibraryRepositories hurriedly(
+        diskFiles(), backend::RepositoryLimits{.stallMillis = 1000, .catalogMillis = 1500, .downloadMillis = 1500});
+    return hurried ? &hurriedly : &reached;
+}
+
 const fs::path kLibrary = "/usr/share/sword";
 const std::string kModule = "spaRV1909eb";
 
@@ -47,6 +61,8 @@ void writeFile(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << text;
 }
+
+void packModuleList(const fs::path& root);
 
 // A repository folder: mods.d/ with the configurations, mods.d.tar.gz, modules/texts/ztext/NAME/.
 void makeRepository(const fs::path& root, bool brokenData) {
@@ -71,8 +87,87 @@ void makeRepository(const fs::path& root, bool brokenData) {
     };
     addModule(kModule, "es", "Reina Valera 1909");
     addModule("porTeste", "pt", "Bíblia de teste");
+    packModuleList(root);
+}
+
+void packModuleList(const fs::path& root) {
     const std::string tar = "tar czf " + (root / "mods.d.tar.gz").string() + " -C " + root.string() + " mods.d";
     ASSERT_EQ(std::system(tar.c_str()), 0);
+}
+
+std::string lower(std::string s) {
+    for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+}
+
+// Enough ".." to climb from any temporary folder to the root, then down to `to`.
+std::string climbTo(const fs::path& to) {
+    std::string up = "./";
+    for (int i = 0; i < 24; ++i) up += "../";
+    return up + to.relative_path().string() + "/";
+}
+
+// Modules of `root` whose configurations name places outside the download's folder, all aimed at `victim`:
+// a data path that climbs out, an absolute one, a file list of its own.
+void addEscapingModules(const fs::path& root, const fs::path& victim) {
+    const std::string conf = slurp(root / "mods.d/porteste.conf");
+    const std::pair<std::string, std::string> modules[] = {
+        {"escUp", "DataPath=" + climbTo(victim)},
+        {"escAbs", "DataPath=" + victim.string() + "/"},
+        {"escFile", "DataPath=./modules/texts/ztext/porteste/\nFile=" + climbTo(victim) + "keep.txt"},
+    };
+    for (const auto& [name, lines] : modules) {
+        std::string c = std::regex_replace(conf, std::regex("^\\[porTeste\\]", std::regex::multiline), "[" + name + "]");
+        c = std::regex_replace(c, std::regex("^DataPath=.*$", std::regex::multiline), lines);
+        writeFile(root / "mods.d" / (lower(name) + ".conf"), c);
+    }
+    packModuleList(root);
+}
+
+// A module list whose archive holds, beside one good configuration, entries aimed at `victim`: a name that
+// climbs out, an absolute name, a link and a write through it, a hard link, a name with ".." after mods.d/.
+void packEscapingModuleList(const fs::path& root, const fs::path& victim) {
+    struct Entry {
+        std::string name, text;
+        unsigned type = AE_IFREG;
+        std::string link = {};
+    };
+    const std::string up = climbTo(victim);
+    const std::vector<Entry> entries = {
+        {"mods.d/porteste.conf", slurp(root / "mods.d/porteste.conf")},
+        {up + "keep.txt", "overwritten"},
+        {(victim / "abs.conf").string(), "overwritten"},
+        {"mods.d/link.conf", "", AE_IFLNK, (victim / "keep.txt").string()},
+        {"mods.d/link.conf", "overwritten"},
+        {"mods.d/hard.conf", "", AE_IFREG, (victim / "keep.txt").string()},
+        {"mods.d/../../../climb.conf", "overwritten"},
+    };
+    struct archive* a = archive_write_new();
+    archive_write_add_filter_gzip(a);
+    archive_write_set_format_pax_restricted(a);
+    ASSERT_EQ(archive_write_open_filename(a, (root / "mods.d.tar.gz").c_str()), ARCHIVE_OK);
+    for (const Entry& e : entries) {
+        struct archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, e.name.c_str());
+        archive_entry_set_filetype(entry, e.type);
+        archive_entry_set_perm(entry, 0644);
+        if (e.type == AE_IFLNK) archive_entry_set_symlink(entry, e.link.c_str());
+        else if (!e.link.empty()) archive_entry_set_hardlink(entry, e.link.c_str());
+        archive_entry_set_size(entry, static_cast<la_int64_t>(e.text.size()));
+        archive_write_header(a, entry);
+        if (!e.text.empty()) archive_write_data(a, e.text.data(), e.text.size());
+        archive_entry_free(entry);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+}
+
+// What a folder holds, by name.
+std::vector<std::string> namesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 class ModuleRepository : public ::testing::Test {
@@ -84,6 +179,10 @@ protected:
         makeRepository(dir_ / "www/vanish", false);
         makeRepository(dir_ / "www/broken", true);
         makeRepository(dir_ / "www/slow", false);
+        for (const char* hostile : {"stall", "endless", "stallfile", "endlessfile", "hugefile", "escape", "tarescape"})
+            makeRepository(dir_ / "www" / hostile, false);
+        addEscapingModules(dir_ / "www/escape", dir_ / "victim");
+        packEscapingModuleList(dir_ / "www/tarescape", dir_ / "victim");
         const fs::path portFile = dir_ / "port";
         server_ = ::fork();
         if (server_ == 0) {
@@ -169,6 +268,94 @@ TEST_F(ModuleRepository, FailuresSayWhatWentWrongAndKeepTheInstalledBible) {
         ASSERT_FALSE(done) << c.repository;
         EXPECT_NE(done.error().find(c.says), std::string::npos) << c.repository << ": " << done.error();
         EXPECT_EQ(slurp(user_ / "text/bible.xml"), "<bible>old</bible>") << c.repository;
+    }
+}
+
+// A temporary folder of the test's own while `run` runs: whatever the call leaves behind shows there.
+template <typename Run>
+auto withTemporaryFolder(const fs::path& tmp, Run&& run) {
+    fs::create_directories(tmp);
+    const std::string before = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    auto result = run();
+    if (before.empty()) ::unsetenv("TMPDIR");
+    else ::setenv("TMPDIR", before.c_str(), 1);
+    return result;
+}
+
+// Names from a repository that lead outside the download's folder (a module's data path, its file list,
+// entries of the module list's archive) touch nothing there: what was there stays, nothing is added.
+TEST_F(ModuleRepository, NamesLeadingOutsideTheDownloadFolderTouchNothing) {
+    const fs::path victim = dir_ / "victim";
+    struct Case {
+        std::string module, says;
+    };
+    const std::vector<Case> cases = {
+        {"escUp", "places its data outside"},
+        {"escAbs", "places its data outside"},
+        {"escFile", "names its files"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(victim);
+        writeFile(victim / "keep.txt", "kept");
+        bible::Progress progress;
+        auto read = withTemporaryFolder(user_ / "tmp", [&] {
+            return bible::downloadBible(repositories(), base_ + "/escape", c.module, progress);
+        });
+        ASSERT_FALSE(read) << c.module;
+        EXPECT_NE(read.error().find(c.says), std::string::npos) << c.module << ": " << read.error();
+        EXPECT_EQ(slurp(victim / "keep.txt"), "kept") << c.module;
+        EXPECT_EQ(namesIn(victim), std::vector<std::string>{"keep.txt"}) << c.module;
+        EXPECT_TRUE(fs::is_empty(user_ / "tmp")) << c.module;
+    }
+    // The good module beside them still installs.
+    bible::Progress progress;
+    auto good = bible::downloadBible(repositories(), base_ + "/escape", "porTeste", progress);
+    EXPECT_TRUE(good) << good.error();
+
+    // The archive's entries aimed outside are passed over; its one plain configuration is listed.
+    fs::remove_all(victim);
+    writeFile(victim / "keep.txt", "kept");
+    auto modules = withTemporaryFolder(user_ / "tmp", [&] {
+        return bible::fetchCatalog(repositories(), base_ + "/tarescape", progress);
+    });
+    ASSERT_TRUE(modules) << modules.error();
+    ASSERT_EQ(modules->size(), 1u);
+    EXPECT_EQ(modules->at(0).name, "porTeste");
+    EXPECT_EQ(slurp(victim / "keep.txt"), "kept");
+    EXPECT_EQ(namesIn(victim), std::vector<std::string>{"keep.txt"});
+    EXPECT_FALSE(fs::exists(dir_ / "climb.conf"));
+    EXPECT_TRUE(fs::is_empty(user_ / "tmp"));
+}
+
+// Repositories that stall, stream without end, announce an absurd size or trickle past the deadline: each
+// transfer ends within its bounds (short ones here), says why, and leaves nothing behind.
+TEST_F(ModuleRepository, TransfersEndWithinTheirBounds) {
+    struct Case {
+        std::string repository, module, says;  // no module: the catalogue
+        bool hurried = false;
+    };
+    const std::vector<Case> cases = {
+        {"/stall", "", "stopped sending for 1 s"},
+        {"/endless", "", "sent more than expected"},
+        {"/stallfile", "porTeste", "stopped sending for 1 s"},
+        {"/endlessfile", "porTeste", "sent more than expected"},
+        {"/hugefile", "porTeste", "sent more than expected"},
+        {"/slow", "porTeste", "took longer than it may", true},
+    };
+    for (const Case& c : cases) {
+        bible::Progress progress;
+        const fs::path tmp = user_ / ("tmp" + c.repository);
+        const std::string error = withTemporaryFolder(tmp, [&]() -> std::string {
+            if (c.module.empty()) {
+                auto modules = bible::fetchCatalog(boundedRepositories(c.hurried), base_ + c.repository, progress);
+                return modules ? "" : modules.error();
+            }
+            auto read = bible::downloadBible(boundedRepositories(c.hurried), base_ + c.repository, c.module, progress);
+            return read ? "" : read.error();
+        });
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.repository << ": " << error;
+        EXPECT_TRUE(fs::is_empty(tmp)) << c.repository;
     }
 }
 
