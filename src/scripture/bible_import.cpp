@@ -513,8 +513,38 @@ bool usfmBlock(std::string_view m) {
 
 // One USFM book: markers are "\name" (digits at the end give the level: "q2", "toc1"), closing markers
 // "\name*", nested character markers "\+name". Word attributes ("\w gracious|strong="H2603"\w*") are left out.
-void readUsfmBook(std::string_view text, Collector& out) {
+// The next place of a needle in a text read front to back: each needle's last answer is kept, and looked for
+// again only once the reader has passed it, so that a book full of markers is searched once for each needle.
+class ForwardFinder {
+public:
+    explicit ForwardFinder(std::string_view text) : text_(text) {}
+    std::size_t find(std::string_view needle, std::size_t from) {
+        for (Found& f : found_)
+            if (f.needle == needle) {
+                if (f.at == std::string_view::npos || f.at >= from) return f.at;
+                f.at = text_.find(needle, from);
+                return f.at;
+            }
+        found_.push_back({std::string(needle), text_.find(needle, from)});
+        return found_.back().at;
+    }
+
+private:
+    struct Found {
+        std::string needle;
+        std::size_t at;
+    };
+    std::string_view text_;
+    std::vector<Found> found_;
+};
+
+constexpr std::size_t kUsfmBytesBetweenLooks = 256 * 1024;  // text read between two looks at a stop
+
+// Returns false when a stop was asked through `progress`.
+bool readUsfmBook(std::string_view text, Collector& out, platform::TaskProgress* progress) {
     ImportedBible& bible = out.bible();
+    ForwardFinder finder(text);
+    std::size_t nextLook = 0;
     int book = -1, chapter = 0, verse = 0;
     bool inVerse = false;
     std::string raw;
@@ -535,6 +565,10 @@ void readUsfmBook(std::string_view text, Collector& out) {
     };
     bool inAttributes = false;
     while (i < n) {
+        if (i >= nextLook) {
+            if (progress && progress->cancelled()) return false;
+            nextLook = i + kUsfmBytesBetweenLooks;
+        }
         const char c = text[i];
         if (c != '\\') {
             if (c == '|' && !inAttributes) {
@@ -594,8 +628,8 @@ void readUsfmBook(std::string_view text, Collector& out) {
         } else if (usfmSpanSkipped(base)) {
             // Up to the closing marker of the same name (or the end of the paragraph when it is missing).
             const std::string close = "\\" + std::string(marker) + "*";
-            const std::size_t end = text.find(close, i);
-            const std::size_t paragraph = text.find("\n\\", i);
+            const std::size_t end = finder.find(close, i);
+            const std::size_t paragraph = finder.find("\n\\", i);
             if (end != std::string_view::npos && (paragraph == std::string_view::npos || end < paragraph)) {
                 i = end + close.size();
             } else {
@@ -607,6 +641,7 @@ void readUsfmBook(std::string_view text, Collector& out) {
         // Any other marker (character styles such as \add, \nd, \wj, \w) leaves its text in place.
     }
     flush();
+    return true;
 }
 
 // ---- the app's own form ----
@@ -699,12 +734,12 @@ bool looksLikeUsfm(std::string_view text) {
     return text.starts_with("\\id ") || text.starts_with("\\id\t");
 }
 
-Result<ImportedBible> readUsfm(const std::vector<std::string>& books) {
+Result<ImportedBible> readUsfm(const std::vector<std::string>& books, platform::TaskProgress* progress) {
     ImportedBible bible;
     bible.format = "USFM";
     Collector out(bible);
     for (const std::string& text : books) {
-        readUsfmBook(text, out);
+        if (!readUsfmBook(text, out, progress)) return Error{"cancelled"};
         if (out.overBudget()) break;
     }
     if (auto done = finish(bible, out); !done) return Error{done.error()};
@@ -733,8 +768,8 @@ Result<ImportedBible> fromVerses(const std::vector<PlainVerse>& verses) {
     return bible;
 }
 
-Result<ImportedBible> read(const platform::XmlParser& xml, std::string text) {
-    if (looksLikeUsfm(text)) return readUsfm({text});
+Result<ImportedBible> read(const platform::XmlParser& xml, std::string text, platform::TaskProgress* progress) {
+    if (looksLikeUsfm(text)) return readUsfm({text}, progress);
     ImportedBible bible;
     countEntityReferences(text, bible);
     auto doc = xml.parse(std::move(text));

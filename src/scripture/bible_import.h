@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/module_repositories.h"
 #include "platform/result.h"
+#include "platform/tasks.h"
 
 namespace quorane {
 
@@ -58,9 +59,12 @@ int usualChapterCount(int book);
 
 // Reads a Bible document in any of the known forms (XML, or one USFM book). The error explains what the
 // document is and why it cannot be read.
-Result<ImportedBible> read(const platform::XmlParser& xml, std::string text);
-// Reads the books of a USFM Bible, one text per book (each starts with its "\\id" line).
-Result<ImportedBible> readUsfm(const std::vector<std::string>& books);
+// A stop asked through `progress` (when given) ends the reading with the error "cancelled".
+Result<ImportedBible> read(const platform::XmlParser& xml, std::string text,
+                           platform::TaskProgress* progress = nullptr);
+// Reads the books of a USFM Bible, one text per book (each starts with its "\\id" line), in time in
+// proportion to their size.
+Result<ImportedBible> readUsfm(const std::vector<std::string>& books, platform::TaskProgress* progress = nullptr);
 // A verse of a source that is read verse by verse (a module of the module library).
 struct PlainVerse {
     std::string book;  // OSIS name ("Gen"); books outside the 66 are left out

@@ -25,16 +25,18 @@ std::string stem(std::string path) {
     return platform::Files::fileNameWithoutExtension(path);
 }
 
-Result<ImportedBible> readUsfmBooks(std::vector<std::pair<std::string, std::string>> books, const std::string& what) {
+Result<ImportedBible> readUsfmBooks(std::vector<std::pair<std::string, std::string>> books, const std::string& what,
+                                    platform::TaskProgress* progress) {
     std::sort(books.begin(), books.end());
     std::vector<std::string> texts;
     for (auto& [name, text] : books)
         if (looksLikeUsfm(text)) texts.push_back(std::move(text));
     if (texts.empty()) return Error{what + " holds no USFM book (no file starts with an \\id line)"};
-    return readUsfm(texts);
+    return readUsfm(texts, progress);
 }
 
-Result<ImportedBible> readFolder(const platform::Files& files, const std::string& path) {
+Result<ImportedBible> readFolder(const platform::Files& files, const std::string& path,
+                                 platform::TaskProgress* progress) {
     std::vector<std::pair<std::string, std::string>> books;
     std::size_t total = 0;
     for (const std::string& file : files.listFiles(path)) {
@@ -49,13 +51,13 @@ Result<ImportedBible> readFolder(const platform::Files& files, const std::string
         books.emplace_back(name, std::move(*text));
     }
     if (books.empty()) return Error{path + " is a folder without USFM files (.usfm, .sfm)"};
-    return readUsfmBooks(std::move(books), "the folder " + path);
+    return readUsfmBooks(std::move(books), "the folder " + path, progress);
 }
 
 }  // namespace
 
 Result<ImportedBible> readZip(platform::Archives& archives, const platform::XmlParser& xml, const std::string& bytes,
-                              const std::string& name) {
+                              const std::string& name, platform::TaskProgress* progress) {
     std::vector<std::pair<std::string, std::string>> texts;
     std::string failure;
     platform::MemoryReadStream in(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
@@ -107,15 +109,15 @@ Result<ImportedBible> readZip(platform::Archives& archives, const platform::XmlP
     for (auto& t : texts)
         if (hasUsfmExtension(t.first) || looksLikeUsfm(t.second)) usfm.push_back(std::move(t));
     if (!usfm.empty()) {
-        auto bible = readUsfmBooks(std::move(usfm), name);
+        auto bible = readUsfmBooks(std::move(usfm), name, progress);
         if (bible && bible->title.empty()) bible->title = stem(name);
         return bible;
     }
     std::string firstError;
     for (auto& [entryName, text] : texts) {
         if (text.empty() || isZip(text)) continue;
-        auto bible = read(xml, std::move(text));
-        if (bible) return bible;
+        auto bible = read(xml, std::move(text), progress);
+        if (bible || bible.error() == "cancelled") return bible;
         if (firstError.empty()) firstError = entryName + ": " + bible.error();
     }
     if (firstError.empty()) return Error{name + " holds no Bible file"};
@@ -123,9 +125,9 @@ Result<ImportedBible> readZip(platform::Archives& archives, const platform::XmlP
 }
 
 Result<ImportedBible> readPath(const platform::Files& files, platform::Archives& archives, const platform::XmlParser& xml,
-                               const std::string& path) {
+                               const std::string& path, platform::TaskProgress* progress) {
     if (files.dirExists(path)) {
-        auto bible = readFolder(files, path);
+        auto bible = readFolder(files, path, progress);
         if (bible && bible->title.empty()) bible->title = stem(files.fullPath(path));
         return bible;
     }
@@ -137,9 +139,10 @@ Result<ImportedBible> readPath(const platform::Files& files, platform::Archives&
     }
     auto text = readTextFile(files, path);
     if (!text) return Error{text.error()};
-    if (isZip(*text)) return readZip(archives, xml, *text, platform::Files::fileName(path));
+    if (isZip(*text)) return readZip(archives, xml, *text, platform::Files::fileName(path), progress);
     const bool usfm = looksLikeUsfm(*text);
-    auto bible = read(xml, std::move(*text));
+    auto bible = read(xml, std::move(*text), progress);
+    if (!bible && bible.error() == "cancelled") return bible;
     if (!bible) return Error{path + ": " + bible.error()};
     if (usfm && bible->title.empty()) bible->title = stem(path);
     return bible;

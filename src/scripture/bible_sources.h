@@ -15,12 +15,12 @@ inline constexpr int kMaxArchiveEntries = 1000;
 inline constexpr std::size_t kMaxArchiveBytes = 256u * 1024u * 1024u;  // all entries, unpacked
 
 // Reads the Bible at `path`, whatever of the above it is. The error says what the path holds and why it
-// cannot be read.
+// cannot be read. A stop asked through `progress` (when given) ends the reading with the error "cancelled".
 Result<ImportedBible> readPath(const platform::Files& files, platform::Archives& archives, const platform::XmlParser& xml,
-                               const std::string& path);
+                               const std::string& path, platform::TaskProgress* progress = nullptr);
 
 // The same for a zip in memory (`name` is used in messages).
 Result<ImportedBible> readZip(platform::Archives& archives, const platform::XmlParser& xml, const std::string& bytes,
-                              const std::string& name);
+                              const std::string& name, platform::TaskProgress* progress = nullptr);
 
 }  // namespace quorane::bible

@@ -236,8 +236,8 @@ void EscolherBiblia::DeArquivo() {
             const platform::XmlParser* xml = services().xml;
             platform::Archives* archives = services().archives;
             if (!archives) return;
-            install("Lendo " + platform::Files::fileName(source) + "…", [files, archives, xml, source](bible::Progress&) {
-                return bible::readPath(*files, *archives, *xml, source);
+            install("Lendo " + platform::Files::fileName(source) + "…", [files, archives, xml, source](bible::Progress& progress) {
+                return bible::readPath(*files, *archives, *xml, source, &progress);
             });
         });
 }

@@ -274,6 +274,36 @@ TEST(BibleBounds, ClaimedChapterAndVerseNumbersCannotTakeMemory) {
     }
 }
 
+// Notes and cross references that are never closed, many megabytes of them: each is searched for its
+// closer once. Searching the rest of the book at every one of them would take hours at this size.
+TEST(BibleBounds, UnclosedNotesAreReadInTimeInProportionToTheText) {
+    const std::size_t markers = 2'000'000;
+    auto repeat = [&](const std::string& piece) {
+        std::string s;
+        s.reserve(piece.size() * markers);
+        for (std::size_t i = 0; i < markers; ++i) s += piece;
+        return s;
+    };
+    const std::string head = "\\id GEN\n\\c 1\n\\v 1 Texto ";
+    const std::vector<std::string> books = {
+        head + repeat("\\f "),                                 // no closer, no line break
+        head + repeat("a \\x b ") + "\n\\v 2 fim\n",           // the paragraph ends at the very end
+        head + repeat("\\f a \\fe b \\x c ") + "\\f*",           // several names, one closer at the end
+        head + repeat("\\v 1 \\fig ") + "\n",                    // verses between the open spans
+    };
+    for (const std::string& book : books) {
+        auto b = bible::readUsfm({book});
+        ASSERT_TRUE(b) << book.substr(0, 40);
+        EXPECT_EQ(b->books[0].chapters[0][0]->substr(0, 5), "Texto") << book.substr(0, 40);
+    }
+    // A stop asked while it reads ends it.
+    platform::TaskProgress progress;
+    progress.requestCancel();
+    auto stopped = bible::readUsfm({books[0]}, &progress);
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error(), "cancelled");
+}
+
 TEST(BibleBounds, EntityReferencesAreReported) {
     auto b = bible::read(testing::xml(), R"(<?xml version="1.0"?><!DOCTYPE x [<!ENTITY xxe SYSTEM "file:///etc/passwd">]>
       <XMLBIBLE><BIBLEBOOK bnumber="1"><CHAPTER cnumber="1"><VERS vnumber="1">A &xxe; &amp; &#233; &nome;</VERS>
