@@ -4,6 +4,7 @@
 
 #include "core/screen.h"
 #include "platform/file_copy.h"
+#include "platform/work_names.h"
 #include "platform/tasks.h"
 #include "platform/file_handling.h"
 #include "platform/file_picker.h"
@@ -54,6 +55,8 @@ void rebuildList(Screen& screen, const DeviceList& list, std::vector<std::string
     if (list.parent) screen.scenes().clearChildren(*list.parent);
     int j = 0;
     for (const std::string& file : files.listFiles(dir)) {
+        // What an import cut short left is no sound of the library.
+        if (platform::isUnfinishedWorkName(platform::Files::fileName(file))) continue;
         paths.push_back(file);
         if (list.templ && list.parent) {
             Element& row = screen.scenes().instantiate(*list.templ, *list.parent, std::to_string(j));

@@ -10,6 +10,31 @@
 #include "platform/tasks.h"
 
 namespace quorane {
+namespace {
+
+constexpr std::uint64_t kMaxPictureFileBytes = 128u * 1024u * 1024u;
+
+// A picture file, once it is known to be a regular file of a size a picture has (a device or a pipe is
+// never opened).
+Result<platform::Bytes> readPictureFile(const platform::Files& files, const std::string& path) {
+    if (!files.exists(path)) return Error{path + " is not a picture file"};
+    auto in = files.openRead(path);
+    if (!in) return Error{in.error()};
+    const std::uint64_t size = (*in)->size();
+    if (size > kMaxPictureFileBytes) return Error{path + " is too large for a picture (" + std::to_string(size) + " bytes)"};
+    platform::Bytes bytes(static_cast<std::size_t>(size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        auto n = (*in)->read(std::span(bytes.data() + got, bytes.size() - got));
+        if (!n) return Error{n.error()};
+        if (*n == 0) break;
+        got += *n;
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+}  // namespace
 
 void Plugin::describe(Reflect& r) {
     r.op("TakeImageCallback", &Plugin::TakeImageCallback);
@@ -79,7 +104,7 @@ Sequence Plugin::LoadImage(std::string imagePath) {
     auto load = std::make_shared<platform::Task<platform::PictureHandle>>();
     load->start(*s.tasks, [&files = *s.files, &pictures = *s.pictures, imagePath](platform::TaskProgress&)
                               -> Result<platform::PictureHandle> {
-        auto bytes = files.readAll(imagePath);
+        auto bytes = readPictureFile(files, imagePath);
         if (!bytes) return Error{bytes.error()};
         auto decoded = pictures.decode(*bytes);
         if (!decoded) return Error{decoded.error()};

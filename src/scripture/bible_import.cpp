@@ -1002,6 +1002,8 @@ ResourceInfo resourceInfo(std::string_view resource) {
 }
 
 Result<std::string> readTextFile(const platform::Files& files, const std::string& path) {
+    // A device or a pipe is never opened.
+    if (!files.exists(path)) return Error{"cannot read " + path + ": not a regular file"};
     auto in = files.openRead(path);
     if (!in) return Error{in.error()};
     const std::uint64_t size = (*in)->size();

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backends/common/local_clock.h"
+#include "platform/bounded_json.h"
 #include "core/records/record_file.h"
 
 namespace quorane::backend {
@@ -73,16 +74,24 @@ FileSettings::FileSettings(platform::Files& files, platform::Log& log, std::stri
 void FileSettings::load() {
     if (!files_.exists(path_)) return;
     const LocalClock clock;
+    if (const platform::FileInfo info = files_.info(path_);
+        info.kind == platform::FileKind::File && info.size > platform::JsonBounds{}.maxBytes) {
+        keepDamagedFile(files_, log_, path_, "not a settings file: too large", &clock);
+        return;
+    }
     auto bytes = files_.readAll(path_);
     if (!bytes) {
         keepDamagedFile(files_, log_, path_, bytes.error(), &clock);
         return;
     }
-    const auto json = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
-        keepDamagedFile(files_, log_, path_, "not a settings file", &clock);
+    const auto parsed = platform::parseBoundedJson(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (!parsed || !parsed->is_object()) {
+        keepDamagedFile(files_, log_, path_, parsed ? "not a settings file" : "not a settings file: " + parsed.error(),
+                        &clock);
         return;
     }
+    const nlohmann::json& json = *parsed;
     MemorySettings loaded;
     for (auto it = json.begin(); it != json.end(); ++it) {
         Entry e;

@@ -1,5 +1,7 @@
 #include "backends/common/photo_thumbnails.h"
 
+#include "backends/common/picture_budget.h"
+
 #include <png.h>
 #include <stdio.h>  // jpeglib.h needs FILE
 #include <jpeglib.h>
@@ -23,11 +25,18 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kThumbnailFolder = ".miniaturas";
-constexpr std::int64_t kMaxPixels = 64'000'000;
+constexpr std::int64_t kMaxPixels = kMaxPicturePixels;
+constexpr std::uintmax_t kMaxPhotoBytes = 128u * 1024u * 1024u;
+// What the JPEG decoder may keep at once (a progressive picture keeps all its coefficients).
+constexpr long kMaxJpegMemory = 512L * 1024L * 1024L;
 
+// A photo file, once it is known to be a regular file of a size a photo has.
 Result<platform::Bytes> readFile(const std::string& path) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return Error{path + ": no such file"};
+    const auto size = fs::file_size(path, ec);
+    if (ec) return Error{path + ": cannot be read"};
+    if (size > kMaxPhotoBytes) return Error{path + ": too large for a photo (" + std::to_string(size) + " bytes)"};
     std::ifstream in(path, std::ios::binary);
     if (!in) return Error{path + ": cannot be opened"};
     platform::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -176,6 +185,7 @@ Result<platform::Picture> decodeJpeg(const platform::Bytes& bytes, int side, con
         return Error{path + ": cannot decode picture: " + state->failure.error};
     }
     jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = kMaxJpegMemory;
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
     if (std::int64_t(info.image_width) * info.image_height > kMaxPixels) {
@@ -207,10 +217,13 @@ Result<platform::Picture> decodeJpeg(const platform::Bytes& bytes, int side, con
 // The whole picture at once, for what the row readers leave (interlaced PNG).
 Result<platform::Picture> decodeWhole(const platform::Bytes& bytes, int side, const std::string& path) {
     if (bytes.size() > std::size_t(std::numeric_limits<int>::max())) return Error{path + ": picture too large"};
+    auto header = readPictureHeader(bytes);
+    if (!header) return Error{path + ": " + header.error()};
+    if (auto fits = fitsWholeDecoding(*header); !fits) return Error{path + ": " + fits.error()};
     int w = 0, h = 0, n = 0;
     if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n))
         return Error{path + ": " + stbi_failure_reason()};
-    if (w <= 0 || h <= 0 || std::int64_t(w) * h > kMaxPixels) return Error{path + ": picture too large"};
+    if (w != header->width || h != header->height) return Error{path + ": a damaged picture"};
     unsigned char* data = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n, 4);
     if (!data) return Error{path + ": cannot decode picture: " + stbi_failure_reason()};
     RowScaler scaler(w, h, side);

@@ -71,8 +71,9 @@ Result<platform::Bytes> PosixFiles::readAll(const std::string& path) const {
 }
 
 bool PosixFiles::isTemporaryName(const std::string& name) {
-    // ".tmp-XXXXXX" now; ".NAME.tmp-XXXXXX" from earlier versions.
+    // ".tmp-XXXXXX" now; ".NAME.tmp-XXXXXX" and the copier's ".imp-XXXXXX" from earlier versions.
     const auto tmp = name.rfind(".tmp-");
+    if (name.size() == 11 && name.starts_with(".imp-")) return true;
     return name.size() > 1 && name[0] == '.' && tmp != std::string::npos && name.size() - tmp == 11;
 }
 

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstring>
 #include <exception>
 
 namespace quorane::backend {
@@ -60,6 +61,44 @@ Error parseError(const pugi::xml_parse_result& result, std::string_view text) {
     message += ": ";
     message += describe(result.status);
     return Error{std::move(message)};
+}
+
+// What a document may hold before it is parsed: the parser keeps a node of some 64 bytes for each element
+// and each run of text, so their number is bounded by the tags the text has ('<'), and the text by its size.
+constexpr std::size_t kMaxXmlBytes = 256u * 1024u * 1024u;
+constexpr std::size_t kMaxXmlTags = 4'000'000;
+// How deep elements may nest, looked at once the document is parsed.
+constexpr int kMaxXmlDepth = 1000;
+
+Result<void> checkBeforeParsing(const char* data, std::size_t size) {
+    if (size > kMaxXmlBytes)
+        return Error{"the XML document is too large (" + std::to_string(size) + " bytes; at most " +
+                     std::to_string(kMaxXmlBytes / (1024 * 1024)) + " MB)"};
+    std::size_t tags = 0;
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '<', std::size_t(data + size - p))));
+         ++p)
+        if (++tags > kMaxXmlTags)
+            return Error{"the XML document has too many elements (over " + std::to_string(kMaxXmlTags) + ")"};
+    return {};
+}
+
+Result<void> checkDepth(const pugi::xml_document& doc) {
+    int depth = 0;
+    pugi::xml_node n = doc.first_child();
+    while (n) {
+        if (pugi::xml_node child = n.first_child()) {
+            if (++depth > kMaxXmlDepth)
+                return Error{"the XML document nests elements too deeply (over " + std::to_string(kMaxXmlDepth) + ")"};
+            n = child;
+            continue;
+        }
+        while (n && !n.next_sibling()) {
+            n = n.parent();
+            --depth;
+        }
+        if (n) n = n.next_sibling();
+    }
+    return {};
 }
 
 pugi::xml_node toPugi(const void* node) {
@@ -134,24 +173,30 @@ public:
 }  // namespace
 
 Result<XmlDocument> PugiXml::parse(std::string_view text) const {
+    if (auto fits = checkBeforeParsing(text.data(), text.size()); !fits) return Error{fits.error()};
     auto tree = std::make_unique<PugiTree>();
     const pugi::xml_parse_result result =
         tree->doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
     if (!result) return parseError(result, text);
+    if (auto deep = checkDepth(tree->doc); !deep) return Error{deep.error()};
     return XmlDocument(std::move(tree));
 }
 
 Result<XmlDocument> PugiXml::parse(std::string&& text) const {
+    if (auto fits = checkBeforeParsing(text.data(), text.size()); !fits) return Error{fits.error()};
     auto tree = std::make_unique<PugiTree>();
     tree->buffer = std::move(text);
     const pugi::xml_parse_result result =
         tree->doc.load_buffer_inplace(tree->buffer.data(), tree->buffer.size(), kParseOptions, pugi::encoding_auto);
     if (!result) return parseError(result, tree->buffer);
+    if (auto deep = checkDepth(tree->doc); !deep) return Error{deep.error()};
     return XmlDocument(std::move(tree));
 }
 
 Result<XmlDocument> PugiXml::parse(Bytes&& bytes) const {
     if (bytes.empty()) return parse(std::string_view());
+    if (auto fits = checkBeforeParsing(reinterpret_cast<const char*>(bytes.data()), bytes.size()); !fits)
+        return Error{fits.error()};
     auto tree = std::make_unique<PugiTree>();
     tree->bytes = std::move(bytes);
     const pugi::xml_parse_result result =
@@ -159,6 +204,7 @@ Result<XmlDocument> PugiXml::parse(Bytes&& bytes) const {
     if (!result) {
         return parseError(result, std::string_view(reinterpret_cast<const char*>(tree->bytes.data()), tree->bytes.size()));
     }
+    if (auto deep = checkDepth(tree->doc); !deep) return Error{deep.error()};
     return XmlDocument(std::move(tree));
 }
 

@@ -1,5 +1,7 @@
 #include "backends/common/stb_pictures.h"
 
+#include "backends/common/picture_budget.h"
+
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
@@ -20,12 +22,12 @@ void append(void* context, void* data, int size) {
 Result<platform::Picture> StbPictures::decode(const platform::Bytes& bytes) {
     if (bytes.size() > std::size_t(std::numeric_limits<int>::max())) return Error{"picture too large"};
     int w = 0, h = 0, n = 0;
-    // Only PNG and JPEG are pictures for the app.
-    const bool png = bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G';
-    const bool jpeg = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
-    if (!png && !jpeg) return Error{"not a PNG or JPEG picture"};
+    // Only PNG and JPEG are pictures for the app; their size is known from the header before any decoding.
+    auto header = readPictureHeader(bytes);
+    if (!header) return Error{header.error()};
+    if (auto fits = fitsWholeDecoding(*header); !fits) return Error{fits.error()};
     if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n)) return Error{stbi_failure_reason()};
-    if (w <= 0 || h <= 0 || std::int64_t(w) * h > 64'000'000) return Error{"picture too large"};
+    if (w != header->width || h != header->height) return Error{"a damaged picture"};
     unsigned char* data = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n, 4);
     if (!data) return Error{std::string("cannot decode picture: ") + stbi_failure_reason()};
     platform::Picture p = platform::Picture::blank(w, h);

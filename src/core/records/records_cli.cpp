@@ -6,6 +6,7 @@
 #include "core/records/nrbf_format.h"
 #include "core/records/nrbf_serializer.h"
 #include "core/records/record_file.h"
+#include "platform/bounded_json.h"
 
 namespace quorane {
 
@@ -49,13 +50,18 @@ int runRecordsCommand(const std::vector<std::string>& args, platform::Files& fil
         return 0;
     }
 
-    nlohmann::json json;
-    try {
-        json = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::exception& e) {
-        err << "quorane records: the input is not JSON: " << e.what() << "\n";
+    // The input is read up to one byte over the bound, so that a larger one is told and never held whole.
+    const platform::JsonBounds bounds;
+    std::string text;
+    char chunk[64 * 1024];
+    while (text.size() <= bounds.maxBytes && in.read(chunk, sizeof chunk).gcount() > 0)
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    auto parsed = platform::parseBoundedJson(text, bounds);
+    if (!parsed) {
+        err << "quorane records: the input is not JSON a record can come from: " << parsed.error() << "\n";
         return 1;
     }
+    nlohmann::json json = std::move(*parsed);
     auto record = recordFromJson(json);
     if (!record) {
         err << "quorane records: the JSON does not describe a record: " << record.error() << "\n";
