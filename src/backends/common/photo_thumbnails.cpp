@@ -233,10 +233,14 @@ Result<platform::Picture> decodeWhole(const platform::Bytes& bytes, int side, co
 }
 
 Result<platform::Picture> decodeScaled(const platform::Bytes& bytes, int side, const std::string& path) {
-    const bool png = bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G';
-    const bool jpeg = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
-    if (jpeg) return decodeJpeg(bytes, side, path);
-    if (!png) return Error{path + ": not a PNG or JPEG picture"};
+    // The header says how large the picture is before the decoders see it; an interlaced PNG is decoded
+    // whole, within the budget of a whole decoding.
+    auto header = readPictureHeader(bytes);
+    if (!header) return Error{path + ": " + header.error()};
+    if (header->width * header->height > kMaxPixels) return Error{path + ": picture too large"};
+    if (header->interlaced)
+        if (auto fits = fitsWholeDecoding(*header); !fits) return Error{path + ": " + fits.error()};
+    if (header->jpeg) return decodeJpeg(bytes, side, path);
     if (auto rows = decodePng(bytes, side, path)) return std::move(*rows);
     return decodeWhole(bytes, side, path);
 }

@@ -67,6 +67,76 @@ TEST_F(PhotoThumbnailsTest, MissingOrGarbageIsAnError) {
         EXPECT_FALSE(ThumbnailLoader::make(dir_ + "/" + name, 160).ok()) << name;
 }
 
+// The first bytes of a PNG: its signature and a header chunk (with its checksum) claiming `w` × `h`.
+platform::Bytes pngHeader(std::uint32_t w, std::uint32_t h, int depth, int colourType, bool interlaced) {
+    platform::Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (std::uint32_t v : {w, h})
+        for (int shift = 24; shift >= 0; shift -= 8) b.push_back(std::uint8_t(v >> shift));
+    for (int v : {depth, colourType, 0, 0, interlaced ? 1 : 0}) b.push_back(std::uint8_t(v));
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (std::size_t i = 12; i < b.size(); ++i) {
+        crc ^= b[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFF;
+    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(std::uint8_t(crc >> shift));
+    b.resize(b.size() + 64, 0);  // what would follow: not a picture's data
+    return b;
+}
+
+// The first bytes of a baseline JPEG claiming `w` × `h`.
+platform::Bytes jpegHeader(std::uint16_t w, std::uint16_t h) {
+    platform::Bytes b = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xC0, 0, 11, 8};
+    for (std::uint16_t v : {h, w}) {
+        b.push_back(std::uint8_t(v >> 8));
+        b.push_back(std::uint8_t(v));
+    }
+    for (int v : {1, 1, 0x11, 0}) b.push_back(std::uint8_t(v));
+    b.resize(b.size() + 64, 0);
+    return b;
+}
+
+// A picture is weighed by its header before anything is decoded: too many pixels, or a 16-bit or
+// interlaced PNG whose whole decoding would take too much memory, is refused as too large, by the photo
+// loader and by the picture decoder alike; a picture within the budget goes on to its (here missing) data.
+TEST_F(PhotoThumbnailsTest, PicturesOverThePixelBudgetAreRefusedFromTheirHeader) {
+    struct Case {
+        const char* name;
+        platform::Bytes bytes;
+        bool tooLarge;
+    };
+    const std::vector<Case> cases = {
+        {"wide.png", pngHeader(100000, 100000, 8, 6, false), true},
+        {"rows.png", pngHeader(9000, 9000, 8, 2, false), true},
+        {"deep-interlaced.png", pngHeader(4000, 4000, 16, 6, true), true},
+        {"interlaced.png", pngHeader(5000, 5000, 8, 6, true), true},
+        {"deep.png", pngHeader(5000, 5000, 16, 6, false), false},  // row by row for the photo loader
+        {"small-interlaced.png", pngHeader(3000, 3000, 16, 6, true), false},
+        {"huge.jpg", jpegHeader(65000, 65000), true},
+        {"fine.jpg", jpegHeader(4000, 3000), false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir_ + "/" + c.name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+        auto made = ThumbnailLoader::make(path, 160);
+        ASSERT_FALSE(made.ok()) << c.name;
+        EXPECT_EQ(made.error().find("too large") != std::string::npos, c.tooLarge) << c.name << ": " << made.error();
+        auto decoded = pictures_.decode(c.bytes);
+        ASSERT_FALSE(decoded.ok()) << c.name;
+        // The decoder takes every picture whole: for it a 16-bit picture of 25 megapixels is too large too.
+        const bool wholeTooLarge = c.tooLarge || std::string(c.name) == "deep.png";
+        EXPECT_EQ(decoded.error().find("too large") != std::string::npos, wholeTooLarge)
+            << c.name << ": " << decoded.error();
+    }
+    // A file of a size no photo has is not read at all.
+    const std::string big = dir_ + "/big.jpg";
+    std::ofstream(big, std::ios::binary).write(reinterpret_cast<const char*>(cases[7].bytes.data()), 80);
+    fs::resize_file(big, 200u * 1024u * 1024u);  // sparse: no disk taken
+    auto made = ThumbnailLoader::make(big, 160);
+    ASSERT_FALSE(made.ok());
+    EXPECT_NE(made.error().find("too large for a photo"), std::string::npos) << made.error();
+}
+
 // A photo replaced after its small copy was made, or a small copy that no longer decodes, is made again.
 TEST_F(PhotoThumbnailsTest, AStaleOrDamagedCopyIsMadeAgain) {
     const std::string path = write("p.jpg", 320, 320, {10, 10, 10, 255});

@@ -111,11 +111,12 @@ TEST(PosixFilesTest, TakesTheLongestNamesAndCleansUpInterruptedWrites) {
     ASSERT_TRUE(files.writeAll(longest, bytesOf("sound")).ok());
     EXPECT_EQ(files.readAll(longest).value(), bytesOf("sound"));
 
-    // What writes that a crash interrupted left behind, in this version's form and in the earlier one,
-    // in the data folder and below; a temporary file that is still being written stays.
+    // What writes that a crash interrupted left behind, in this version's form and in the earlier ones (a
+    // write beside its target, an import of the file copier), in the data folder and below; a temporary
+    // file that is still being written stays.
     ASSERT_TRUE(files.createDir(dir.path() + "/Sons/Explorer").ok());
-    const std::vector<std::string> stale = {dir.path() + "/.tmp-Ab12Cd",
-                                            dir.path() + "/Sons/Explorer/.a.mp3.tmp-Xy34Zw"};
+    const std::vector<std::string> stale = {dir.path() + "/.tmp-Ab12Cd", dir.path() + "/Sons/Explorer/.a.mp3.tmp-Xy34Zw",
+                                            dir.path() + "/Sons/Explorer/.imp-Gh78Jk"};
     const std::string fresh = dir.path() + "/.tmp-Qw56Er";
     for (const auto& p : stale) {
         ASSERT_TRUE(files.writeAll(p, bytesOf("partial")).ok());
@@ -142,6 +143,7 @@ TEST(PosixFilesTest, FoldersAndListings) {
     ASSERT_TRUE(files.createDir(sounds + "sub").ok());
     // What a write interrupted by a crash leaves behind is not one of the folder's files.
     ASSERT_TRUE(files.writeAll(sounds + ".c.mp3.tmp-Ab12Cd", bytesOf("partial")).ok());
+    ASSERT_TRUE(files.writeAll(sounds + ".imp-Ab12Cd", bytesOf("partial")).ok());
     const std::string base = files.dataPath() + "/Sons/Explorer";
     EXPECT_EQ(files.listFiles(sounds), (std::vector<std::string>{sounds + "a.mp3", sounds + "b.mp3"}));
     EXPECT_EQ(files.listFiles(base), (std::vector<std::string>{base + "/a.mp3", base + "/b.mp3"}));
@@ -211,6 +213,7 @@ TEST(SettingsTest, ADamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
         R"({"a": {"type": "int", "value": 4294967296}})",
         R"({"a": {"type": "double", "value": 1}})",
         R"([1, 2])",
+        R"({"a": {"type": "string", "value": )" + std::string(100, '[') + std::string(100, ']') + "}}",
     };
     for (const auto& text : damaged) {
         ScratchDir dir;

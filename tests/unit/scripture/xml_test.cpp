@@ -53,5 +53,26 @@ TEST(Xml, DeclaredEncodingIsConvertedToUtf8) {
     EXPECT_EQ(doc->root().innerText(), "G\xC3\xAAnesis");
 }
 
+// A document from outside is bounded before it is parsed (its tags, each of which becomes a node) and once
+// parsed (how deep its elements nest): a small zip of "<a/>" cannot make the parser take gigabytes.
+TEST(Xml, DocumentsOverTheirBoundsAreRefused) {
+    std::string many = "<r>";
+    for (int i = 0; i < 4'100'000; ++i) many += "<a/>";
+    many += "</r>";
+    auto flat = testing::xml().parse(std::string_view(many));
+    ASSERT_FALSE(flat);
+    EXPECT_NE(flat.error().find("too many elements"), std::string::npos) << flat.error();
+    std::string deep, shallow;
+    for (int i = 0; i < 1002; ++i) deep += "<a>";
+    for (int i = 0; i < 1002; ++i) deep += "</a>";
+    for (int i = 0; i < 1000; ++i) shallow += "<a>";
+    shallow += "x";
+    for (int i = 0; i < 1000; ++i) shallow += "</a>";
+    auto nested = testing::xml().parse(std::string(deep));
+    ASSERT_FALSE(nested);
+    EXPECT_NE(nested.error().find("nests elements too deeply"), std::string::npos) << nested.error();
+    EXPECT_TRUE(testing::xml().parse(std::string(shallow)));
+}
+
 }  // namespace
 }  // namespace quorane
