@@ -65,7 +65,7 @@ async function main() {
     await b.reload();
     await openScene(b, 'Home');
     const why = await logLine(b, /Recados: /, 'the refused download in the log');
-    if (!/could not be reached, or it does not let pages of other sites read its answers/.test(why))
+    if (!/could not be reached, or it refused a cross-origin read/.test(why))
       throw new Error('the refusal is not told as such: ' + why);
     if (await b.evaluate(shows(refused))) throw new Error('the card shows the text of a refused answer');
     if (!(await b.evaluate(shows(builtIn)))) throw new Error('the card lost its own words after a refused download');

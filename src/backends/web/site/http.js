@@ -15,13 +15,13 @@ Module.quoraneHttp = (() => {
   // Why a fetch that threw got no answer. The browser tells a server it could not reach from one that
   // refused the page of another site the same way, so the text names both.
   const unreachable = (error, address) => {
-    const said = error && error.message ? ' (' + error.message + ')' : '';
+    const said = error && error.message ? ': ' + error.message : '';
     if (navigator.onLine === false) return 'the browser is offline' + said;
     if (location.protocol === 'https:' && address.protocol === 'http:')
       return 'this secure page may not fetch the plain http address ' + address.href + said;
     if (address.origin !== location.origin)
-      return 'the server at ' + address.origin + ' could not be reached, or it does not let pages of other sites ' +
-             'read its answers (a cross-origin request refused)' + said;
+      return 'the server at ' + address.origin + ' could not be reached, or it refused a cross-origin read (it ' +
+             'does not let pages of other sites read its answers)' + said;
     return 'the server could not be reached' + said;
   };
 
@@ -95,7 +95,7 @@ Module.quoraneHttp = (() => {
         r.size = bytes.length;
       }
     } catch (e) {
-      finish(r, kConnectionError, r.why || 'the transfer was cut off' + (e && e.message ? ' (' + e.message + ')' : ''));
+      finish(r, kConnectionError, r.why || 'the transfer was cut off' + (e && e.message ? ': ' + e.message : ''));
       return;
     }
     if (response.status >= 400) finish(r, kProtocolError, 'HTTP ' + response.status);
