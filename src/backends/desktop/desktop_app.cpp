@@ -245,8 +245,8 @@ int DesktopApp::run() {
         }
     }
     player_ = std::make_unique<Player>(services, registry_, *scenes_);
-    // Texts with an automatic height are measured with the fonts they are drawn in.
-    if (fonts_->usable()) player_->setTextMeasurer(fonts_->measurer());
+    // Texts with an automatic height are measured with the fonts they are drawn in, at the size they are drawn.
+    if (fonts_->usable()) player_->setTextMeasurer(fonts_->measurer(renderer_->scale()));
     if (auto launched = player_->launch(kFirstScene); !launched) {
         std::cerr << "quorane: the app did not start: " << launched.error() << "\n";
         return 1;
@@ -443,8 +443,12 @@ bool DesktopApp::fitCanvas() {
     canvasH_ = box.h;
     SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+    const float was = renderer_->scale();
     renderer_->setScale(float(box.w) / kCanvasWidth);
     outputScale = renderer_->scale();  // the setters' rule of whole pixels follows the window
+    // A text breaks into lines where the font of its drawn size breaks it: the heights follow the window.
+    if (player_ && fonts_->usable() && renderer_->scale() != was)
+        player_->setTextMeasurer(fonts_->measurer(renderer_->scale()));
     return true;
 }
 

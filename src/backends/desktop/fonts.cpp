@@ -500,20 +500,25 @@ Fonts::CaretSpot Fonts::caret(const TextLayout& layout, const std::string& text,
     return spot;
 }
 
-TextMeasurer Fonts::measurer() {
-    return [this](const Element& e, float width) -> float {
-        const TextStyle st = measuredStyle(e, width);
+TextMeasurer Fonts::measurer(float scale) {
+    if (!(scale > 0)) scale = 1;
+    return [this, scale](const Element& e, float width) -> float {
+        // The style the paint list draws the text in, at the output scale.
+        TextStyle st = measuredStyle(e, width);
+        st.size *= scale;
+        st.width = std::max(1.f, st.width * scale);
+        st.scale = scale;
         const std::string& t = shownText(e);
         std::string key;
         key.reserve(t.size() + 48);
         key += std::to_string(int(st.family)) + (st.bold ? "b" : "-") + (st.italic ? "i" : "-") +
                (st.wrap ? "w" : "-") + (st.rich ? "r" : "-") + std::to_string(st.size) + "/" +
-               std::to_string(st.width) + "|";
+               std::to_string(st.width) + "@" + std::to_string(scale) + "|";
         key += t;
         if (auto it = measureCache_.find(key); it != measureCache_.end()) return it->second;
         float h = 0;
         if (usable() && !t.empty())
-            h = layout(t, st).height;
+            h = layout(t, st).height / scale;
         else
             h = estimateTextHeight()(e, width - 2 * e.padding());
         if (measureCache_.size() > 4096) measureCache_.clear();

@@ -106,8 +106,10 @@ public:
     CaretSpot caret(const TextLayout& layout, const std::string& text, std::size_t byteOffset, const TextStyle& style);
 
     // A text measurer for the player's layout pass: the wrapped height of a text element at a width, in
-    // canvas pixels, as the renderer will draw it.
-    TextMeasurer measurer();
+    // canvas pixels, as the renderer will draw it at `scale` output pixels a canvas pixel. The lines are
+    // broken at that scale: a font's advances do not shrink in proportion with its size, so a text measured
+    // at another scale may take a line more or less than it is drawn in.
+    TextMeasurer measurer(float scale = 1);
 
 private:
     void loadCodepoints();

@@ -1,7 +1,9 @@
 // Rich text, line layout, field editing and the idle-frame digest of the desktop renderer.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <regex>
 
 #include "backends/desktop/fonts.h"
 #include "backends/desktop/renderer.h"
@@ -108,6 +110,47 @@ TEST_F(TextLayoutTest, TheMeasurerGivesTheWrappedHeight) {
     EXPECT_GT(narrow, 3 * wide);
     e.setPadding(50);  // padding narrows the lines
     EXPECT_GT(measure(e, 400), narrow);
+}
+
+// A verse laid out with the measurer of the window's scale is as tall as the lines the paint list draws it in
+// there. Measured at the canvas's own size instead, Gênesis 2:2 and 2:5 of the shared Almeida took a line
+// more than they were drawn in at the usual window's scale, and a blank line showed after them.
+TEST_F(TextLayoutTest, AVerseIsMeasuredInTheLinesItIsDrawnInAtTheWindowsScale) {
+    std::ifstream in(QUORANE_SHARED "/bibles/por-almeida-1819.zefania.xml");
+    if (!in) GTEST_SKIP() << "the shared test Bible is not there";
+    // The verses of Gênesis 1 to 5, read as they stand in the file.
+    std::vector<std::string> verses;
+    const std::regex vers("<VERS vnumber=\"[0-9]+\">(.*)</VERS>");
+    int chapters = 0;
+    for (std::string line; std::getline(in, line) && chapters <= 5;) {
+        if (line.find("<CHAPTER ") != std::string::npos) ++chapters;
+        std::smatch m;
+        if (chapters <= 5 && std::regex_search(line, m, vers)) verses.push_back(m[1].str());
+    }
+    ASSERT_GT(verses.size(), 100u);
+    for (const float scale : {450.f / 1080, 720.f / 1080, 1.f}) {
+        const auto measure = fonts.measurer(scale);
+        for (const std::string& verse : verses) {
+            Element root;
+            root.setW(1080);
+            root.setH(1920);
+            Element& e = root.add(std::make_unique<Element>());
+            e.setW(770);
+            e.setAutoHeight(true);
+            e.setFont("serif");
+            e.setFontSize(44);
+            e.setText(verse);
+            layoutTree(root, measure);
+            PaintList list;
+            buildPaintList(root, {}, {.scale = scale}, list);
+            const PaintCommand* run = nullptr;
+            for (const PaintCommand& c : list.commands)
+                if (c.op == PaintCommand::Op::Text) run = &c;
+            ASSERT_NE(run, nullptr);
+            const float drawn = fonts.layout(run->text().text, run->text().style).height;
+            EXPECT_NEAR(e.rect.h * scale, drawn, 0.5f) << "at " << scale << ": " << verse;
+        }
+    }
 }
 
 TEST_F(TextLayoutTest, TheCaretFollowsTheText) {
