@@ -27,6 +27,8 @@ const ListScreenSetup kMetas = {
 };
 
 constexpr const char* kToastTitle = "Meta";
+constexpr const char* kReachedTitle = "Meta alcançada";
+constexpr Color kReachedColor{0x2F / 255.f, 0x6B / 255.f, 0x4F / 255.f, 1};  // the goals' green
 constexpr const char* kNoTitle = "[...]";
 
 Element* concludedMarker(Element* box) { return BoxList::part(box, "CheckMark"); }
@@ -45,6 +47,8 @@ void Metas::describe(Reflect& r) {
     r.op("Novo", &Metas::Novo);
     r.op("AbrirMeta", &Metas::AbrirMeta);
     r.op("Concluir", &Metas::Concluir);
+    r.op("PedirConclusao", &Metas::PedirConclusao);
+    r.op("DesfazerConclusao", &Metas::DesfazerConclusao);
     r.op("Salvar", &Metas::Salvar);
     r.op("Orar", &Metas::Orar);
     r.op("Delete", &Metas::Delete);
@@ -67,8 +71,12 @@ std::string Metas::titleRule(const std::string& text, const platform::Culture& c
 
 void Metas::playConfetti(bool on) {
     if (!confetti || !confetti->particles()) return;
-    if (on) confetti->particles()->play();
-    else confetti->particles()->stop();
+    if (on) {
+        confetti->particles()->play();
+    } else {
+        confetti->particles()->stop();
+        confetti->particles()->clear();
+    }
 }
 
 // Open goals first, concluded after; each group in its stored order.
@@ -112,15 +120,52 @@ void Metas::Concluir(Element* box) {
     if (!index) return;
     Element* marker = concludedMarker(boxes().boxAround(box));
     const bool concluded = marker ? !marker->active() : !entryAt(*index)->Concluida;
-    if (marker) marker->setActive(concluded);
-    entryAt(*index)->Concluida = concluded;
+    setConcluded(*index, marker, concluded);
     if (!concluded) {
+        concludedLast_.reset();
         Toast(kToastTitle, "Desmarcada");
     } else {
+        concludedLast_ = *index;
         OpenInfo();
         playConfetti(true);
+        Toast(kReachedTitle, "Toque aqui para desfazer");
     }
+}
+
+void Metas::setConcluded(std::size_t index, Element* marker, bool concluded) {
+    if (marker) marker->setActive(concluded);
+    entryAt(index)->Concluida = concluded;
     writeList();
+}
+
+// A stray tap concludes nothing: an open goal asks first.
+void Metas::PedirConclusao(Element* box) {
+    const auto index = entryOf(box);
+    if (!index) return;
+    Element* marker = concludedMarker(boxes().boxAround(box));
+    const bool concluded = marker ? marker->active() : entryAt(*index)->Concluida;
+    if (concluded) {
+        Concluir(box);
+        return;
+    }
+    const std::string title = entryAt(*index)->title.value_or("");
+    question().ask("Marcar “" + title + "” como alcançada?", "Alcançada", [this, at = *index] {
+        if (Element* b = boxes().boxOf(at)) Concluir(b);
+    },
+                   kReachedColor);
+}
+
+void Metas::DesfazerConclusao() {
+    const bool showing = toastAnim && animatorOf(toastAnim).getBool("On") && toastAnim->child(0) &&
+                         toastAnim->child(0)->text() == kReachedTitle;
+    if (!showing || !concludedLast_ || !entryAt(*concludedLast_)) return;
+    const std::size_t index = *concludedLast_;
+    concludedLast_.reset();
+    Element* box = boxes().boxOf(index);
+    setConcluded(index, concludedMarker(box), false);
+    playConfetti(false);
+    animatorOf(painelInfo).setBool("Open", false);
+    Toast(kToastTitle, "Desfeito: a meta continua em aberto");
 }
 
 void Metas::Salvar() {

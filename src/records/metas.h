@@ -1,8 +1,10 @@
 #pragma once
 // The goals: a title, an optional note and photo, a concluded mark set and cleared from the list, and a
-// count of prayers with the date of the last one. Concluding a goal plays the confetti and opens the
-// information panel. The goals live in "/Metas.dat", their photos in "/Fotos/Metas/".
+// count of prayers with the date of the last one. A goal is concluded from its circle once the user
+// confirms it; that plays the confetti, opens the information panel and shows a toast that undoes it when
+// tapped. The goals live in "/Metas.dat", their photos in "/Fotos/Metas/".
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,10 @@ public:
     void Novo();
     void AbrirMeta(Element* box);
     void Concluir(Element* box);
+    // The circle: an open goal is concluded once the user confirms; a concluded one is opened again.
+    void PedirConclusao(Element* box);
+    // The toast after a conclusion, tapped: the goal is open again.
+    void DesfazerConclusao();
     void Salvar();
     void Orar();
     // Asks first; the goal and its photo go when the user confirms.
@@ -47,6 +53,9 @@ protected:
 
 private:
     void playConfetti(bool on);
+    void setConcluded(std::size_t index, Element* marker, bool concluded);
+
+    std::optional<std::size_t> concludedLast_;  // the goal the conclusion toast can undo
 };
 
 }  // namespace quorane

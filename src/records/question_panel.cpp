@@ -12,10 +12,15 @@ void QuestionPanel::describe(Reflect& r) {
     r.field("ConfirmLabel", ConfirmLabel);
 }
 
-void QuestionPanel::ask(const std::string& question, const std::string& answer, std::function<void()> yes) {
+void QuestionPanel::ask(const std::string& question, const std::string& answer, std::function<void()> yes,
+                        std::optional<Color> answerColor) {
     onConfirm_ = std::move(yes);
     if (ConfirmTxt) ConfirmTxt->setText(question);
     if (ConfirmLabel) ConfirmLabel->setText(answer);
+    if (Element* button = ConfirmLabel ? ConfirmLabel->parent : nullptr) {
+        if (!setUpColor_) setUpColor_ = button->color();
+        button->setColor(answerColor.value_or(*setUpColor_));
+    }
     animatorOf(painelConfirmar).setBool("Open", true);
 }
 

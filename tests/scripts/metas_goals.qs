@@ -39,12 +39,14 @@ type Meta "D"
 call Salvar
 wait 1.1
 expect record /Metas.dat /metas/2/title "Ênfase na oração"
-# Concluding D in place: confetti, the information panel, no toast; the list keeps its order until a reload.
+# Concluding D in place: confetti, the information panel, the toast that undoes it; the list keeps its order
+# until a reload.
 call Concluir @parentMetas/3/0/2
 expect get parentMetas/3/0/2/0/0/0 /active true
 expect particles confetti /playing true
 expect anim painelInfo /bools/Open true
-expect get toastAnim/1 /text "Adicionada"
+expect get toastAnim/0 /text "Meta alcançada"
+expect get toastAnim/1 /text "Toque aqui para desfazer"
 expect record /Metas.dat /metas/3/Concluida true
 call OpenInfo
 # A, B, C open and D concluded read A, B, C, D; concluding B and reopening gives A, C, B, D.
