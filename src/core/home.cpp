@@ -345,6 +345,11 @@ void HomeManager::OpenOrCopy(const std::string& url, const std::string& copied) 
     std::weak_ptr<int> alive = alive_;
     services().system->openAddress(url, [this, alive, copied](bool opened) {
         if (opened || alive.expired()) return;
+        // Nothing to hand over instead (a message whose recipient is not configured): only the failure.
+        if (copied.empty()) {
+            ToastHome("Não foi possível abrir.");
+            return;
+        }
         const bool onClipboard = services().system->copyText(copied);
         ToastHome(onClipboard ? "Não foi possível abrir. Endereço copiado." : "Não foi possível abrir: " + copied);
     });

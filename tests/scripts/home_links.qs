@@ -14,6 +14,12 @@ tap OptRate
 expect get toastAnim/0 /text "Página da loja não configurada"
 tap OptContact
 expect system /urls ["mailto:?subject=Fale%20conosco&body=%0a"]
+# Nothing opens it, and without a recipient there is nothing to copy: only the failure is told.
+open fail
+tap OptContact
+expect get ToastMsg /text "Não foi possível abrir."
+expect system /copies []
+open ok
 expect get Recado /text "Que a paz do Senhor esteja com você hoje. Novidades do Quorane aparecem aqui."
 
 # With the settings in the environment, from the next start on.
