@@ -16,6 +16,7 @@ namespace quorane::device_sounds {
 namespace {
 
 constexpr double kProgressAfter = 0.5;  // seconds of copying before the progress shows
+constexpr std::uint64_t kMaxSoundBytes = 256u * 1024u * 1024u;  // the largest sound file the player decodes
 
 }  // namespace
 
@@ -115,7 +116,12 @@ Sequence Import(Screen& screen, std::string copyFrom, std::string copyTo, std::f
     }
     s.fileHandling->requestStorageWritePermission();
     auto copy = std::make_shared<platform::Task<std::uint64_t>>();
-    copy->start(*s.tasks, [&copier = *s.fileCopier, copyFrom, copyTo](platform::TaskProgress& progress) {
+    copy->start(*s.tasks, [&copier = *s.fileCopier, &files = *s.files, copyFrom,
+                           copyTo](platform::TaskProgress& progress) -> Result<std::uint64_t> {
+        // A sound larger than the player decodes is never copied (what is not a regular file the copier refuses).
+        if (files.exists(copyFrom))
+            if (auto in = files.openRead(copyFrom); in && (*in)->size() > kMaxSoundBytes)
+                return Error{copyFrom + " is too large for a sound (" + std::to_string((*in)->size()) + " bytes)"};
         return copier.copy(copyFrom, copyTo, progress);
     });
     const double started = screen.scenes().time();
