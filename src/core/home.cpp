@@ -234,10 +234,10 @@ void HomeManager::showLanguage() {
         if (auto* n = at(idiomas, manager->idIdioma)) TxtIdioma->setText(*n);
 }
 
-// "Ligada" / "Desligada" in the current language.
+// "Ligadas" / "Desligadas" (the transitions) in the current language.
 void HomeManager::showTransitionText() {
     if (!TransitionTxt) return;
-    static const char* const words[3][2] = {{"Desligada", "Ligada"}, {"Off", "On"}, {"Desactivadas", "Activadas"}};
+    static const char* const words[3][2] = {{"Desligadas", "Ligadas"}, {"Off", "On"}, {"Desactivadas", "Activadas"}};
     TransitionTxt->setText(words[language()][manager && manager->Transition ? 1 : 0]);
 }
 

@@ -19,7 +19,7 @@ expect get TitleTop /text "Início"
 expect get btnJejum /active false
 expect get btnRelogio /active false
 expect get NewStory /active true
-expect get TransitionTxt /text "Ligada"
+expect get TransitionTxt /text "Ligadas"
 expect anim sliderTransition /bools/On true
 # Transitions on: the incoming bools go false.
 expect anim Transition /bools/FadeIn false

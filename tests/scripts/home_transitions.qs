@@ -3,12 +3,12 @@ start
 wait 3.6
 expect record /Manager.dat /exists false
 call SetTransition
-expect get TransitionTxt /text "Desligada"
+expect get TransitionTxt /text "Desligadas"
 expect anim sliderTransition /bools/On false
 expect record /Manager.dat /Transitions false
 expect hub /Transition false
 call SetTransition
-expect get TransitionTxt /text "Ligada"
+expect get TransitionTxt /text "Ligadas"
 expect record /Manager.dat /Transitions true
 call SetTransition
 # Off: the next screen opens in the same frame, and no transition bool is touched.
@@ -24,4 +24,4 @@ wait 2.9
 expect scene /scene "Intro"
 wait 0.1
 expect scene /scene "Home"
-expect get TransitionTxt /text "Desligada"
+expect get TransitionTxt /text "Desligadas"
