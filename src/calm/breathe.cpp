@@ -72,22 +72,25 @@ void Breathe::Iniciar() {
 }
 
 void Breathe::Inspire() {
-    if (VisorTxt) VisorTxt->setText("Inspire");
     // The count is read at each inhale, so that changing it while breathing lengthens or shortens the
     // exercise; a count lowered below the breaths already taken ends it here too.
     if (round < count) {
+        if (VisorTxt) VisorTxt->setText("Inspire");
         playRandom(inspire);
         if (RoundTxt) RoundTxt->setText(std::to_string(round + 1) + " / " + std::to_string(count));
         animatorOf(Circulo).setBool("Inspire", true);
         invoke("Segure", kInhale);
         return;
     }
+    // The circle at rest says that the exercise is over, not to breathe in.
+    if (VisorTxt) VisorTxt->setText("Concluído");
     Respirando = false;
     animatorOf(ScreenAnim).setBool("On", false);
     playRandom(finalizada);
 }
 
 void Breathe::Segure() {
+    if (VisorTxt) VisorTxt->setText("Segure");
     playRandom(segure);
     invoke("Expire", kHold);
 }

@@ -1,5 +1,6 @@
-# One breath with the voice on, counted from the start: inhale at 2 s, hold at 6 s (the word still reads
-# "Inspire"), exhale at 8 s, end at 14 s, each with its cue; nothing follows. The display never sleeps while the
+# One breath with the voice on, counted from the start: inhale at 2 s, hold at 6 s (the word reads
+# "Segure"), exhale at 8 s, end at 14 s (the circle at rest reads "Concluído"), each with its cue; nothing
+# follows. The display never sleeps while the
 # screen is open; back sets 15 s and loads Home 0.5 s later.
 fps 16
 start
@@ -36,7 +37,7 @@ wait 3.9375
 expect audio /events []
 frames 1
 expect audio /events [{"clip":"Sons/Respiracao/segure/0","op":"clip","player":"Voz","t":11.875,"value":null},{"clip":"Sons/Respiracao/segure/0","op":"play","player":"Voz","t":11.875,"value":null}]
-expect get VisorTxt /text "Inspire"
+expect get VisorTxt /text "Segure"
 wait 1.9375
 expect field round /value 0
 frames 1
@@ -47,13 +48,13 @@ wait 5.9375
 expect get VisorTxt /text "Expire"
 expect field Respirando /value true
 frames 1
-expect get VisorTxt /text "Inspire"
+expect get VisorTxt /text "Concluído"
 expect field Respirando /value false
 expect anim ScreenAnim /bools/On false
 expect audio /events [{"clip":"Sons/Respiracao/finalizada/0","op":"clip","player":"Voz","t":19.875,"value":null},{"clip":"Sons/Respiracao/finalizada/0","op":"play","player":"Voz","t":19.875,"value":null}]
 wait 30
 expect audio /events []
-expect get VisorTxt /text "Inspire"
+expect get VisorTxt /text "Concluído"
 expect field round /value 1
 
 call Voltar

@@ -30,7 +30,7 @@ expect field round /value 2
 wait 5.9375
 expect field Respirando /value true
 frames 1
-expect get VisorTxt /text "Inspire"
+expect get VisorTxt /text "Concluído"
 expect field Respirando /value false
 expect audio /events []
 
