@@ -22,13 +22,6 @@ int characters(const std::string& s) {
     return n;
 }
 
-// The first character of a UTF-8 text, in upper case.
-std::string capitalised(const std::string& s, const platform::Culture& culture) {
-    if (s.empty()) return s;
-    std::size_t n = 1;
-    while (n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) ++n;
-    return culture.toUpper(s.substr(0, n)) + s.substr(n);
-}
 
 Element* grandchild(Element* e, std::size_t a, std::size_t b) {
     Element* c = e ? e->child(a) : nullptr;
@@ -97,7 +90,8 @@ void Chat::start() {
 }
 
 std::string Chat::dateText(const DateTime& day) const {
-    const std::string month = capitalised(services().culture->monthName("pt-BR", day.month()), *services().culture);
+    // Portuguese writes the names of the months in lower case: "5 de março de 2025".
+    const std::string month = services().culture->monthName("pt-BR", day.month());
     return std::to_string(day.day()) + " de " + month + " de " + std::to_string(day.year());
 }
 

@@ -29,7 +29,7 @@ expect get Assistente0/0/1 /text "08:30"
 expect anim Block /bools/block false
 expect get Digitando /active false
 expect get StartObj /active true
-expect get StartObj/0/0 /text "1 de Janeiro de 2025"
+expect get StartObj/0/0 /text "1 de janeiro de 2025"
 expect field ChatMe /value true
 expect field indexChat /value 0
 # The user's reply (once the overlay has faded) is posted at once; then it is the assistant's turn.
