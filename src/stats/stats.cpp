@@ -21,6 +21,16 @@ std::string replaceAll(std::string s, char from, char to) {
     return s;
 }
 
+// A whole number as Portuguese writes it, a dot every three digits: 1.000, whatever the culture.
+std::string portugueseNumber(long long v) {
+    std::string digits = std::to_string(v < 0 ? -v : v), out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
+        out += digits[i];
+    }
+    return v < 0 ? "-" + out : out;
+}
+
 }  // namespace
 
 void Stats::describe(Reflect& r) {
@@ -131,7 +141,7 @@ void Stats::Dados() {
                     if (Element* title = body->child(0))
                         title->setText(std::size_t(p) < selos.size() ? selos[std::size_t(p)] : std::string());
                     if (Element* text = body->child(1))
-                        text->setText(table.before + std::to_string(t) + (t == 1 ? table.singular : table.plural));
+                        text->setText(table.before + portugueseNumber(t) + (t == 1 ? table.singular : table.plural));
                     if (Element* trophy = body->child(2)) trophy->setColor(done ? trophyOn : trophyOff);
                     if (Element* markHolder = body->child(3))
                         if (Element* mark = markHolder->child(0)) mark->setActive(done);
@@ -143,8 +153,8 @@ void Stats::Dados() {
                         if (Element* bar = progress->child(0))
                             bar->setValue(t > 0 ? float(std::min(1.0, double(so) / double(t))) : 1.f);
                         if (Element* line = progress->child(1))
-                            line->setText(n0(int(std::min<long long>(so, INT32_MAX))) + " de " + n0(t) + " " +
-                                          (t == 1 ? table.unit : table.units));
+                            line->setText(portugueseNumber(std::min<long long>(so, INT32_MAX)) + " de " +
+                                          portugueseNumber(t) + " " + (t == 1 ? table.unit : table.units));
                     }
                 }
             }
@@ -155,6 +165,24 @@ void Stats::Dados() {
     // 3. The headings.
     if (pending >= 1 && Divisor.size() > 0) Divisor[0]->setActive(true);
     if (reached >= 1 && Divisor.size() > 1) Divisor[1]->setActive(true);
+    reachedFirst();
+}
+
+// What has been reached is listed before what is still ahead: the pending heading and its list move after
+// the reached ones, where the four share a container and the pending part comes first.
+void Stats::reachedFirst() {
+    if (Divisor.size() < 2 || !parentPendente || !parentConcluidos) return;
+    Element* parent = parentPendente->parent;
+    if (!parent || Divisor[0]->parent != parent || Divisor[1]->parent != parent || parentConcluidos->parent != parent)
+        return;
+    auto place = [parent](const Element* e) {
+        for (std::size_t i = 0; i < parent->childCount(); ++i)
+            if (parent->child(i) == e) return i;
+        return parent->childCount();
+    };
+    if (place(Divisor[0]) > place(parentConcluidos)) return;  // already after
+    parent->add(parent->remove(Divisor[0]));
+    parent->add(parent->remove(parentPendente));
 }
 
 }  // namespace quorane

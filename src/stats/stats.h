@@ -38,6 +38,9 @@ public:
 
     // "45 min", "01h05", "26h10".
     static std::string timeText(TimeSpan span);
+
+private:
+    void reachedFirst();
 };
 
 }  // namespace quorane

@@ -38,6 +38,8 @@ expect get TotalPray /text "1,234"
 expect get TotalHoraPray /text "26h10"
 expect get TotalMed /text "0"
 expect get TotalHoraMed /text "0 min"
+expect get parentPendente/2/0/1 /text "Fazer 1.000 horas de jejum no geral"
+expect get parentPendente/2/0/4/1 /text "150 de 1.000 horas"
 )"),
                       data.path());
     EXPECT_EQ(r.status, 0) << r.last();
@@ -45,6 +47,8 @@ expect get TotalHoraMed /text "0 min"
     EXPECT_EQ(pt.status, 0) << pt.last();
 }
 
+// The reached achievements come first, and a threshold reads with the Portuguese thousands separator in its
+// description as in its progress line ("3.000", never "3000" beside "3.000").
 TEST(Stats, AThresholdEqualToTheMeasureIsReached) {
     DataFolder data;
     MomentPray pray;
@@ -71,6 +75,11 @@ expect get parentPendente/0/0/4/1 /text "60 de 300 minutos"
 expect get parentPendente/0/0/4/0 /value 0.2
 expect get parentPendente/2/0/4/1 /text "60 de 3.000 minutos"
 expect get parentPendente/3/0/4/1 /text "7 de 30 orações"
+expect get parentPendente/2/0/1 /text "Orar por 3.000 minutos no total"
+expect get StatsContent/3 /name "Divisor"
+expect get StatsContent/3 /text "Alcançadas"
+expect get StatsContent/4 /name "parentConcluidos"
+expect get StatsContent/6 /name "parentPendente"
 )"),
                       data.path());
     EXPECT_EQ(r.status, 0) << r.last();
