@@ -181,18 +181,29 @@ int BibleText::verseCount(int book, int chapter) const {
     return n ? parseDecimal(*n).value_or(0) : 0;
 }
 
+namespace {
+
+// Some translations mark the words their translators added in square brackets ("[é]"); the reader sees the
+// words, without the marks.
+std::string withoutAddedWordMarks(std::string text) {
+    std::erase_if(text, [](char c) { return c == '[' || c == ']'; });
+    return text;
+}
+
+}  // namespace
+
 std::optional<std::string> BibleText::verse(int book, int chapter, int verse) const {
     if (indexed_) {
         const int verses = verseCount(book, chapter);
         if (verse < 1 || verse > verses) return std::nullopt;
         const std::uint32_t c = bookChapters_[book - 1] + static_cast<std::uint32_t>(chapter - 1);
         const std::uint32_t i = chapterVerses_[c] + static_cast<std::uint32_t>(verse - 1);
-        return text_.substr(verseStart_[i], verseStart_[i + 1] - verseStart_[i]);
+        return withoutAddedWordMarks(text_.substr(verseStart_[i], verseStart_[i + 1] - verseStart_[i]));
     }
     auto nodes = doc_->select("//bible/book[" + std::to_string(book) + "]/chapter[" + std::to_string(chapter) +
                              "]/verse[" + std::to_string(verse) + "]");
     if (!nodes || nodes->empty()) return std::nullopt;
-    return nodes->front().innerText();
+    return withoutAddedWordMarks(nodes->front().innerText());
 }
 
 // ---- Scripture ----

@@ -153,6 +153,24 @@ TEST(BibleText, IndexAnswersLikeTheQuery) {
         3, 2, 3);
 }
 
+// The square brackets some translations put around the words their translators added are not shown: the
+// words are, from the document and from its verse table alike.
+TEST(BibleText, AddedWordsShowWithoutTheirBrackets) {
+    const std::string xml =
+        "<bible><book><chapter><verse>O SENHOR [é] o meu pastor</verse><verse>[que eu saiba], nada</verse>"
+        "</chapter></book></bible>";
+    auto doc = testing::xml().parse(std::string_view(xml));
+    ASSERT_TRUE(doc);
+    const BibleText bible(std::move(*doc));
+    EXPECT_EQ(bible.verse(1, 1, 1), "O SENHOR é o meu pastor");
+    EXPECT_EQ(bible.verse(1, 1, 2), "que eu saiba, nada");
+    auto table = bible.toTable();
+    ASSERT_TRUE(table);
+    auto read = BibleText::fromTable(*table);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->verse(1, 1, 1), "O SENHOR é o meu pastor");
+}
+
 TEST(Scripture, ReadingPlanPassages) {
     backend::FileResources resources({kBasic});
     CollectingLog log;
