@@ -57,7 +57,7 @@ void PhotoSlot::pick() {
     // The picture is decoded and its square cut away from the frame loop (many megapixels each); by the time
     // it is ready a later pick, or another entry opened, may have taken its place.
     const unsigned pick = ++picks_;
-    auto picked = plugin_->TakeImage("Select image", [this, alive, pick](platform::PictureHandle texture,
+    auto picked = plugin_->TakeImage("Escolher imagem", [this, alive, pick](platform::PictureHandle texture,
                                                                           const std::string&) {
         if (alive.expired() || !texture || pick != picks_) return;
         // The full square is what is saved; the detail tab shows it at the size it is drawn, so that the first

@@ -239,6 +239,7 @@ wait 0.6
 call Novo
 type Nome "Ana"
 call GetPhoto
+expect android /calls/0/args/0 "Escolher imagem"
 expect field AddPhoto /value true
 expect get Foto /picture {"width":300,"height":300}
 expect get Foto /sprite null
