@@ -45,6 +45,7 @@ expect notifications /pending/0/text "Serão 16 horas de consagração."
 expect notifications /pending/1/fireTime "2025-03-11T00:10:00.0000000"
 expect notifications /pending/2 null
 # Three and a half hours in, the end button asks; "Continuar" keeps the fast.
+wait 0.3
 now 2025-03-10T11:40:00
 frames 1
 tap btnEncerrar
