@@ -3,17 +3,19 @@
 #include "backends/common/picture_budget.h"
 
 #include <png.h>
+#include <unistd.h>
 #include <stdio.h>  // jpeglib.h needs FILE
 #include <jpeglib.h>
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <thread>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -259,16 +261,22 @@ void writeThumbnail(const std::string& path, const platform::Picture& picture) {
         return;
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
-    const std::string temp = path + ".tmp-" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return;
-        out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-        if (!out) {
-            out.close();
-            fs::remove(temp, ec);
-            return;
-        }
+    // The file layer's temporary name (".tmp-XXXXXX"): a copy cut short is never listed or backed up, and
+    // goes at the next start.
+    std::string temp = fs::path(path).parent_path().string() + "/.tmp-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return;
+    bool written = true;
+    for (std::size_t done = 0; written && done < png.size();) {
+        const ssize_t n = ::write(fd, png.data() + done, png.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) written = false;
+        else done += std::size_t(n);
+    }
+    if (::close(fd) != 0) written = false;
+    if (!written) {
+        fs::remove(temp, ec);
+        return;
     }
     fs::rename(temp, path, ec);
     if (ec) fs::remove(temp, ec);
