@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <sword/installmgr.h>
 #include <sword/remotetrans.h>
@@ -27,6 +28,11 @@ namespace quorane::backend {
 namespace {
 
 constexpr std::size_t kVersesBetweenLooks = 1024;  // verses read between two looks at a stop
+// What a module's compressed blocks may unpack to, each and all together, and the text its verses may give:
+// a Bible is some 5 MB of text, so these are far beyond any, and far below what a crafted module could claim.
+constexpr std::uint64_t kMaxBlockBytes = 64u * 1024u * 1024u;
+constexpr std::uint64_t kMaxUnpackedModuleBytes = 512u * 1024u * 1024u;
+constexpr std::uint64_t kMaxModuleTextBytes = 128u * 1024u * 1024u;
 constexpr std::uint64_t kMaxConfBytes = 1024u * 1024u;  // one module's configuration
 constexpr int kMaxListEntries = 100000;                // entries of the module list's archive
 
@@ -299,6 +305,65 @@ std::uint64_t moduleCap(const sword::SWModule& m, const RepositoryLimits& limits
     return std::min<std::uint64_t>(limits.moduleBytes, declared + declared / 4 + 1024u * 1024u);
 }
 
+std::uint32_t littleEndian32(const unsigned char* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+// Inflates every block of a zlib-compressed verse module ("ot"/"nt": the .bzs index of 12-byte entries,
+// offset, size and unpacked size, into the .bzz data) without keeping what comes out, and refuses the module
+// when a block or all of them unpack to more than any Bible. A block that does not inflate is left to the
+// library, which says the module is damaged.
+Result<void> checkCompressedBlocks(const std::string& folder, const std::string& name,
+                                   platform::TaskProgress& progress) {
+    std::uint64_t total = 0;
+    std::vector<unsigned char> in, out(64 * 1024);
+    for (const char* part : {"ot", "nt"}) {
+        const std::string index = folder + "/" + part + ".bzs", data = folder + "/" + part + ".bzz";
+        const int ifd = ::open(index.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (ifd < 0) continue;
+        const int dfd = ::open(data.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (dfd < 0) {
+            ::close(ifd);
+            continue;
+        }
+        unsigned char entry[12];
+        std::string failure;
+        while (failure.empty() && ::read(ifd, entry, sizeof entry) == ssize_t(sizeof entry)) {
+            if (progress.cancelled()) {
+                failure = "cancelled";
+                break;
+            }
+            const std::uint32_t offset = littleEndian32(entry), size = littleEndian32(entry + 4);
+            if (size == 0 || size > kMaxBlockBytes) continue;
+            in.resize(size);
+            if (::pread(dfd, in.data(), size, off_t(offset)) != ssize_t(size)) continue;
+            z_stream z{};
+            if (inflateInit(&z) != Z_OK) continue;
+            z.next_in = in.data();
+            z.avail_in = size;
+            std::uint64_t block = 0;
+            int status = Z_OK;
+            while (status == Z_OK) {
+                z.next_out = out.data();
+                z.avail_out = uInt(out.size());
+                status = inflate(&z, Z_NO_FLUSH);
+                block += out.size() - z.avail_out;
+                if (block > kMaxBlockBytes || total + block > kMaxUnpackedModuleBytes) {
+                    failure = name + " is damaged: its text unpacks to more than any Bible holds";
+                    break;
+                }
+                if (z.avail_out != 0 && status == Z_OK && z.avail_in == 0) break;  // cut short: the library says so
+            }
+            inflateEnd(&z);
+            total += block;
+        }
+        ::close(ifd);
+        ::close(dfd);
+        if (!failure.empty()) return Error{failure};
+    }
+    return {};
+}
+
 }  // namespace
 
 Result<std::vector<platform::RepositoryModule>> ModuleLibraryRepositories::catalog(const std::string& repository,
@@ -341,6 +406,13 @@ Result<platform::DownloadedModule> ModuleLibraryRepositories::download(const std
                                                          std::to_string(status) + ")"
                                                    : s.budget.failure)};
     }
+    const char* compress = offered->getConfigEntry("CompressType");
+    if (compress && std::string(compress) == "ZIP") {
+        std::string data = offered->getConfigEntry("DataPath");
+        if (data.starts_with("./")) data.erase(0, 2);
+        if (auto checked = checkCompressedBlocks(library + "/" + data, name, progress); !checked)
+            return Error{checked.error()};
+    }
     sword::SWMgr installed(library.c_str(), true, nullptr, false, false);
     for (const char* option : {"Footnotes", "Cross-references", "Headings", "Strong's Numbers", "Morphological Tags",
                                "Lemmas", "Word Javascript", "Morpheme Segmentation", "Glosses"})
@@ -348,6 +420,7 @@ Result<platform::DownloadedModule> ModuleLibraryRepositories::download(const std
     sword::SWModule* module = installed.getModule(name.c_str());
     if (!module) return Error{"the download of " + name + " left no readable module"};
     module->setSkipConsecutiveLinks(true);
+    std::uint64_t textBytes = 0;
     for (module->setPosition(sword::TOP); !module->popError(); module->increment()) {
         // Reading a verse is quick: a stop is looked for once every thousand or so.
         if (got.verses.size() % kVersesBetweenLooks == 0 && progress.cancelled()) return Error{"cancelled"};
@@ -355,6 +428,8 @@ Result<platform::DownloadedModule> ModuleLibraryRepositories::download(const std
         if (!key) return Error{name + " is not ordered by verses"};
         if (got.verses.size() >= maxVerses) break;
         got.verses.push_back({key->getOSISBookName(), key->getChapter(), key->getVerse(), module->stripText()});
+        textBytes += got.verses.back().text.size();
+        if (textBytes > kMaxModuleTextBytes) return Error{name + " is damaged: it holds more text than any Bible"};
     }
     return got;
 }

@@ -13,6 +13,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <signal.h>
+#include <zlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -162,6 +163,36 @@ void packEscapingModuleList(const fs::path& root, const fs::path& victim) {
     archive_write_free(a);
 }
 
+// Makes porTeste's Old Testament one compressed block that unpacks to `megabytes` of zeros (a few hundred
+// kilobytes on the wire): a module no larger than its declared size whose text would fill the memory.
+void packTextBomb(const fs::path& root, int megabytes) {
+    const fs::path data = root / "modules/texts/ztext/porteste";
+    std::string packed;
+    z_stream z{};
+    ASSERT_EQ(deflateInit(&z, 9), Z_OK);
+    std::vector<unsigned char> zeros(1 << 20, 0), out(1 << 16);
+    for (int i = 0; i < megabytes; ++i) {
+        z.next_in = zeros.data();
+        z.avail_in = uInt(zeros.size());
+        const int flush = i + 1 == megabytes ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            deflate(&z, flush);
+            packed.append(reinterpret_cast<char*>(out.data()), out.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    std::string index(12, '\0');
+    const auto put = [&](std::size_t at, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) index[at + std::size_t(k)] = char(v >> (8 * k));
+    };
+    put(4, std::uint32_t(packed.size()));
+    put(8, std::uint32_t(megabytes) << 20);
+    writeFile(data / "ot.bzs", index);
+    writeFile(data / "ot.bzz", packed);
+}
+
 // What a folder holds, by name.
 std::vector<std::string> namesIn(const fs::path& dir) {
     std::vector<std::string> names;
@@ -183,6 +214,8 @@ protected:
             makeRepository(dir_ / "www" / hostile, false);
         addEscapingModules(dir_ / "www/escape", dir_ / "victim");
         packEscapingModuleList(dir_ / "www/tarescape", dir_ / "victim");
+        makeRepository(dir_ / "www/bomb", false);
+        packTextBomb(dir_ / "www/bomb", 200);
         const fs::path portFile = dir_ / "port";
         server_ = ::fork();
         if (server_ == 0) {
@@ -357,6 +390,14 @@ TEST_F(ModuleRepository, TransfersEndWithinTheirBounds) {
         EXPECT_NE(error.find(c.says), std::string::npos) << c.repository << ": " << error;
         EXPECT_TRUE(fs::is_empty(tmp)) << c.repository;
     }
+}
+
+// A module whose compressed text unpacks to far more than any Bible is refused before its verses are read.
+TEST_F(ModuleRepository, ModuleTextUnpackingBeyondAnyBibleIsRefused) {
+    bible::Progress progress;
+    auto read = bible::downloadBible(repositories(), base_ + "/bomb", "porTeste", progress);
+    ASSERT_FALSE(read);
+    EXPECT_NE(read.error().find("unpacks to more than any Bible holds"), std::string::npos) << read.error();
 }
 
 // A device that reaches no module repository (no backend for them) says so, and asks nothing.
