@@ -76,6 +76,7 @@ struct TextStyle {
     HAlign align = HAlign::Left;
     bool rich = true;
     float scale = 1;  // output pixels per canvas pixel (rich sizes are in canvas pixels)
+    friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 
 // The text an element shows: its placeholder while it is an empty field.
@@ -99,6 +100,7 @@ struct PaintPanel {
     bool shadowCovered = false;  // an opaque fill lies over it: only what falls below the panel shows
     int borderWidth = 0;
     Color borderColor;
+    friend bool operator==(const PaintPanel&, const PaintPanel&) = default;
 };
 
 // A picture over a rectangle, tinted and cut by a fill: a sprite by resource name, an icon by name and
@@ -114,6 +116,7 @@ struct PaintPicture {
     float alpha = 1;
     FillMethod fillMethod = FillMethod::None;
     float fillAmount = 1;
+    friend bool operator==(const PaintPicture&, const PaintPicture&) = default;
 };
 
 // A text block placed in its box: the rasteriser lays it out in lines with `style` and places the block by
@@ -137,6 +140,7 @@ struct PaintText {
     Color caretColor;
     bool selected = false;
     std::size_t selectionFrom = 0, selectionTo = 0;  // within the text
+    friend bool operator==(const PaintText&, const PaintText&) = default;
 };
 
 // One piece of a particle effect: a small shape, tinted, turned and placed by its centre.
@@ -145,6 +149,7 @@ struct PaintParticle {
     float angle = 0;  // degrees
     Color color;      // its own colour; `alpha` is what it shows at
     float alpha = 1;
+    friend bool operator==(const PaintParticle&, const PaintParticle&) = default;
 };
 
 struct PaintParticles {

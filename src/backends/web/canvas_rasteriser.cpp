@@ -5,12 +5,20 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "runtime/paint_changes.h"
+
 namespace quorane::backend {
 namespace {
 
 EM_JS(double, quoranePageScale, (), { return Module.quorane.scale(); });
-EM_JS(int, quoraneWantsDrawing, (), { return Module.quorane.redraw ? 1 : 0; });
+EM_JS(int, quoraneWantsDrawing, (), {
+    const asked = Module.quorane.redraw;
+    Module.quorane.redraw = false;
+    return asked ? 1 : 0;
+});
+EM_JS(int, quoraneChecksDrawing, (), { return Module.quorane.checkDrawing ? 1 : 0; });
 EM_JS(void, quoraneDraw, (const char* json), { Module.quorane.draw(UTF8ToString(json)); });
+EM_JS(void, quoraneCheck, (const char* json), { Module.quorane.check(UTF8ToString(json)); });
 EM_JS(double, quoraneMeasure, (const char* text, const char* style), {
     return Module.quorane.measure(UTF8ToString(text), UTF8ToString(style));
 });
@@ -32,6 +40,32 @@ float CanvasRasteriser::pageScale() { return float(quoranePageScale()); }
 
 bool CanvasRasteriser::pageWantsDrawing() { return quoraneWantsDrawing() != 0; }
 
+bool CanvasRasteriser::pageChecksDrawing() { return quoraneChecksDrawing() != 0; }
+
+void CanvasRasteriser::takeEdgesWhole(const PaintList& list, std::vector<PaintRect>& areas) {
+    const auto areaOf = [](const PaintRect& r) { return std::int64_t(r.w) * std::int64_t(r.h); };
+    const std::int64_t large = areaOf(list.canvas) / 4;
+    for (bool grew = !areas.empty(); grew;) {
+        grew = false;
+        for (const PaintCommand& c : list.commands) {
+            if (c.op != PaintCommand::Op::Panel) continue;
+            const PaintPanel& p = c.panel();
+            const bool soft = p.shadow && p.shadowAlpha > 0;
+            if (!soft && !(p.radius > 0 && areaOf(c.bounds) <= large)) continue;
+            PaintRect shape;
+            if (!intersect(c.bounds, list.canvas, shape)) continue;
+            for (PaintRect& a : areas) {
+                if (!meets(a, shape)) continue;
+                const PaintRect both = unite(a, shape);
+                if (both == a) continue;
+                a = both;
+                grew = true;
+            }
+        }
+        if (grew) PaintChanges::merge(areas, list.canvas, areas.size());
+    }
+}
+
 std::string CanvasRasteriser::picturePath(const std::string& name) {
     if (auto it = paths_.find(name); it != paths_.end()) return it->second;
     std::string path = resources_.locate(name, {".png", ".jpg", ".jpeg", ""}).value_or("");
@@ -39,9 +73,20 @@ std::string CanvasRasteriser::picturePath(const std::string& name) {
     return path;
 }
 
-std::string CanvasRasteriser::encode(const PaintList& list) {
+std::string CanvasRasteriser::encode(const PaintList& list, const std::vector<PaintRect>& areas) {
+    const auto touches = [&](const PaintRect& r) {
+        return std::any_of(areas.begin(), areas.end(), [&](const PaintRect& a) { return meets(r, a); });
+    };
     json commands = json::array();
-    for (const PaintCommand& c : list.commands) {
+    json particles = json::array();
+    for (std::size_t i = 0; i < list.commands.size(); ++i) {
+        const PaintCommand& c = list.commands[i];
+        if (!touches(c.bounds)) {
+            // A clip or layer away from every area goes with all it holds, up to its pop.
+            if (c.op == PaintCommand::Op::PushClip) i = std::max(i, c.clip().end);
+            if (c.op == PaintCommand::Op::PushLayer) i = std::max(i, c.layer().end);
+            if (c.op != PaintCommand::Op::PopClip && c.op != PaintCommand::Op::PopLayer) continue;
+        }
         json d;
         switch (c.op) {
         case PaintCommand::Op::Panel: {
@@ -78,9 +123,15 @@ std::string CanvasRasteriser::encode(const PaintList& list) {
                  {"cw", t.caretWidth}, {"cc", colour(t.caretColor)}};
             break;
         }
-        case PaintCommand::Op::Particles:
-            d = {{"circles", c.particles().circles}, {"first", c.particles().first}, {"count", c.particles().count}};
+        case PaintCommand::Op::Particles: {
+            const PaintParticles& ps = c.particles();
+            d = {{"circles", ps.circles}, {"first", particles.size()}, {"count", ps.count}};
+            for (std::size_t k = ps.first; k < ps.first + ps.count && k < list.particles.size(); ++k) {
+                const PaintParticle& p = list.particles[k];
+                particles.push_back({p.cx, p.cy, p.w, p.h, p.angle, colour(p.color), p.alpha});
+            }
             break;
+        }
         case PaintCommand::Op::PushClip:
             d = {{"r", rect(c.clip().rect)}};
             break;
@@ -92,16 +143,19 @@ std::string CanvasRasteriser::encode(const PaintList& list) {
             d = json::object();
             break;
         }
-        commands.push_back({{"op", int(c.op)}, {"d", std::move(d)}});
+        commands.push_back({{"op", int(c.op)}, {"b", rect(c.bounds)}, {"d", std::move(d)}});
     }
-    json particles = json::array();
-    for (const PaintParticle& p : list.particles)
-        particles.push_back({p.cx, p.cy, p.w, p.h, p.angle, colour(p.color), p.alpha});
-    return json{{"commands", std::move(commands)}, {"particles", std::move(particles)}}.dump(
-        -1, ' ', false, json::error_handler_t::replace);
+    json shown = json::array();
+    for (const PaintRect& a : areas) shown.push_back(rect(a));
+    return json{{"areas", std::move(shown)}, {"commands", std::move(commands)}, {"particles", std::move(particles)}}
+        .dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-void CanvasRasteriser::draw(const PaintList& list) { quoraneDraw(encode(list).c_str()); }
+void CanvasRasteriser::draw(const PaintList& list, const std::vector<PaintRect>& areas) {
+    quoraneDraw(encode(list, areas).c_str());
+}
+
+void CanvasRasteriser::check(const PaintList& list) { quoraneCheck(encode(list, {list.canvas}).c_str()); }
 
 TextMeasurer CanvasRasteriser::measurer() const {
     return [](const Element& e, float width) -> float {

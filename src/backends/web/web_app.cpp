@@ -1,5 +1,5 @@
 // The app in a page: the player on the page's services, one frame per animation frame of the browser,
-// the pointer as touches, and the picture drawn on the canvas whenever what it shows changed.
+// the pointer as touches, and on the canvas only what changed drawn again.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "backends/web/canvas_rasteriser.h"
 #include "backends/web/web_services.h"
 #include "platform/log.h"
+#include "runtime/paint_changes.h"
 #include "runtime/paint_list.h"
 #include "runtime/player.h"
 #include "runtime/touch_queue.h"
@@ -44,9 +45,13 @@ EM_JS(void, quoraneFailed, (const char* why), {
     const n = document.getElementById('failure');
     if (n) { n.textContent = UTF8ToString(why); n.style.display = 'block'; }
 });
-EM_JS(void, quoraneFrameDrawn, (const char* scene, int frame), {
-    Module.quorane.scene = UTF8ToString(scene);
-    Module.quorane.drawnFrame = frame;
+EM_JS(void, quoraneFrameDrawn, (const char* scene, int frame, int whole), {
+    const q = Module.quorane;
+    q.scene = UTF8ToString(scene);
+    q.drawnFrame = frame;
+    q.drawings++;
+    if (whole) q.wholeDrawings++;
+    if (!q.firstDrawnAt) q.firstDrawnAt = performance.now();
 });
 
 // The page's text field: an element of the page over the field being edited, which takes the keys (and
@@ -245,26 +250,39 @@ private:
         return id;
     }
 
+    // Draws again only what changed since the last drawing: nothing at all while no element is marked for
+    // drawing, the field's caret stays and the page asks for nothing; the whole canvas for a new scene, a
+    // new canvas size or a picture that arrived; else the areas where this list differs from the last.
     void draw() {
         const Element* root = player_->sceneRoot();
         if (!root) return;
-        const float scale = CanvasRasteriser::pageScale();
+        const bool asked = CanvasRasteriser::pageWantsDrawing();
         const PaintOptions options = paintOptions();
-        const bool changed = root->marks.paintBelow || scale != drawnScale_ || !(options == drawnOptions_) ||
-                             CanvasRasteriser::pageWantsDrawing();
-        if (!changed) return;
+        if (!root->marks.paintBelow && !asked && options == drawnOptions_ && root == drawnRoot_) return;
+        const float scale = asked || drawnScale_ == 0 ? CanvasRasteriser::pageScale() : drawnScale_;
         drawnOptions_ = options;
         if (scale != drawnScale_) outputScale = scale;
         drawnScale_ = scale;
         PaintSettings settings;
         settings.scale = scale;
         buildPaintList(*root, options, settings, list_);
-        rasteriser_->draw(list_);
+        const bool whole = asked || root != drawnRoot_;
+        drawnRoot_ = root;
         clearMarks(*root);
-        quoraneFrameDrawn(player_->sceneName().c_str(), int(player_->frameCount()));
+        std::vector<PaintRect> areas{list_.canvas};
+        if (!whole) {
+            areas = changes_.between(shown_, list_);
+            CanvasRasteriser::takeEdgesWhole(list_, areas);
+        }
+        if (!areas.empty()) {
+            rasteriser_->draw(list_, areas);
+            if (CanvasRasteriser::pageChecksDrawing()) rasteriser_->check(list_);
+            quoraneFrameDrawn(player_->sceneName().c_str(), int(player_->frameCount()), whole ? 1 : 0);
+        }
+        std::swap(shown_, list_);  // what the canvas shows now
     }
 
-    // The whole canvas is drawn each time: every mark is taken as seen.
+    // The list found what changed by comparing drawings: every mark is taken as seen.
     static void clearMarks(const Element& e) {
         e.marks.paint = e.marks.subtree = e.marks.paintBelow = false;
         e.drawn.gone = {};
@@ -277,7 +295,9 @@ private:
     std::unique_ptr<CanvasRasteriser> rasteriser_;
     std::unique_ptr<SceneLibrary> scenes_;
     std::unique_ptr<Player> player_;
-    PaintList list_;
+    PaintList list_, shown_;  // the list being drawn, and the one the canvas shows
+    PaintChanges changes_;
+    const Element* drawnRoot_ = nullptr;
     float drawnScale_ = 0;
     double last_ = 0;
     TouchQueue touches_;

@@ -1,5 +1,5 @@
-// The page side of the app: the canvas and what draws on it (a paint list, handed over as JSON each time
-// the picture changes), the fonts, the pointer turned into touches, a notice line, and the data folder kept
+// The page side of the app: the canvas and what draws on it (the areas that changed and the paint list's
+// commands that touch them, handed over as JSON; the canvas keeps the rest of its picture), the fonts, the pointer turned into touches, a notice line, and the data folder kept
 // in the browser's database. Runs before the app's own code starts.
 'use strict';
 
@@ -10,7 +10,15 @@ Module.quorane = (() => {
     images: new Map(),   // picture file -> ImageBitmap (null while it loads, false when it failed)
     raws: new Map(),     // raw picture key -> canvas
     tinted: new Map(),   // tinted picture -> canvas
-    redraw: false,       // something arrived (a picture, the fonts): draw again
+    redraw: false,       // something arrived (a picture, the fonts) or the canvas resized: draw it whole again
+    drawings: 0,         // drawings so far, and how many of them were whole
+    wholeDrawings: 0,
+    firstDrawnAt: 0,     // when the first drawing came (milliseconds from the navigation's start)
+    // Tests (the page opened with ?check-drawing): each drawing of changed areas is compared with a whole one
+    checkDrawing: /[?&]check-drawing\b/.test(location.search),
+    checks: 0,
+    mismatches: [],      // the first drawings that differed, and the one that differed most
+    worstMismatch: null,
     touches: [],         // [id, phase, x, y] in canvas pixels; phases 0 began, 1 moved, 3 ended, 4 cancelled
     flushing: false,
     flushAgain: false,
@@ -62,7 +70,7 @@ Module.quorane = (() => {
 
   q.start = (canvas) => {
     q.canvas = canvas;
-    q.ctx = canvas.getContext('2d');
+    q.ctx = canvas.getContext('2d', {alpha: false});
     q.fit();
     window.addEventListener('resize', q.fit);
     canvas.addEventListener('pointerdown', pointer(0));
@@ -136,6 +144,8 @@ Module.quorane = (() => {
       }
     }));
     q.metrics.clear();
+    q.layouts.clear();
+    q.textPictures.clear();
   };
 
   const fontOf = (family, bold, italic, px) =>
@@ -267,7 +277,20 @@ Module.quorane = (() => {
     return {lines, width: wrap ? blockWidth : width, height: y};
   };
 
-  q.measure = (text, styleJson) => q.layout(text, JSON.parse(styleJson)).height;
+  // Laid-out texts are kept (a few hundred): an animation draws the same texts again and again.
+  q.layouts = new Map();
+  const layoutOf = (text, st) => {
+    const key = `${st.f}|${st.b}|${st.i}|${st.s}|${st.wr}|${st.w}|${st.al}|${st.r}|${st.sc}|${text}`;
+    let lay = q.layouts.get(key);
+    if (!lay) {
+      lay = q.layout(text, st);
+      if (q.layouts.size >= 512) q.layouts.clear();
+      q.layouts.set(key, lay);
+    }
+    return lay;
+  };
+
+  q.measure = (text, styleJson) => layoutOf(text, JSON.parse(styleJson)).height;
 
   // ---- Drawing ------------------------------------------------------------------------------------------
 
@@ -420,25 +443,66 @@ Module.quorane = (() => {
     ctx.restore();
   };
 
-  const text = (ctx, t) => {
-    const st = t.st;
-    const lay = t.text ? q.layout(t.text, st) : {lines: [], width: 0, height: metricsOf(fontOf(st.f, st.b, st.i, st.s)).height};
-    const bw = lay.width * t.kx, bh = lay.height * t.ky;
-    let bx = t.x + (t.w - bw) * t.ax, by = t.y + (t.h - bh) * t.ay;
-    if (t.kx === 1 && t.ky === 1) { bx = Math.round(bx); by = Math.round(by); }
-    ctx.save();
-    ctx.translate(bx, by);
-    ctx.scale(t.kx, t.ky);
+  // The laid-out lines of a text, at `alpha`, from the block's top left.
+  const lines = (ctx, lay, t, alpha) => {
     ctx.textBaseline = 'alphabetic';
     ctx.textAlign = 'left';
     for (const l of lay.lines) {
       for (const p of l.pieces) {
         if (/^ +$/.test(p.text)) continue;
         ctx.font = p.font;
-        ctx.fillStyle = p.color ? css(hexColor(p.color), t.a) : css(t.c, t.a);
+        ctx.fillStyle = p.color ? css(hexColor(p.color), alpha) : css(t.c, alpha);
         ctx.fillText(p.text, l.x + p.x, l.baseline);
       }
     }
+  };
+
+  // A text drawn at a scale of its own (one that grows or shrinks) comes from a picture of its block, made
+  // once at 1.5 times its size in its colour and scaled with the animation: its glyphs are not rasterised
+  // again at each step of the scale. A few such pictures are kept.
+  const kTextPicture = 1.5;
+  q.textPictures = new Map();
+  const textPicture = (lay, t) => {
+    const key = `${t.c[0]},${t.c[1]},${t.c[2]}|${JSON.stringify(t.st)}|${t.text}`;
+    let pic = q.textPictures.get(key);
+    if (pic) return pic;
+    const pad = Math.ceil(t.st.s * 0.3);  // room for glyphs that reach past their advance
+    const c = document.createElement('canvas');
+    c.width = Math.max(1, Math.ceil((lay.width + 2 * pad) * kTextPicture));
+    c.height = Math.max(1, Math.ceil((lay.height + 2 * pad) * kTextPicture));
+    const g = c.getContext('2d');
+    g.scale(kTextPicture, kTextPicture);
+    g.translate(pad, pad);
+    lines(g, lay, {c: [t.c[0], t.c[1], t.c[2], 1]}, 1);
+    pic = {canvas: c, pad};
+    if (q.textPictures.size >= 6) q.textPictures.delete(q.textPictures.keys().next().value);
+    q.textPictures.set(key, pic);
+    return pic;
+  };
+
+  const text = (ctx, t) => {
+    const st = t.st;
+    const lay = t.text ? layoutOf(t.text, st) : {lines: [], width: 0, height: metricsOf(fontOf(st.f, st.b, st.i, st.s)).height};
+    const bw = lay.width * t.kx, bh = lay.height * t.ky;
+    let bx = t.x + (t.w - bw) * t.ax, by = t.y + (t.h - bh) * t.ay;
+    if (t.kx === 1 && t.ky === 1) { bx = Math.round(bx); by = Math.round(by); }
+    const scaled = (t.kx !== 1 || t.ky !== 1) && !t.foc && t.text &&
+                   !lay.lines.some((l) => l.pieces.some((p) => p.color));
+    if (scaled) {
+      const alpha = t.c[3] * t.a;
+      if (alpha <= 0.002) return;
+      const pic = textPicture(lay, t);
+      ctx.save();
+      ctx.globalAlpha *= alpha;
+      ctx.drawImage(pic.canvas, bx - pic.pad * t.kx, by - pic.pad * t.ky, pic.canvas.width / kTextPicture * t.kx,
+                    pic.canvas.height / kTextPicture * t.ky);
+      ctx.restore();
+      return;
+    }
+    ctx.save();
+    ctx.translate(bx, by);
+    ctx.scale(t.kx, t.ky);
+    lines(ctx, lay, t, t.a);
     if (t.foc && t.cv) {  // the caret, after the text's last character
       const last = lay.lines.at(-1);
       const cx = last ? last.x + last.width : lay.width * t.ax;
@@ -474,38 +538,83 @@ Module.quorane = (() => {
     }
   };
 
-  // Draws a whole paint list over a white canvas.
-  q.draw = (json) => {
-    const list = JSON.parse(json);
-    const ctx = q.ctx;
+  // Draws a list's areas one by one: each starts white, and the commands that touch it are drawn clipped
+  // to it; the rest of the canvas keeps its picture.
+  const meets = (b, a) => b[0] < a[0] + a[2] && a[0] < b[0] + b[2] && b[1] < a[1] + a[3] && a[1] < b[1] + b[3];
+  const paint = (ctx, list) => {
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
-    ctx.fillStyle = '#fff';
-    ctx.fillRect(0, 0, q.canvas.width, q.canvas.height);
-    const alphas = [1];
-    for (const c of list.commands) {
-      switch (c.op) {
-        case 0: panel(ctx, c.d); break;
-        case 1: picture(ctx, c.d); break;
-        case 2: text(ctx, c.d); break;
-        case 3: particles(ctx, c.d, list.particles); break;
-        case 4:
-          ctx.save();
-          ctx.beginPath();
-          ctx.rect(c.d.r[0], c.d.r[1], c.d.r[2], c.d.r[3]);
-          ctx.clip();
-          break;
-        case 6:
-          // A group at an alpha of its own: drawn straight at that alpha.
-          ctx.save();
-          alphas.push(alphas.at(-1) * c.d.a);
-          ctx.globalAlpha = alphas.at(-1);
-          break;
-        case 5: ctx.restore(); break;
-        case 7: ctx.restore(); alphas.pop(); ctx.globalAlpha = alphas.at(-1); break;
+    for (const area of list.areas) {
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(area[0], area[1], area[2], area[3]);
+      ctx.clip();
+      ctx.fillStyle = '#fff';
+      ctx.fillRect(area[0], area[1], area[2], area[3]);
+      const alphas = [1];
+      for (const c of list.commands) {
+        if (c.op < 4 && !meets(c.b, area)) continue;
+        switch (c.op) {
+          case 0: panel(ctx, c.d); break;
+          case 1: picture(ctx, c.d); break;
+          case 2: text(ctx, c.d); break;
+          case 3: particles(ctx, c.d, list.particles); break;
+          case 4:
+            ctx.save();
+            ctx.beginPath();
+            ctx.rect(c.d.r[0], c.d.r[1], c.d.r[2], c.d.r[3]);
+            ctx.clip();
+            break;
+          case 6:
+            // A group at an alpha of its own: drawn straight at that alpha.
+            ctx.save();
+            alphas.push(alphas.at(-1) * c.d.a);
+            ctx.globalAlpha = alphas.at(-1);
+            break;
+          case 5: ctx.restore(); break;
+          case 7: ctx.restore(); alphas.pop(); ctx.globalAlpha = alphas.at(-1); break;
+        }
       }
+      ctx.restore();
     }
-    q.redraw = false;
+  };
+
+  q.draw = (json) => { const list = JSON.parse(json); q.lastAreas = list.areas; paint(q.ctx, list); };
+
+  // Tests: the whole list drawn on a canvas aside, pixel for pixel against what the drawings of changed
+  // areas left on the page's canvas. A drawing that differs is noted: how many pixels, the largest
+  // difference of a channel, and how many differ by more than `checkTolerance` levels. (The browser's
+  // software rasteriser works out the coverage of a shape's smoothed edge from where a clip starts, so an
+  // edge that the border of an area cuts may come out a few levels off.)
+  q.checkTolerance = 16;
+  q.check = (json) => {
+    const c = q.canvas;
+    if (!q.aside || q.aside.width !== c.width || q.aside.height !== c.height) {
+      q.aside = document.createElement('canvas');
+      q.aside.width = c.width;
+      q.aside.height = c.height;
+      q.asideCtx = q.aside.getContext('2d', {alpha: false, willReadFrequently: true});
+    }
+    paint(q.asideCtx, JSON.parse(json));
+    const shown = q.ctx.getImageData(0, 0, c.width, c.height).data;
+    const whole = q.asideCtx.getImageData(0, 0, c.width, c.height).data;
+    let count = 0, over = 0, worst = 0, at = null;
+    for (let i = 0; i < shown.length; i += 4) {
+      const d = Math.max(Math.abs(shown[i] - whole[i]), Math.abs(shown[i + 1] - whole[i + 1]),
+                         Math.abs(shown[i + 2] - whole[i + 2]));
+      if (d === 0) continue;
+      count++;
+      if (d > q.checkTolerance) over++;
+      if (d > worst) { worst = d; at = [(i / 4) % c.width, Math.floor(i / 4 / c.width)]; }
+    }
+    q.checks++;
+    if (!count) return;
+    const m = {scene: q.scene, pixels: count, over, worst, at, areas: q.lastAreas};
+    if (q.mismatches.length < 20) q.mismatches.push(m);
+    const w = q.worstMismatch;
+    if (!w || over > w.over || (over === w.over && count > w.pixels)) q.worstMismatch = m;
+    // The first drawing that went beyond the tolerance, kept for a look: both pictures and the list.
+    if (over && !q.firstOver) q.firstOver = {m, shown: c.toDataURL(), whole: q.aside.toDataURL(), list: json};
   };
 
   return q;
