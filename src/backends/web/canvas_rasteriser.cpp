@@ -43,20 +43,29 @@ bool CanvasRasteriser::pageWantsDrawing() { return quoraneWantsDrawing() != 0; }
 bool CanvasRasteriser::pageChecksDrawing() { return quoraneChecksDrawing() != 0; }
 
 void CanvasRasteriser::takeEdgesWhole(const PaintList& list, std::vector<PaintRect>& areas) {
-    const auto areaOf = [](const PaintRect& r) { return std::int64_t(r.w) * std::int64_t(r.h); };
-    const std::int64_t large = areaOf(list.canvas) / 4;
+    const std::int64_t large = std::int64_t(list.canvas.w) * std::int64_t(list.canvas.h) / 16;
+    std::vector<PaintRect> shapes;  // the pixels an area should not cut
+    for (const PaintCommand& c : list.commands) {
+        if (c.op != PaintCommand::Op::Panel) continue;
+        const PaintPanel& p = c.panel();
+        if (p.shadow && p.shadowAlpha > 0) shapes.push_back(c.bounds);
+        const int r = std::min({p.radius, p.rect.w / 2, p.rect.h / 2}) + 1;
+        if (p.radius <= 0 || std::int64_t(r) * r > large) continue;
+        const PaintRect& b = p.rect;
+        for (const PaintRect& corner : {PaintRect{b.x - 1, b.y - 1, r + 1, r + 1},
+                                        PaintRect{b.x + b.w - r, b.y - 1, r + 1, r + 1},
+                                        PaintRect{b.x - 1, b.y + b.h - r, r + 1, r + 1},
+                                        PaintRect{b.x + b.w - r, b.y + b.h - r, r + 1, r + 1}})
+            shapes.push_back(corner);
+    }
     for (bool grew = !areas.empty(); grew;) {
         grew = false;
-        for (const PaintCommand& c : list.commands) {
-            if (c.op != PaintCommand::Op::Panel) continue;
-            const PaintPanel& p = c.panel();
-            const bool soft = p.shadow && p.shadowAlpha > 0;
-            if (!soft && !(p.radius > 0 && areaOf(c.bounds) <= large)) continue;
-            PaintRect shape;
-            if (!intersect(c.bounds, list.canvas, shape)) continue;
+        for (const PaintRect& shape : shapes) {
+            PaintRect inside;
+            if (!intersect(shape, list.canvas, inside)) continue;
             for (PaintRect& a : areas) {
-                if (!meets(a, shape)) continue;
-                const PaintRect both = unite(a, shape);
+                if (!meets(a, inside)) continue;
+                const PaintRect both = unite(a, inside);
                 if (both == a) continue;
                 a = both;
                 grew = true;

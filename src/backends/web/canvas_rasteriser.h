@@ -25,10 +25,11 @@ public:
     // True when the page's tests ask each drawing of changed areas to be checked against a whole one.
     static bool pageChecksDrawing();
 
-    // The browser's software rasteriser smooths the edge of a shape, and blurs a soft shadow, a little
-    // differently where a clip cuts through it: an area that cuts a panel with a shadow, or a rounded panel
-    // up to a quarter of the canvas, takes it whole (the areas are merged again after). Larger rounded
-    // shapes (the glows and halos behind a screen) stay cut: their edges may come out a few levels off.
+    // The browser's software rasteriser smooths the curved edge of a shape, and blurs a soft shadow, a
+    // little differently where a clip cuts through it: an area that cuts a panel's shadow takes the shadow
+    // whole, and one that cuts a rounded corner takes the corner's square (the areas are merged again
+    // after). The corners of discs larger than a sixteenth of the canvas (the glows and halos behind a
+    // screen) stay cut: their edges may come out a few levels off.
     static void takeEdgesWhole(const PaintList& list, std::vector<PaintRect>& areas);
 
     // Draws the areas (output pixels) again: each starts white and takes the commands that touch it.
