@@ -65,6 +65,7 @@ void Breathe::Iniciar() {
     // One exercise at a time: a second start while breathing would run two phase chains side by side.
     if (Respirando) return;
     playRandom(iniciada);
+    if (VisorTxt) VisorTxt->setText("Pronto");  // until the first breath in, as when the screen opened
     round = 0;
     Respirando = true;
     animatorOf(ScreenAnim).setBool("On", true);

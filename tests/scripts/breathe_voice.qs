@@ -39,6 +39,8 @@ expect field Som /value true
 expect get btnSound/0 /color [1.0,1.0,1.0,1.0]
 expect audio /events [{"clip":null,"op":"unmute","player":"Voz","t":31.875,"value":null}]
 call Iniciar
+# Started again, the circle waits for the first breath as it did when the screen opened.
+expect get VisorTxt /text "Pronto"
 wait 1.9375
 expect audio /events/3 {"clip":"Sons/Respiracao/inspire/0","op":"play","player":"Voz","t":33.9375,"value":null}
 wait 1
