@@ -57,6 +57,7 @@ void AlertaJejum::describe(Reflect& r) {
     r.op("PedirInicio", &AlertaJejum::PedirInicio);
     r.op("ConfirmarRecomeco", &AlertaJejum::ConfirmarRecomeco);
     r.op("FecharRecomeco", &AlertaJejum::FecharRecomeco);
+    r.field("RecomecarTxt", RecomecarTxt);
     r.field("painelEncerrar", painelEncerrar);
     r.field("EncerrarTxt", EncerrarTxt);
     r.op("PedirEncerrar", &AlertaJejum::PedirEncerrar);
@@ -125,8 +126,18 @@ void AlertaJejum::showHours() {
 
 // The start button: a fast already running is replaced only once the user confirms it.
 void AlertaJejum::PedirInicio() {
-    if (TempoParaEncerrar > now()) animatorOf(painelRecomecar).setBool("Open", true);
-    else IniciarJejum();
+    const DateTime t = now();
+    if (!(TempoParaEncerrar > t)) {
+        IniciarJejum();
+        return;
+    }
+    if (RecomecarTxt) {
+        static const char* const questions[3] = {"Já existe um jejum em andamento. Recomeçar?",
+                                                 "A fast is already under way. Start again?",
+                                                 "Ya hay un ayuno en curso. ¿Reiniciar?"};
+        RecomecarTxt->setText(std::string(questions[language()]) + " " + fastedSoFar(t));
+    }
+    animatorOf(painelRecomecar).setBool("Open", true);
 }
 
 void AlertaJejum::ConfirmarRecomeco() {
@@ -142,24 +153,26 @@ int AlertaJejum::fastedHours(DateTime start, DateTime end, int planned) {
     return int(std::clamp<long long>(hours, 0, std::max(0, planned)));
 }
 
+std::string AlertaJejum::fastedSoFar(DateTime when) const {
+    const int hours = fastedHours(inicio_, when, horasContadas_);
+    // None yet, one, several.
+    static const char* const texts[3][3] = {
+        {"Ainda não passou uma hora.", "Conta 1 hora já jejuada.", "Contam as %d horas já jejuadas."},
+        {"Less than an hour has passed.", "The 1 hour already fasted counts.", "The %d hours already fasted count."},
+        {"Aún no pasó una hora.", "Cuenta 1 hora ya ayunada.", "Cuentan las %d horas ya ayunadas."}};
+    char text[96];
+    std::snprintf(text, sizeof text, texts[language()][hours == 0 ? 0 : hours == 1 ? 1 : 2], hours);
+    return text;
+}
+
 // The end button, shown while a fast runs: the question says how many hours will count.
 void AlertaJejum::PedirEncerrar() {
     const DateTime t = now();
     if (!(TempoParaEncerrar > t)) return;
-    const int hours = fastedHours(inicio_, t, horasContadas_);
     if (EncerrarTxt) {
-        // The question, then the hours: none yet, one, several.
-        static const char* const texts[3][4] = {
-            {"Encerrar o jejum agora?", "Ainda não passou uma hora.", "Conta 1 hora já jejuada.",
-             "Contam as %d horas já jejuadas."},
-            {"End the fast now?", "Less than an hour has passed.", "The 1 hour already fasted counts.",
-             "The %d hours already fasted count."},
-            {"¿Terminar el ayuno ahora?", "Aún no pasó una hora.", "Cuenta 1 hora ya ayunada.",
-             "Cuentan las %d horas ya ayunadas."}};
-        const auto& w = texts[language()];
-        char hoursText[96];
-        std::snprintf(hoursText, sizeof hoursText, w[hours == 0 ? 1 : hours == 1 ? 2 : 3], hours);
-        EncerrarTxt->setText(std::string(w[0]) + " " + hoursText);
+        static const char* const questions[3] = {"Encerrar o jejum agora?", "End the fast now?",
+                                                 "¿Terminar el ayuno ahora?"};
+        EncerrarTxt->setText(std::string(questions[language()]) + " " + fastedSoFar(t));
     }
     animatorOf(painelEncerrar).setBool("Open", true);
 }

@@ -27,6 +27,7 @@ public:
     Element* Border = nullptr;
     Element* ScreenAnim = nullptr;
     Element* painelRecomecar = nullptr;  // bool "Open": asks before a running fast is replaced
+    Element* RecomecarTxt = nullptr;     // that question, with the hours the running fast will count
     Element* StatusEscolha = nullptr;    // idle status: choose the hours
     Element* StatusConcluido = nullptr;  // idle status: the last fast has been concluded
     Element* painelEncerrar = nullptr;   // bool "Open": asks before the running fast is ended
@@ -59,6 +60,8 @@ public:
 
 private:
     DateTime now() const;
+    // "Contam as 3 horas já jejuadas.": what the running fast will count if it ends now.
+    std::string fastedSoFar(DateTime when) const;
     void showIdle();
     void showHours();
     // The running fast stops counting at `when`: the hour total keeps only the hours fasted until then, and

@@ -36,6 +36,7 @@ call Add false
 call Add false
 tap btnIniciar
 wait 0.3
+expect get RecomecarTxt /text "Já existe um jejum em andamento. Recomeçar? Ainda não passou uma hora."
 now 2025-03-10T08:10:00
 tap btnConfirmarRecomeco
 expect record /Jejum.dat /totalJejum 2
