@@ -58,7 +58,7 @@ namespace {
 
 using namespace quorane;
 
-ListaNotas diary(bool terse) {
+ListaNotas diary(bool terse, int count = 100000) {
     static const char* const bodies[] = {
         "Hoje agradeci pela saúde da minha família e pedi sabedoria para as decisões do trabalho. ",
         "Li o Salmo 23 pela manhã e senti paz ao lembrar que o Senhor é o meu pastor e nada me faltará. ",
@@ -67,9 +67,9 @@ ListaNotas diary(bool terse) {
     };
     ListaNotas lista;
     lista.notas.emplace();
-    lista.notas->reserve(100000);
+    lista.notas->reserve(std::size_t(count));
     DateTime when = DateTime::local(2021, 1, 1, 7, 30);
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < count; ++i) {
         Note n;
         n.titulo =
             terse ? "Nota " + std::to_string(i) : "Gratidão, dia " + std::to_string(i % 365 + 1) + " — oração da manhã";
@@ -133,6 +133,22 @@ void BM_DecodeNotes(benchmark::State& state) {
     report(state, bytes.size(), baseline);
 }
 
+// Encoding diaries of typical notes of about 1, 10 and 100 MB (the argument): a large file should write at
+// the speed of a small one.
+void BM_EncodeSize(benchmark::State& state) {
+    constexpr double kNoteBytes = 265;  // a typical note's share of the file
+    const AnyRecord r = diary(false, int(double(state.range(0)) * 1e6 / kNoteBytes));
+    NrbfSerializer serializer;
+    const std::size_t size = encodeRecord(serializer, r)->size();
+    const std::size_t baseline = liveBytes;
+    peakBytes = baseline;
+    for (auto _ : state) {
+        auto bytes = encodeRecord(serializer, r);
+        benchmark::DoNotOptimize(bytes);
+    }
+    report(state, size, baseline);
+}
+
 // The same bytes read by the serializer into an object graph, for comparison with the record decoder.
 void BM_DeserializeGraph(benchmark::State& state) {
     const platform::Bytes& bytes = file(state.range(0) != 0);
@@ -149,6 +165,7 @@ void BM_DeserializeGraph(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_EncodeNotes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeSize)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeNotes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeserializeGraph)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

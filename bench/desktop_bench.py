@@ -6,12 +6,14 @@ CPU too) the app is started straight on a screen (`--open SCENE`), left to settl
 while: CPU percent of one core (all threads), frames drawn per second, CPU milliseconds per drawn frame,
 resident memory at the start and the end of the watch and at its peak, the time from the start to the
 first frame shown and the slowest frame of the run (for the diary: the frame that builds the list after
-the reload's pause). Input the screen needs (the start
+the reload's pause). `--openings` opens every screen of the app in turn instead, each started straight on it,
+and reports the same figures; its slowest frame is that screen's opening (its set-up, its first sounds and
+pictures). Input the screen needs (the start
 button of the breathing exercise, wheel notches over the diary) is sent through the X test extension.
 The record figures (`bench_records`, `quorane records dump` of a large file) follow when asked.
 
     python3 bench/desktop_bench.py [--app build/quorane] [--seconds 10] [--renderers software,opengl]
-                                   [--only NAME,...] [--records]
+                                   [--only NAME,...] [--openings] [--records]
 
 Needs Xvfb (the test dependencies install it). Not part of the tests: the figures depend on the machine.
 """
@@ -200,6 +202,13 @@ CASES = [
     ("diary-10k-scroll", "Diario", 10000, scroll),
 ]
 
+# Openings: every screen of the app started straight on it (`--open`); what counts is the slowest frame from
+# the start to the end of the watch (the screen's set-up, its first sounds and pictures, its first steps).
+SCREENS = ["AlertaJejum", "Breathe", "Cards", "Ceu", "Chat", "Credits", "Diario", "EscolherBiblia", "Home",
+           "Intro", "Leitura", "Livro", "Meditations", "Metas", "Promessas", "PropositoRelogio", "Santuario",
+           "Stats"]
+OPENINGS = [("open-" + scene, scene, None, idle) for scene in SCREENS]
+
 
 def run_case(args, display, inp, renderer, case):
     name, scene, notes, action = case
@@ -266,6 +275,8 @@ def main():
     p.add_argument("--settle", type=float, default=3.5)
     p.add_argument("--renderers", default="software,opengl")
     p.add_argument("--only", default="")
+    p.add_argument("--openings", action="store_true",
+                   help="open every screen in turn (`--open`, watched for --seconds) instead of the screen cases")
     p.add_argument("--records", action="store_true", help="also the record codec figures")
     p.add_argument("--json", action="store_true", help="one JSON object per case instead of the table")
     args = p.parse_args()
@@ -289,7 +300,7 @@ def main():
             print("| screen | renderer | CPU % of a core | frames/s | CPU ms/frame | RSS start → end, peak (MiB) "
                   "| first frame (ms) | slowest frame (ms) |")
             print("|---|---|---|---|---|---|---|---|")
-        for case in CASES:
+        for case in OPENINGS if args.openings else CASES:
             if only and case[0] not in only:
                 continue
             for renderer in args.renderers.split(","):

@@ -9,6 +9,8 @@ packages=(
   g++ cmake make pkg-config mold
   # libraries the code links against
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
+  # long tracks decoded as they play (Ogg Vorbis, MP3, FLAC, WAV)
+  libsndfile1-dev
   libcurl4-openssl-dev libicu-dev libpugixml-dev nlohmann-json3-dev libnotify-dev libstb-dev
   # photos read row by row and scaled
   libpng-dev libjpeg62-turbo-dev

@@ -26,6 +26,7 @@ void MusicPlayer::start() {
 }
 
 void MusicPlayer::onApplicationPause(bool paused) {
+    background_ = paused;
     callService(paused ? "pauseMusic" : "resumeMusic");
 }
 
@@ -55,8 +56,22 @@ void MusicPlayer::StartService(const std::string& audioClip) {
         s.log->line("MusicPlayer: no sound " + audioClip);
         return;
     }
-    // 1. The samples as bytes.
-    platform::Bytes bytes = toPcm16(s.audio->samples(clip));
+    // 1. The samples as bytes: a whole track is read and converted away from the frame.
+    platform::Audio* audio = s.audio;
+    auto read = [audio, clip](platform::TaskProgress&) -> Result<platform::Bytes> {
+        return toPcm16(audio->samples(clip));
+    };
+    if (!s.tasks) {
+        platform::TaskProgress progress;
+        return handOver(*read(progress));
+    }
+    reading_.start(*s.tasks, std::move(read), [this](Result<platform::Bytes> bytes) {
+        if (bytes) handOver(std::move(*bytes));
+    });
+}
+
+void MusicPlayer::handOver(platform::Bytes bytes) {
+    auto& s = services();
     auto& android = *s.android;
     auto fail = [&](const std::string& step, const std::string& error) {
         s.log->line("MusicPlayer: " + step + ": " + error);
@@ -69,14 +84,15 @@ void MusicPlayer::StartService(const std::string& audioClip) {
     if (auto r = (*intent)->call("putExtra", {std::string("audioData"), std::move(bytes)}); !r)
         fail("putExtra", r.error());
     if (auto r = (*activity)->call("startService", {intent->get()}); !r) fail("startService", r.error());
-    // 3. The object that pause, resume and stop are called on.
+    // 3. The object that pause, resume and stop are called on; it plays unless the app is in the background.
     auto service = android.construct(SERVICE_CLASS, {});
     if (!service) return fail("service", service.error());
     musicService = std::move(*service);
-    callService("resumeMusic");
+    if (!background_) callService("resumeMusic");
 }
 
 void MusicPlayer::StopService() {
+    reading_.abandon();
     callService("stopSelf");
     musicService.reset();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The background music service's component: hands one sound to the Android service
-// "com.example.MusicService" as 16-bit PCM bytes when its screen opens, and tells the service to pause when
+// "com.example.MusicService" as 16-bit PCM bytes when its screen opens (the samples are read and converted
+// as a task, since a whole track takes a while), and tells the service to pause when
 // the app goes to the background and to resume when it returns. The screen that carries it (the swipe
 // cards) names the sound in its set-up.
 #include <memory>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/android.h"
+#include "platform/tasks.h"
 #include "runtime/scenes.h"
 
 namespace quorane {
@@ -34,7 +36,10 @@ public:
 
 private:
     void callService(const std::string& method);
+    void handOver(platform::Bytes bytes);
     std::unique_ptr<platform::JavaObject> musicService;
+    platform::Task<platform::Bytes> reading_;  // the sound's samples made into bytes, away from the frame
+    bool background_ = false;                  // the app is in the background
 };
 
 }  // namespace quorane

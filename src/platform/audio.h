@@ -52,7 +52,8 @@ public:
     virtual ClipHandle builtinClip(const std::string& name) = 0;
     // Starts loading "file://PATH" (an MP3 file) as a playable clip.
     virtual std::shared_ptr<ClipLoad> loadFile(const std::string& url) = 0;
-    // The raw samples of a clip, interleaved, as floats in -1..1.
+    // The raw samples of a clip, interleaved, as floats in -1..1. A long track takes a while: call it from a
+    // task (it touches nothing of the frame thread's).
     virtual std::vector<float> samples(const ClipHandle& clip) = 0;
 };
 

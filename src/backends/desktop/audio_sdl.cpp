@@ -2,24 +2,157 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 namespace quorane::backend {
 namespace {
 
-// A decoded file larger than this would not fit in memory comfortably; such files are refused.
+// A file decoded whole larger than this would not fit in memory comfortably; such files are refused (a long
+// track read as it plays is not decoded whole, whatever its size).
 constexpr std::uintmax_t kMaxFileBytes = 256ull * 1024 * 1024;
+// Frames read from a streamed file at a time.
+constexpr int kReadFrames = 4096;
 
-Mix_Chunk* chunkOf(const platform::ClipHandle& clip) {
-    return clip && clip->data ? static_cast<Mix_Chunk*>(clip->data.get()) : nullptr;
+// What a clip of this backend holds: a sound decoded whole (a mixer chunk, over samples of its own or the
+// mixer's), or the file a long track is read from as it plays.
+struct Sound {
+    Mix_Chunk* chunk = nullptr;
+    std::vector<Uint8> samples;  // the chunk's samples, when they are not the mixer's own allocation
+    std::string path;            // a streamed track's file
+    Sound() = default;
+    Sound(const Sound&) = delete;
+    Sound& operator=(const Sound&) = delete;
+    ~Sound() {
+        if (chunk) Mix_FreeChunk(chunk);
+    }
+};
+
+const Sound* soundOf(const platform::ClipHandle& clip) {
+    return clip && clip->data ? static_cast<const Sound*>(clip->data.get()) : nullptr;
 }
 
 int bytesPerSample(unsigned short format) {
     return SDL_AUDIO_BITSIZE(format) / 8;
+}
+
+// One reading of a streamed track: the file decoded a block at a time and converted to an output format
+// (the mixer's, or floats for samples()), looping back to the start when asked.
+class Playback {
+public:
+    static std::unique_ptr<Playback> open(const std::string& path, unsigned short format, int channels, int frequency,
+                                          bool loop) {
+        SF_INFO info{};
+        SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+        if (!file) return nullptr;
+        SDL_AudioStream* convert = nullptr;
+        if (info.channels >= 1 && info.channels <= 8 && info.samplerate > 0)
+            convert = SDL_NewAudioStream(AUDIO_F32SYS, Uint8(info.channels), info.samplerate, format, Uint8(channels),
+                                         frequency);
+        if (!convert) {
+            sf_close(file);
+            return nullptr;
+        }
+        const int outFrame = bytesPerSample(format) * channels;
+        return std::unique_ptr<Playback>(new Playback(file, convert, info, format, outFrame, frequency, loop));
+    }
+    ~Playback() {
+        SDL_FreeAudioStream(convert_);
+        sf_close(file_);
+    }
+    Playback(const Playback&) = delete;
+    Playback& operator=(const Playback&) = delete;
+
+    // Fills `len` bytes (whole frames) of the output format: the sound from where the last call stopped, then
+    // silence once the track (not looping) has ended. Returns the bytes of sound.
+    int fill(Uint8* out, int len) {
+        int produced = 0;
+        while (produced < len) {
+            int available = SDL_AudioStreamAvailable(convert_);
+            if (flushed_) available = int(std::min<std::int64_t>(available, left_));
+            if (available > 0) {
+                const int got = SDL_AudioStreamGet(convert_, out + produced, std::min(len - produced, available));
+                if (got <= 0) break;
+                produced += got;
+                if (flushed_)
+                    left_ -= got;
+                else
+                    out_ += got;
+                continue;
+            }
+            if (flushed_) break;
+            const sf_count_t frames = sf_readf_float(file_, buffer_.data(), kReadFrames);
+            if (frames > 0) {
+                readSinceStart_ = true;
+                framesIn_ += frames;
+                const int bytes = int(frames) * fileChannels_ * int(sizeof(float));
+                if (SDL_AudioStreamPut(convert_, buffer_.data(), bytes) != 0) end();
+            } else if (loop_ && readSinceStart_ && sf_seek(file_, 0, SEEK_SET) == 0) {
+                readSinceStart_ = false;  // a file that gives nothing from its start ends the loop
+            } else {
+                end();
+            }
+        }
+        if (produced < len) {
+            std::memset(out + produced, silence_, std::size_t(len - produced));
+            if (flushed_ && (left_ <= 0 || SDL_AudioStreamAvailable(convert_) == 0))
+                ended_.store(true, std::memory_order_release);
+        }
+        return produced;
+    }
+    bool ended() const { return ended_.load(std::memory_order_acquire); }
+
+private:
+    Playback(SNDFILE* file, SDL_AudioStream* convert, const SF_INFO& info, unsigned short format, int outFrame,
+             int frequency, bool loop)
+        : file_(file),
+          convert_(convert),
+          fileChannels_(info.channels),
+          fileRate_(info.samplerate),
+          outFrame_(outFrame),
+          frequency_(frequency),
+          loop_(loop),
+          silence_(SDL_AUDIO_ISSIGNED(format) || SDL_AUDIO_ISFLOAT(format) ? 0 : 0x80),
+          buffer_(std::size_t(kReadFrames) * std::size_t(info.channels)) {}
+
+    // The file's end: the resampler gets a tenth of a second of silence to give out all it holds, and what
+    // it gives is cut at the length of the sound read.
+    void end() {
+        std::fill(buffer_.begin(), buffer_.end(), 0.f);
+        for (int pad = fileRate_ / 10; pad > 0; pad -= kReadFrames)
+            SDL_AudioStreamPut(convert_, buffer_.data(),
+                               std::min(pad, kReadFrames) * fileChannels_ * int(sizeof(float)));
+        SDL_AudioStreamFlush(convert_);
+        const auto framesOut = std::int64_t(std::llround(double(framesIn_) * frequency_ / fileRate_));
+        left_ = framesOut * outFrame_ - out_;
+        flushed_ = true;
+    }
+
+    SNDFILE* file_;
+    SDL_AudioStream* convert_;
+    int fileChannels_, fileRate_;
+    int outFrame_, frequency_;  // bytes of an output frame, output frames a second
+    bool loop_;
+    Uint8 silence_;
+    std::int64_t framesIn_ = 0;    // frames read from the file (not looping: since the start)
+    std::int64_t out_ = 0;         // bytes given out before the end was reached
+    std::int64_t left_ = 0;        // once it was: the bytes still to give
+    bool flushed_ = false;         // the file's end reached and handed to the converter
+    bool readSinceStart_ = false;  // frames came since the last start of the file
+    std::vector<float> buffer_;
+    std::atomic<bool> ended_{false};
+};
+
+// The mixer's effect on the channel of a streamed track, in the audio thread: the channel plays silence, and
+// the track's reading takes its place.
+void fillFromPlayback(int, void* stream, int len, void* playback) {
+    static_cast<Playback*>(playback)->fill(static_cast<Uint8*>(stream), len);
 }
 
 class SdlPlayer final : public platform::AudioPlayer {
@@ -30,7 +163,7 @@ public:
     }
     ~SdlPlayer() override {
         if (channel_ >= 0) {
-            Mix_HaltChannel(channel_);
+            Mix_HaltChannel(channel_);  // the audio thread is done with the playback once this returns
             audio_.releaseChannel(channel_);
         }
     }
@@ -41,11 +174,30 @@ public:
     }
     platform::ClipHandle clip() const override { return clip_; }
     void play() override {
-        Mix_Chunk* chunk = chunkOf(clip_);
-        if (channel_ < 0 || !chunk) return;
+        const Sound* sound = soundOf(clip_);
+        if (channel_ < 0 || !sound) return;
         applyVolume();
         paused_ = false;
-        Mix_PlayChannel(channel_, chunk, loop_ ? -1 : 0);
+        // Halting removes the channel's effect: the audio thread no longer reads the old playback.
+        Mix_HaltChannel(channel_);
+        playback_.reset();
+        if (sound->path.empty()) {
+            Mix_PlayChannel(channel_, sound->chunk, loop_ ? -1 : 0);
+            return;
+        }
+        // A streamed track: the channel loops silence (until the track's length has passed, when it does not
+        // loop), and the playback's reading fills it in.
+        playback_ = Playback::open(sound->path, audio_.format(), audio_.channels(), audio_.frequency(), loop_);
+        if (!playback_) return;
+        if (Mix_RegisterEffect(channel_, fillFromPlayback, nullptr, playback_.get()) == 0) {
+            playback_.reset();
+            return;
+        }
+        const int ticks = loop_ ? -1 : int(std::ceil(clip_->length * 1000)) + 250;
+        if (Mix_PlayChannelTimed(channel_, audio_.silence(), -1, ticks) < 0) {
+            Mix_UnregisterAllEffects(channel_);
+            playback_.reset();
+        }
     }
     // The pause is kept here too: the mixer marks a paused channel with the tick count of the pause, and a
     // pause in the first millisecond after the audio opened reads back as not paused.
@@ -74,7 +226,9 @@ public:
     bool mute() const override { return mute_; }
     void setLoop(bool loop) override { loop_ = loop; }
     bool loop() const override { return loop_; }
-    bool isPlaying() const override { return channel_ >= 0 && !paused_ && Mix_Playing(channel_) != 0; }
+    bool isPlaying() const override {
+        return channel_ >= 0 && !paused_ && Mix_Playing(channel_) != 0 && !(playback_ && playback_->ended());
+    }
 
 private:
     void applyVolume() {
@@ -84,6 +238,7 @@ private:
     std::string name_;
     int channel_ = -1;
     platform::ClipHandle clip_;
+    std::unique_ptr<Playback> playback_;  // a streamed track's reading; the audio thread's while it plays
     float volume_ = 1;
     bool mute_ = false;
     bool loop_ = false;
@@ -151,6 +306,11 @@ SdlAudio::SdlAudio(const platform::Resources& resources, platform::Log& log) : r
         frequency_ = freq;
         channels_ = ch;
         format_ = fmt;
+        silenceBytes_.assign(
+            std::size_t(frequency_ / 4) * std::size_t(channels_) * std::size_t(bytesPerSample(format_)),
+            SDL_AUDIO_ISSIGNED(format_) || SDL_AUDIO_ISFLOAT(format_) ? 0 : 0x80);
+        silence_ = std::shared_ptr<Mix_Chunk>(Mix_QuickLoad_RAW(silenceBytes_.data(), Uint32(silenceBytes_.size())),
+                                              [](Mix_Chunk* c) { Mix_FreeChunk(c); });
         allocated_ = Mix_AllocateChannels(16);
         for (int c = allocated_ - 1; c >= 0; --c) freeChannels_.push_back(c);
         const char* driver = SDL_GetCurrentAudioDriver();
@@ -169,6 +329,8 @@ SdlAudio::~SdlAudio() {
     loads_.joinAll();
     builtin_.clear();
     if (open_) {
+        Mix_HaltChannel(-1);
+        silence_.reset();
         Mix_HaltChannel(-1);
         Mix_CloseAudio();
     }
@@ -196,33 +358,69 @@ std::unique_ptr<platform::AudioPlayer> SdlAudio::createPlayer(const std::string&
     return std::make_unique<SdlPlayer>(*this, name);
 }
 
+namespace {
+
+// A clip of the mixer's format over `sound`.
+platform::ClipHandle clipOf(std::shared_ptr<Sound> sound, const std::string& name, double length, int channels,
+                            int frequency) {
+    auto clip = std::make_shared<platform::Clip>();
+    clip->name = name;
+    clip->channels = channels;
+    clip->frequency = frequency;
+    clip->length = length;
+    clip->data = std::move(sound);
+    return clip;
+}
+
+// The length (seconds) of a file libsndfile reads, when it is long enough to be read as it plays and its
+// first block decodes; nothing otherwise.
+std::optional<double> streamableLength(const std::string& path, double atLeast) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) return std::nullopt;
+    std::optional<double> length;
+    if (info.frames > 0 && info.frames != SF_COUNT_MAX && info.samplerate > 0 && info.channels >= 1 &&
+        info.channels <= 8) {
+        const double seconds = double(info.frames) / double(info.samplerate);
+        std::vector<float> block(std::size_t(256) * std::size_t(info.channels));
+        if (seconds > atLeast && sf_readf_float(file, block.data(), 256) > 0) length = seconds;
+    }
+    sf_close(file);
+    return length;
+}
+
+}  // namespace
+
+bool SdlAudio::streamed(const platform::ClipHandle& clip) {
+    const Sound* sound = soundOf(clip);
+    return sound && !sound->path.empty();
+}
+
 Result<platform::ClipHandle> SdlAudio::decodeFile(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return Error{"file not found: " + path};
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return Error{"cannot read " + path + ": " + ec.message()};
-    if (size > kMaxFileBytes) return Error{"file too large to play: " + path};
     if (!open_) return Error{"no audio: cannot decode " + path};
-    Mix_Chunk* chunk = nullptr;
+    // A long track is only looked at here; each player reads it as it plays.
+    if (auto length = streamableLength(path, streamSeconds_)) {
+        auto sound = std::make_shared<Sound>();
+        sound->path = path;
+        return clipOf(std::move(sound), path, *length, channels_, frequency_);
+    }
+    if (size > kMaxFileBytes) return Error{"file too large to play: " + path};
+    auto sound = std::make_shared<Sound>();
     std::string error;
     {
         std::lock_guard lock(decodeMutex_);
-        chunk = Mix_LoadWAV(path.c_str());
-        if (!chunk) error = Mix_GetError();
+        sound->chunk = Mix_LoadWAV(path.c_str());
+        if (!sound->chunk) error = Mix_GetError();
     }
-    if (!chunk) return Error{"not a playable sound file: " + path + " (" + error + ")"};
+    if (!sound->chunk) return Error{"not a playable sound file: " + path + " (" + error + ")"};
     const int frame = bytesPerSample(format_) * channels_;
-    if (chunk->alen < Uint32(frame)) {
-        Mix_FreeChunk(chunk);
-        return Error{"no sound in " + path};
-    }
-    auto clip = std::make_shared<platform::Clip>();
-    clip->name = path;
-    clip->channels = channels_;
-    clip->frequency = frequency_;
-    clip->length = double(chunk->alen / Uint32(frame)) / double(frequency_);
-    clip->data = std::shared_ptr<void>(chunk, [](void* p) { Mix_FreeChunk(static_cast<Mix_Chunk*>(p)); });
-    return platform::ClipHandle(clip);
+    if (sound->chunk->alen < Uint32(frame)) return Error{"no sound in " + path};
+    const double length = double(sound->chunk->alen / Uint32(frame)) / double(frequency_);
+    return clipOf(std::move(sound), path, length, channels_, frequency_);
 }
 
 platform::ClipHandle SdlAudio::builtinClip(const std::string& name) {
@@ -266,12 +464,27 @@ std::shared_ptr<platform::ClipLoad> SdlAudio::loadFile(const std::string& url) {
 }
 
 std::vector<float> SdlAudio::samples(const platform::ClipHandle& clip) {
-    Mix_Chunk* chunk = chunkOf(clip);
-    if (!chunk || !open_) return {};
+    const Sound* sound = soundOf(clip);
+    if (!sound || !open_) return {};
     {
         std::lock_guard lock(formatMutex_);
         lastFormat_ = {clip->frequency, clip->channels};
     }
+    if (!sound->path.empty()) {
+        // A streamed track is read through once, as floats of the mixer's rate and channels.
+        auto playback = Playback::open(sound->path, AUDIO_F32SYS, channels_, frequency_, false);
+        if (!playback) return {};
+        std::vector<float> out;
+        out.reserve(std::size_t(clip->length * double(frequency_) + 1) * std::size_t(channels_));
+        std::vector<float> piece(std::size_t(kReadFrames) * std::size_t(channels_));
+        for (;;) {
+            const int got = playback->fill(reinterpret_cast<Uint8*>(piece.data()), int(piece.size() * sizeof(float)));
+            out.insert(out.end(), piece.begin(), piece.begin() + std::ptrdiff_t(std::size_t(got) / sizeof(float)));
+            if (std::size_t(got) < piece.size() * sizeof(float)) break;
+        }
+        return out;
+    }
+    Mix_Chunk* chunk = sound->chunk;
     const int sampleBytes = bytesPerSample(format_);
     const std::size_t count = chunk->alen / Uint32(sampleBytes);
     std::vector<float> out(count);
@@ -304,6 +517,16 @@ Result<platform::ClipHandle> SdlAudio::clipFromPcm16(const platform::Bytes& byte
     const std::size_t length = bytes.size() / frame * frame;
     if (length == 0) return Error{"no samples"};
     if (length > std::size_t(INT32_MAX) - 44) return Error{"too many samples"};
+    const int outFrame = bytesPerSample(format_) * channels_;
+    auto sound = std::make_shared<Sound>();
+    if (format_ == AUDIO_S16LSB && frequency == frequency_ && channels == channels_) {
+        // Already the mixer's format: the samples are played as they are.
+        sound->samples.assign(bytes.begin(), bytes.begin() + std::ptrdiff_t(length));
+        sound->chunk = Mix_QuickLoad_RAW(sound->samples.data(), Uint32(length));
+        if (!sound->chunk) return Error{std::string("cannot play the samples: ") + Mix_GetError()};
+        return clipOf(std::move(sound), name, double(length / std::size_t(outFrame)) / double(frequency_), channels_,
+                      frequency_);
+    }
     // A WAV header in front of the samples lets the mixer convert them to its own format.
     std::vector<std::uint8_t> wav;
     wav.reserve(44 + length);
@@ -324,20 +547,13 @@ Result<platform::ClipHandle> SdlAudio::clipFromPcm16(const platform::Bytes& byte
     putLe32(wav, std::uint32_t(length));
     wav.insert(wav.end(), bytes.begin(), bytes.begin() + std::ptrdiff_t(length));
 
-    Mix_Chunk* chunk = nullptr;
     {
         std::lock_guard lock(decodeMutex_);
-        chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1);
+        sound->chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1);
     }
-    if (!chunk) return Error{std::string("cannot play the samples: ") + Mix_GetError()};
-    const int outFrame = bytesPerSample(format_) * channels_;
-    auto clip = std::make_shared<platform::Clip>();
-    clip->name = name;
-    clip->channels = channels_;
-    clip->frequency = frequency_;
-    clip->length = double(chunk->alen / Uint32(outFrame)) / double(frequency_);
-    clip->data = std::shared_ptr<void>(chunk, [](void* p) { Mix_FreeChunk(static_cast<Mix_Chunk*>(p)); });
-    return platform::ClipHandle(clip);
+    if (!sound->chunk) return Error{std::string("cannot play the samples: ") + Mix_GetError()};
+    const double seconds = double(sound->chunk->alen / Uint32(outFrame)) / double(frequency_);
+    return clipOf(std::move(sound), name, seconds, channels_, frequency_);
 }
 
 }  // namespace quorane::backend

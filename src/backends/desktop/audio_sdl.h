@@ -1,7 +1,9 @@
 #pragma once
-// Audio through SDL2_mixer: one mixer channel per player, clips decoded whole into memory. With no audio
-// device the mixer runs on SDL's silent "dummy" driver, so players keep their state and timing and nothing
-// sounds.
+// Audio through SDL2_mixer: one mixer channel per player. Short clips (voice prompts, effects) are decoded
+// whole into memory; a long track (more than 10 s) is read from its file as it plays, through
+// libsndfile, each player reading its own way through it in the audio thread, so that opening a screen with
+// a long track costs a look at the file's header. With no audio device the mixer runs on SDL's silent
+// "dummy" driver, so players keep their state and timing and nothing sounds.
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,6 +16,8 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/resources.h"
+
+struct Mix_Chunk;
 
 namespace quorane::backend {
 
@@ -36,8 +40,14 @@ public:
     int frequency() const { return frequency_; }
     int channels() const { return channels_; }
 
-    // Decodes a file at once (the caller's thread); a clip, or the reason it cannot be played.
+    // Tracks longer than this (seconds) are read as they play; 10 unless set.
+    void setStreamSeconds(double seconds) { streamSeconds_ = seconds; }
+
+    // A file as a clip (the caller's thread): a short one decoded at once, a long one opened to be read as it
+    // plays; or the reason it cannot be played.
     Result<platform::ClipHandle> decodeFile(const std::string& path);
+    // Whether a clip is read from its file as it plays.
+    static bool streamed(const platform::ClipHandle& clip);
     // A clip made of 16-bit signed little-endian samples, channels interleaved.
     Result<platform::ClipHandle> clipFromPcm16(const platform::Bytes& bytes, int frequency, int channels,
                                                const std::string& name);
@@ -47,6 +57,9 @@ public:
     // Mixer channels, one per player (used by the players).
     int acquireChannel();
     void releaseChannel(int channel);
+    // What a player of a streamed clip plays on its channel, looped, while its own reading fills in the sound.
+    Mix_Chunk* silence() const { return silence_.get(); }
+    unsigned short format() const { return format_; }
 
 private:
     const platform::Resources& resources_;
@@ -54,11 +67,14 @@ private:
     bool open_ = false;
     bool audible_ = false;
     bool subsystem_ = false;
+    double streamSeconds_ = 10;
     int frequency_ = 44100;
     int channels_ = 2;
     unsigned short format_ = 0;
     std::mutex decodeMutex_;  // one decode at a time, main thread or worker
     std::map<std::string, platform::ClipHandle> builtin_;
+    std::vector<std::uint8_t> silenceBytes_;
+    std::shared_ptr<Mix_Chunk> silence_;
     std::vector<int> freeChannels_;
     int allocated_ = 0;
     mutable std::mutex formatMutex_;

@@ -2,6 +2,7 @@
 #if defined(QUORANE_HAS_DESKTOP)
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,93 @@ TEST_F(DesktopAudio, Pcm16BytesBecomeAClipWithTheSameSamples) {
 
     EXPECT_FALSE(audio.clipFromPcm16({}, frequency, channels, "empty"));
     EXPECT_FALSE(audio.clipFromPcm16(bytes, frequency, 0, "no channels"));
+}
+
+// A 16-bit mono WAV file of `seconds` of a 440 Hz tone at half volume.
+std::string writeTone(const std::string& path, double seconds, int rate) {
+    const auto frames = std::uint32_t(seconds * rate);
+    std::ofstream out(path, std::ios::binary);
+    auto le = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.put(char((v >> (8 * i)) & 0xff));
+    };
+    out << "RIFF";
+    le(36 + frames * 2, 4);
+    out << "WAVEfmt ";
+    le(16, 4), le(1, 2), le(1, 2), le(std::uint32_t(rate), 4), le(std::uint32_t(rate) * 2, 4), le(2, 2), le(16, 2);
+    out << "data";
+    le(frames * 2, 4);
+    for (std::uint32_t i = 0; i < frames; ++i)
+        le(std::uint32_t(std::uint16_t(std::int16_t(16383 * std::sin(2 * M_PI * 440 * i / rate)))), 2);
+    return path;
+}
+
+float peakOf(const std::vector<float>& s) {
+    float peak = 0;
+    for (float v : s) peak = std::max(peak, std::fabs(v));
+    return peak;
+}
+
+TEST_F(DesktopAudio, ALongTrackIsReadAsItPlays) {
+    const std::string path = writeTone(::testing::TempDir() + "/long-tone.wav", 12, 8000);
+    auto clip = load(path);
+    ASSERT_TRUE(clip);
+    EXPECT_TRUE(SdlAudio::streamed(clip));
+    EXPECT_NEAR(clip->length, 12, 0.01);
+    EXPECT_EQ(clip->channels, audio.channels());
+    EXPECT_EQ(clip->frequency, audio.frequency());
+
+    // The samples, read through once, come in the mixer's rate and channels.
+    const std::vector<float> s = audio.samples(clip);
+    EXPECT_NEAR(double(s.size()), 12.0 * audio.frequency() * audio.channels(), 0.002 * double(s.size()));
+    EXPECT_NEAR(peakOf(s), 0.5f, 0.05f);
+
+    // Players of the same track read it each their own way.
+    auto a = audio.createPlayer("a");
+    auto b = audio.createPlayer("b");
+    a->setClip(clip);
+    b->setClip(clip);
+    b->setLoop(true);
+    a->play();
+    b->play();
+    EXPECT_TRUE(a->isPlaying());
+    EXPECT_TRUE(b->isPlaying());
+    a->pause();
+    EXPECT_FALSE(a->isPlaying());
+    EXPECT_TRUE(b->isPlaying());
+    a->unPause();
+    EXPECT_TRUE(a->isPlaying());
+    a->play();  // again from the start
+    EXPECT_TRUE(a->isPlaying());
+    a->stop();
+    EXPECT_FALSE(a->isPlaying());
+    EXPECT_TRUE(b->isPlaying());
+}
+
+TEST_F(DesktopAudio, AStreamedTrackSoundsAsTheDecodedOneAndEndsByItself) {
+    auto whole = audio.decodeFile(kData + "/tone.mp3");
+    ASSERT_TRUE(whole) << whole.error();
+    ASSERT_FALSE(SdlAudio::streamed(*whole));
+    audio.setStreamSeconds(0.1);
+    auto streamed = audio.decodeFile(kData + "/tone.mp3");
+    ASSERT_TRUE(streamed) << streamed.error();
+    ASSERT_TRUE(SdlAudio::streamed(*streamed));
+    EXPECT_NEAR((*streamed)->length, (*whole)->length, 0.06);
+    const std::vector<float> a = audio.samples(*whole), b = audio.samples(*streamed);
+    EXPECT_NEAR(double(b.size()), double(a.size()), 0.06 * double(a.size()));
+    EXPECT_NEAR(peakOf(b), peakOf(a), 0.05f);
+
+    auto once = audio.createPlayer("once");
+    auto looping = audio.createPlayer("looping");
+    once->setClip(*streamed);
+    looping->setClip(*streamed);
+    looping->setLoop(true);
+    once->play();
+    looping->play();
+    EXPECT_TRUE(once->isPlaying());
+    EXPECT_TRUE(waitFor([&] { return !once->isPlaying(); }, 5));
+    EXPECT_TRUE(looping->isPlaying());
+    once->play();
+    EXPECT_TRUE(once->isPlaying()) << "an ended track plays again";
 }
 
 }  // namespace
