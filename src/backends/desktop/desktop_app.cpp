@@ -80,6 +80,7 @@ private:
     std::string selectedText() const;
     void setPaused();
     void readDisplayRate();
+    void setIcon();
     bool fitCanvas();
     void draw();
     void present();
@@ -115,7 +116,7 @@ private:
     std::size_t caret_ = 0;
     std::size_t anchor_ = 0;  // the other end of the selection; equal to the caret when nothing is selected
     Uint32 blinkStart_ = 0;
-    Uint32 lastClick_ = 0;    // when the last click on a field ended, and where
+    Uint32 lastClick_ = 0;  // when the last click on a field ended, and where
     float lastClickX_ = 0, lastClickY_ = 0;
     Element* fieldPress_ = nullptr;  // a field a finger went down on
     float pressX_ = 0, pressY_ = 0;
@@ -127,7 +128,7 @@ private:
     std::optional<SDL_FingerID> pickerFinger_;
 
     bool quit_ = false;
-    int displayRate_ = 60;  // frames a second the window's display shows
+    int displayRate_ = 60;           // frames a second the window's display shows
     int canvasW_ = 0, canvasH_ = 0;  // the canvas texture: the window's picture, in output pixels
     bool redraw_ = true, represent_ = false;
     DrawOptions drawn_;  // the field's caret and selection as last drawn
@@ -138,6 +139,7 @@ private:
     long frames_ = 0, draws_ = 0;
     double slowest_ = 0;  // seconds: the longest frame since the last report
     bool firstShown_ = false;
+    bool deferredStarted_ = false;  // what start-up leaves until the first frame is shown has begun
     std::chrono::steady_clock::time_point lastReport_{};
 };
 
@@ -216,13 +218,6 @@ int DesktopApp::run() {
                            ": only the changed areas go to the window");
     picker_->attach(true);
 
-    if (services.resources)
-        if (auto path = services.resources->locate("img/icon", {".png"}))
-            if (SDL_Surface* icon = IMG_Load(path->c_str())) {
-                SDL_SetWindowIcon(window_, icon);
-                SDL_FreeSurface(icon);
-            }
-
     fonts_ = std::make_unique<Fonts>();
     if (!fonts_->usable()) std::cerr << "quorane: " << fonts_->problem() << "\n";
     renderer_ = std::make_unique<Renderer>(sdl_, *fonts_, 1.f);
@@ -296,6 +291,11 @@ int DesktopApp::run() {
         ++frames_;
         slowest_ = std::max(slowest_, double(SDL_GetPerformanceCounter() - frameStart) / ticks);
         if (options_.frameStats) reportFrames();
+        if (!deferredStarted_ && draws_ > 0) {  // the first frame is on the screen
+            deferredStarted_ = true;
+            setIcon();
+            services_->firstFrameShown();
+        }
 
         // Sleep: until the next frame while something moves, else until an event (or a short while, so that
         // the screens' own steps and clocks still run).
@@ -415,6 +415,17 @@ void DesktopApp::draw() {
     if (platform::Log* log = services_->services().log)
         for (const std::string& name : renderer_->missingSprites())
             if (reported_.insert(name).second) log->line("no picture for the sprite \"" + name + "\"");
+}
+
+// The window's icon, set once the first frame is shown (its picture is decoded then).
+void DesktopApp::setIcon() {
+    const platform::Resources* resources = services_->services().resources;
+    if (!resources) return;
+    if (auto path = resources->locate("img/icon", {".png"}))
+        if (SDL_Surface* icon = IMG_Load(path->c_str())) {
+            SDL_SetWindowIcon(window_, icon);
+            SDL_FreeSurface(icon);
+        }
 }
 
 void DesktopApp::readDisplayRate() {
@@ -702,7 +713,6 @@ void DesktopApp::setPaused() {
     input_ = true;
 }
 
-
 // A tap on a text field starts editing it; a touch anywhere else ends the edit.
 void DesktopApp::watchFieldTaps(const std::vector<Touch>& touches) {
     if (fieldPress_ && (!player_->sceneRoot() || !inTree(*player_->sceneRoot(), fieldPress_))) fieldPress_ = nullptr;
@@ -844,12 +854,16 @@ void DesktopApp::key(const SDL_KeyboardEvent& ev) {
     };
     switch (ev.keysym.sym) {
         case SDLK_BACKSPACE:
-            if (hasSelection()) replaceSelection("");
-            else edit(deleteBackward({text, caret_}));
+            if (hasSelection())
+                replaceSelection("");
+            else
+                edit(deleteBackward({text, caret_}));
             break;
         case SDLK_DELETE:
-            if (hasSelection()) replaceSelection("");
-            else edit(deleteForward({text, caret_}));
+            if (hasSelection())
+                replaceSelection("");
+            else
+                edit(deleteForward({text, caret_}));
             break;
         case SDLK_LEFT:
             moved(hasSelection() && !shift ? std::min(anchor_, caret_) : previousCharacter(text, caret_));

@@ -7,13 +7,13 @@
 #include "backends/common/file_resources.h"
 #include "backends/common/file_settings.h"
 #include "backends/common/icu_culture.h"
+#include "backends/common/lib_archives.h"
 #include "backends/common/module_library_repositories.h"
 #include "backends/common/paths.h"
 #include "backends/common/photo_thumbnails.h"
-#include "backends/common/lib_archives.h"
-#include "backends/common/pugi_xml.h"
 #include "backends/common/pool_tasks.h"
 #include "backends/common/posix_files.h"
+#include "backends/common/pugi_xml.h"
 #include "backends/common/slice_tasks.h"
 #include "backends/common/stb_pictures.h"
 #include "backends/desktop/android_desktop.h"
@@ -85,7 +85,8 @@ struct DesktopServices::Impl {
           audio(resources, log),
           http(),
           notifications(files, resources, clock, log, processes, {}),
-          permissions(log, [this] { return notifications.serverAvailable(); }),
+          // Answered without waiting: while the notification service is not known yet, as if it answers.
+          permissions(log, [this] { return notifications.available(); }),
           push(log),
           system(log, processes,
                  [this](const std::string& title, const std::string& text) { notifications.showNow(title, text); }),
@@ -93,9 +94,6 @@ struct DesktopServices::Impl {
           fileHandling(queue, pictures, files, log, *tasks),
           android(queue, system, picker, notifications, audio, log) {
         system.setMainQueue(&queue);
-        // What saves that a crash or a kill interrupted left behind.
-        for (const std::string& stale : files.removeStaleTemporaryFiles())
-            log.line("removed the temporary file of an interrupted save: " + stale);
         s.files = &files;
         s.settings = &settings;
         s.log = &log;
@@ -164,6 +162,17 @@ void DesktopServices::pump() {
     impl_->tasks->pump();
     impl_->photos.pump();
     impl_->notifications.pump();
+}
+
+void DesktopServices::firstFrameShown() {
+    impl_->notifications.probe();
+    // What saves that a crash or a kill interrupted left behind: a walk of the whole data folder, as a task.
+    auto removed = std::make_shared<std::vector<std::string>>();
+    impl_->tasks->run([files = &impl_->files, removed] { *removed = files->removeStaleTemporaryFiles(); },
+                      [log = &impl_->log, removed] {
+                          for (const std::string& stale : *removed)
+                              log->line("removed the temporary file of an interrupted save: " + stale);
+                      });
 }
 
 void DesktopServices::setFocus(bool focused) {

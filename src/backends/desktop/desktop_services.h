@@ -23,6 +23,9 @@ public:
     // Once per frame, on the main thread: delivers answers that arrived from worker threads (picker, bridge
     // and picture-save callbacks) and shows notifications whose fire time has come.
     void pump();
+    // The window showed its first frame: what start-up deferred begins (the look for the notification
+    // service and the user timers, which spawns a process and talks to the session bus).
+    void firstFrameShown();
 
     // Window focus gained/lost (or minimised): background music pauses and resumes.
     void setFocus(bool focused);

@@ -55,7 +55,7 @@ struct DesktopNotifications::Worker {
     bool bodyMarkup = false;
     std::optional<std::string> systemdRun, systemctl, notifySend;
     std::deque<std::pair<NotifyNotification*, std::string>> shown;  // with the tag of each
-    nlohmann::json units = nlohmann::json::array();  // [{"unit": ..., "fireTime": ...}]
+    nlohmann::json units = nlohmann::json::array();                 // [{"unit": ..., "fireTime": ...}]
     std::string statePath;
 
     ~Worker() {
@@ -75,6 +75,16 @@ DesktopNotifications::DesktopNotifications(platform::Files& files, const platfor
       options_(options),
       worker_(std::make_unique<Worker>()) {
     worker_->statePath = files_.dataPath() + "/notifications.json";
+}
+
+// The look for the notification service and the user timers runs on the worker, before every job that needs
+// its answer: each of them starts it. The app starts it once its first frame is shown, so that a start-up
+// spawns nothing and waits for no answer.
+void DesktopNotifications::probe() {
+    std::call_once(probeStarted_, [this] { postProbe(); });
+}
+
+void DesktopNotifications::postProbe() {
     const DateTime now = clock_.now();
     thread_.post([this, now] {
         Worker& w = *worker_;
@@ -139,7 +149,8 @@ DesktopNotifications::~DesktopNotifications() {
     thread_.post([this] { worker_.reset(); });
 }
 
-bool DesktopNotifications::serverAvailable() const {
+bool DesktopNotifications::serverAvailable() {
+    probe();
     std::unique_lock lock(mutex_);
     probed_.wait_for(lock, std::chrono::milliseconds(1500), [this] { return probeDone_; });
     return server_;
@@ -150,7 +161,8 @@ bool DesktopNotifications::available() const {
     return !probeDone_ || server_;
 }
 
-bool DesktopNotifications::timersAvailable() const {
+bool DesktopNotifications::timersAvailable() {
+    probe();
     std::lock_guard lock(mutex_);
     return timers_;
 }
@@ -182,6 +194,7 @@ std::string DesktopNotifications::urgencyFor(const std::string& channelId) {
 }
 
 int DesktopNotifications::send(const platform::Notification& notification, const std::string& channelId) {
+    probe();
     auto p = std::make_shared<Pending>();
     p->id = nextId_++;
     p->n = notification;
@@ -267,6 +280,7 @@ void DesktopNotifications::showNow(const std::string& title, const std::string& 
 
 void DesktopNotifications::show(const std::string& title, const std::string& text, const std::string& icon,
                                 const std::string& urgency, const std::string& tag) {
+    probe();
     thread_.post([this, title, text, icon, urgency, tag] {
         Worker& w = *worker_;
         bool server = false;
@@ -298,6 +312,7 @@ void DesktopNotifications::show(const std::string& title, const std::string& tex
 }
 
 void DesktopNotifications::cancelAll() {
+    probe();
     {
         std::lock_guard lock(mutex_);
         pending_.clear();
@@ -324,6 +339,7 @@ void DesktopNotifications::cancelAll() {
 }
 
 void DesktopNotifications::cancelTagged(const std::string& tag) {
+    probe();
     {
         std::lock_guard lock(mutex_);
         pending_.erase(std::remove_if(pending_.begin(), pending_.end(),

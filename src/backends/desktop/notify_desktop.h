@@ -4,7 +4,8 @@
 // while the app runs; where the user's systemd instance is reachable (and notify-send is installed) it is
 // also handed to a transient user timer, so that it fires at its time even when the app is closed; the
 // timer's unit names are kept in the data folder ("notifications.json") so that cancelling all can stop
-// them in a later run. Every libnotify and D-Bus call runs on one worker thread.
+// them in a later run. Every libnotify and D-Bus call runs on one worker thread, and none before the app's
+// first frame (see probe()).
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -42,12 +43,15 @@ public:
     void pump();
     // Shows a notification now, outside any channel ("Texto copiado").
     void showNow(const std::string& title, const std::string& text);
+    // Starts the look for the notification service and the user timers (once; on the worker). Every call that
+    // needs its answer starts it too; the app starts it after its first frame.
+    void probe();
     // True when a notification service answers (waits a moment for the first answer).
-    bool serverAvailable() const;
+    bool serverAvailable();
     // Notifications that wait for their time in this run.
     std::size_t pendingCount() const;
     // True when future notifications go to user timers as well (known once the first answer came).
-    bool timersAvailable() const;
+    bool timersAvailable();
 
     // The argv that makes a transient user timer show a notification at `when`. The texts travel as
     // environment values of the unit, never as part of its command line.
@@ -77,6 +81,7 @@ private:
     void show(const std::string& title, const std::string& text, const std::string& icon, const std::string& urgency,
               const std::string& tag = {});
     void scheduleTimer(std::shared_ptr<Pending> pending);
+    void postProbe();
 
     platform::Files& files_;
     const platform::Resources& resources_;
@@ -89,6 +94,7 @@ private:
 
     mutable std::mutex mutex_;
     mutable std::condition_variable probed_;
+    std::once_flag probeStarted_;
     bool probeDone_ = false;
     bool server_ = false;
     bool timers_ = false;
