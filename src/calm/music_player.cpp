@@ -56,7 +56,9 @@ void MusicPlayer::StartService(const std::string& audioClip) {
         s.log->line("MusicPlayer: no sound " + audioClip);
         return;
     }
-    // 1. The samples as bytes: a whole track is read and converted away from the frame.
+    // 1. The samples as bytes: a whole track is read and converted away from the frame. The clip stays held
+    // here until the service has it.
+    sound_ = clip;
     platform::Audio* audio = s.audio;
     auto read = [audio, clip](platform::TaskProgress&) -> Result<platform::Bytes> {
         return toPcm16(audio->samples(clip));
@@ -93,6 +95,7 @@ void MusicPlayer::handOver(platform::Bytes bytes) {
 
 void MusicPlayer::StopService() {
     reading_.abandon();
+    sound_.reset();
     callService("stopSelf");
     musicService.reset();
 }

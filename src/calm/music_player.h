@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/android.h"
+#include "platform/audio.h"
 #include "platform/tasks.h"
 #include "runtime/scenes.h"
 
@@ -38,6 +39,7 @@ private:
     void callService(const std::string& method);
     void handOver(platform::Bytes bytes);
     std::unique_ptr<platform::JavaObject> musicService;
+    platform::ClipHandle sound_;               // the sound being handed over
     platform::Task<platform::Bytes> reading_;  // the sound's samples made into bytes, away from the frame
     bool background_ = false;                  // the app is in the background
 };
