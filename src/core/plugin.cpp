@@ -21,7 +21,8 @@ Result<platform::Bytes> readPictureFile(const platform::Files& files, const std:
     auto in = files.openRead(path);
     if (!in) return Error{in.error()};
     const std::uint64_t size = (*in)->size();
-    if (size > kMaxPictureFileBytes) return Error{path + " is too large for a picture (" + std::to_string(size) + " bytes)"};
+    if (size > kMaxPictureFileBytes)
+        return Error{path + " is too large for a picture (" + std::to_string(size) + " bytes)"};
     platform::Bytes bytes(static_cast<std::size_t>(size));
     std::size_t got = 0;
     while (got < bytes.size()) {

@@ -186,13 +186,18 @@ char BoundedTransport::getURL(const char* destPath, const char* sourceURL, sword
     if (sink.fd >= 0 && ::close(sink.fd) != 0 && code == CURLE_OK) sink.writeFailed = true;
 
     if (code == CURLE_OK && !sink.writeFailed) return 0;
-    if (sink.stopped) budget_.failure = "cancelled";
-    else if (sink.overCap || code == CURLE_FILESIZE_EXCEEDED) budget_.failure = "the repository sent more than expected";
-    else if (sink.writeFailed) budget_.failure = "cannot write the download (is the disk full?)";
+    if (sink.stopped)
+        budget_.failure = "cancelled";
+    else if (sink.overCap || code == CURLE_FILESIZE_EXCEEDED)
+        budget_.failure = "the repository sent more than expected";
+    else if (sink.writeFailed)
+        budget_.failure = "cannot write the download (is the disk full?)";
     else if (code == CURLE_OPERATION_TIMEDOUT && Clock::now() - sink.lastArrival >= std::chrono::milliseconds(stall))
         budget_.failure = "the repository stopped sending for " + seconds(stall);
-    else if (code == CURLE_OPERATION_TIMEDOUT) budget_.failure = "the download took longer than it may";
-    else budget_.failure = message[0] ? message : curl_easy_strerror(code);
+    else if (code == CURLE_OPERATION_TIMEDOUT)
+        budget_.failure = "the download took longer than it may";
+    else
+        budget_.failure = message[0] ? message : curl_easy_strerror(code);
     return -1;
 }
 

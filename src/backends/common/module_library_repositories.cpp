@@ -34,7 +34,7 @@ constexpr std::uint64_t kMaxBlockBytes = 64u * 1024u * 1024u;
 constexpr std::uint64_t kMaxUnpackedModuleBytes = 512u * 1024u * 1024u;
 constexpr std::uint64_t kMaxModuleTextBytes = 128u * 1024u * 1024u;
 constexpr std::uint64_t kMaxConfBytes = 1024u * 1024u;  // one module's configuration
-constexpr int kMaxListEntries = 100000;                // entries of the module list's archive
+constexpr int kMaxListEntries = 100000;                 // entries of the module list's archive
 
 using Clock = std::chrono::steady_clock;
 
@@ -150,8 +150,10 @@ bool writeEntry(struct archive* a, const std::string& path, std::uint64_t cap, s
         for (la_ssize_t done = 0; ok && done < n;) {
             const ssize_t w = ::write(fd, buffer + done, static_cast<std::size_t>(n - done));
             if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) ok = false;
-            else done += w;
+            if (w <= 0)
+                ok = false;
+            else
+                done += w;
         }
     }
     if (n < 0) ok = false;
@@ -191,9 +193,8 @@ Result<int> unpackModuleList(const std::string& archivePath, const std::string& 
             std::string name = archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "";
             if (name.starts_with("./")) name.erase(0, 2);
             const bool wanted = archive_entry_filetype(entry) == AE_IFREG && !archive_entry_hardlink(entry) &&
-                                name.starts_with("mods.d/") &&
-                                BoundedTransport::plainName(name.substr(7)) && name.ends_with(".conf") &&
-                                archive_entry_size(entry) >= 0 &&
+                                name.starts_with("mods.d/") && BoundedTransport::plainName(name.substr(7)) &&
+                                name.ends_with(".conf") && archive_entry_size(entry) >= 0 &&
                                 std::uint64_t(archive_entry_size(entry)) <= kMaxConfBytes;
             if (!wanted) continue;  // the next header skips its data
             if (writeEntry(a, confs + "/" + name.substr(7), kMaxConfBytes, total, limits.unpackedCatalogBytes)) ++kept;

@@ -15,12 +15,12 @@ namespace quorane::backend {
 
 // How long and how much a call may take.
 struct RepositoryLimits {
-    long stallMillis = 30000;                           // a transfer that receives nothing for this long ends
-    long catalogMillis = 120000;                        // the whole module list
-    long downloadMillis = 900000;                       // the module list and one module
-    std::uint64_t catalogBytes = 16u * 1024u * 1024u;   // the packed module list
+    long stallMillis = 30000;                          // a transfer that receives nothing for this long ends
+    long catalogMillis = 120000;                       // the whole module list
+    long downloadMillis = 900000;                      // the module list and one module
+    std::uint64_t catalogBytes = 16u * 1024u * 1024u;  // the packed module list
     std::uint64_t unpackedCatalogBytes = 64u * 1024u * 1024u;
-    std::uint64_t moduleBytes = 512u * 1024u * 1024u;   // a module whose configuration gives no size
+    std::uint64_t moduleBytes = 512u * 1024u * 1024u;  // a module whose configuration gives no size
 };
 
 class ModuleLibraryRepositories final : public platform::ModuleRepositories {

@@ -7,7 +7,9 @@ std::uint32_t bigEndian32(const platform::Bytes& b, std::size_t at) {
     return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3];
 }
 
-std::uint32_t bigEndian16(const platform::Bytes& b, std::size_t at) { return std::uint32_t(b[at]) << 8 | b[at + 1]; }
+std::uint32_t bigEndian16(const platform::Bytes& b, std::size_t at) {
+    return std::uint32_t(b[at]) << 8 | b[at + 1];
+}
 
 }  // namespace
 

@@ -8,7 +8,9 @@ namespace {
 
 TEST(BoundedJson, RefusesDeepOrLargeTextsBeforeParsing) {
     const platform::JsonBounds bounds{.maxBytes = 4096, .maxDepth = 8};
-    const auto nested = [](int depth) { return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']'); };
+    const auto nested = [](int depth) {
+        return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']');
+    };
     struct Case {
         std::string text, says;  // empty: parsed
     };

@@ -117,7 +117,8 @@ TEST_F(PhotoThumbnailsTest, PicturesOverThePixelBudgetAreRefusedFromTheirHeader)
     };
     for (const Case& c : cases) {
         const std::string path = dir_ + "/" + c.name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
         auto made = ThumbnailLoader::make(path, 160);
         ASSERT_FALSE(made.ok()) << c.name;
         EXPECT_EQ(made.error().find("too large") != std::string::npos, c.tooLarge) << c.name << ": " << made.error();

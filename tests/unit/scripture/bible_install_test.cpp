@@ -118,7 +118,8 @@ void addEscapingModules(const fs::path& root, const fs::path& victim) {
         {"escFile", "DataPath=./modules/texts/ztext/porteste/\nFile=" + climbTo(victim) + "keep.txt"},
     };
     for (const auto& [name, lines] : modules) {
-        std::string c = std::regex_replace(conf, std::regex("^\\[porTeste\\]", std::regex::multiline), "[" + name + "]");
+        std::string c =
+            std::regex_replace(conf, std::regex("^\\[porTeste\\]", std::regex::multiline), "[" + name + "]");
         c = std::regex_replace(c, std::regex("^DataPath=.*$", std::regex::multiline), lines);
         writeFile(root / "mods.d" / (lower(name) + ".conf"), c);
     }
