@@ -133,18 +133,30 @@ void BM_DecodeNotes(benchmark::State& state) {
     report(state, bytes.size(), baseline);
 }
 
-// Encoding diaries of typical notes of about 1, 10 and 100 MB (the argument): a large file should write at
-// the speed of a small one.
+// Encoding diaries of typical notes of about 1, 10 and 100 MB (the first argument): a large file should write
+// at the speed of a small one. Second argument 0: the pieces handed on as they are made, as a save hands them
+// to the file's write stream (here counted and dropped); 1: the bytes whole, in one buffer.
 void BM_EncodeSize(benchmark::State& state) {
     constexpr double kNoteBytes = 265;  // a typical note's share of the file
     const AnyRecord r = diary(false, int(double(state.range(0)) * 1e6 / kNoteBytes));
+    const bool whole = state.range(1) != 0;
     NrbfSerializer serializer;
     const std::size_t size = encodeRecord(serializer, r)->size();
     const std::size_t baseline = liveBytes;
     peakBytes = baseline;
     for (auto _ : state) {
-        auto bytes = encodeRecord(serializer, r);
-        benchmark::DoNotOptimize(bytes);
+        if (whole) {
+            auto bytes = encodeRecord(serializer, r);
+            benchmark::DoNotOptimize(bytes);
+        } else {
+            std::size_t written = 0;
+            auto done = encodeRecord(r, [&written](std::span<const std::uint8_t> piece) -> Result<void> {
+                benchmark::DoNotOptimize(piece.data());
+                written += piece.size();
+                return {};
+            });
+            if (!done || written != size) state.SkipWithError("the encoding failed");
+        }
     }
     report(state, size, baseline);
 }
@@ -165,7 +177,7 @@ void BM_DeserializeGraph(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_EncodeNotes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EncodeSize)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeSize)->ArgsProduct({{1, 10, 100}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeNotes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeserializeGraph)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

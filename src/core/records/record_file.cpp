@@ -1,5 +1,7 @@
 #include "core/records/record_file.h"
 
+#include <optional>
+
 namespace quorane {
 namespace {
 
@@ -13,11 +15,21 @@ std::string stamp(const platform::Files& files, const std::string& path, const p
 
 }  // namespace
 
-Result<void> writeRecord(platform::Files& files, platform::Serializer& serializer, const std::string& path,
+// The bytes go to the file's write stream piece by piece as they are made: a file of any size is written
+// through one small buffer, and replaces the old one only once it is whole (commit).
+Result<void> writeRecord(platform::Files& files, platform::Serializer&, const std::string& path,
                          const AnyRecord& record) {
-    auto bytes = encodeRecord(serializer, record);
-    if (!bytes) return Error{path + ": " + bytes.error()};
-    return files.writeAll(path, *bytes);
+    auto stream = files.openWrite(path);
+    if (!stream) return Error{stream.error()};
+    std::optional<Error> writeError;
+    auto encoded = encodeRecord(record, [&](std::span<const std::uint8_t> piece) -> Result<void> {
+        auto written = (*stream)->write(piece);
+        if (!written) writeError = Error{written.error()};
+        return written;
+    });
+    if (writeError) return *writeError;
+    if (!encoded) return Error{path + ": " + encoded.error()};
+    return (*stream)->commit();
 }
 
 std::string keepDamagedFile(platform::Files& files, platform::Log& log, const std::string& path,

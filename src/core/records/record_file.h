@@ -4,6 +4,7 @@
 // A file is written whole and atomically (Files::writeAll). A file that exists but cannot be opened or
 // decoded is logged and kept aside under a new name ("Notas.dat.damaged-20240131235959"), so that the caller
 // can go on with its defaults and the next save cannot destroy data that someone may still recover.
+#include <functional>
 #include <iosfwd>
 #include <span>
 #include <string>
@@ -32,6 +33,13 @@ extern const char* const kRecordLibrary;
 Result<platform::ObjectGraph> recordToGraph(const AnyRecord& record);
 
 // Records <-> bytes of a record file.
+// The bytes are made straight from the record classes, the same as the serializer writes for
+// recordToGraph(record), and handed to `sink` in order, a piece at a time (at most a few hundred KB each, or
+// one long text), as they are made: a file of any size is written through one small buffer. An error when
+// the record cannot be held by the format, or the first error of `sink` (no piece goes to it after that).
+using RecordSink = std::function<Result<void>(std::span<const std::uint8_t>)>;
+Result<void> encodeRecord(const AnyRecord& record, const RecordSink& sink);
+// The same bytes, whole.
 Result<platform::Bytes> encodeRecord(platform::Serializer& serializer, const AnyRecord& record);
 // Reads the bytes straight into the record classes, with no object graph in between; any stream an MS-NRBF
 // producer may write for them is read (see record_decoder.cpp), and anything else is an error, never a
@@ -72,15 +80,42 @@ Result<T> readRecordAs(platform::Files& files, platform::Serializer& serializer,
 // The file each root record lives in, under the app data folder.
 template <class T>
 struct RecordFileName;
-template <> struct RecordFileName<JejumManager> { static constexpr const char* value = "/Jejum.dat"; };
-template <> struct RecordFileName<MomentPray> { static constexpr const char* value = "/Oracao.dat"; };
-template <> struct RecordFileName<MomentMed> { static constexpr const char* value = "/Meditation.dat"; };
-template <> struct RecordFileName<ListaNotas> { static constexpr const char* value = "/Notas.dat"; };
-template <> struct RecordFileName<Lista> { static constexpr const char* value = "/Livro.dat"; };
-template <> struct RecordFileName<ListaMetas> { static constexpr const char* value = "/Metas.dat"; };
-template <> struct RecordFileName<Geral> { static constexpr const char* value = "/Manager.dat"; };
-template <> struct RecordFileName<RelogioList> { static constexpr const char* value = "/relogio.dat"; };
-template <> struct RecordFileName<Read> { static constexpr const char* value = "/Leitura.dat"; };
+template <>
+struct RecordFileName<JejumManager> {
+    static constexpr const char* value = "/Jejum.dat";
+};
+template <>
+struct RecordFileName<MomentPray> {
+    static constexpr const char* value = "/Oracao.dat";
+};
+template <>
+struct RecordFileName<MomentMed> {
+    static constexpr const char* value = "/Meditation.dat";
+};
+template <>
+struct RecordFileName<ListaNotas> {
+    static constexpr const char* value = "/Notas.dat";
+};
+template <>
+struct RecordFileName<Lista> {
+    static constexpr const char* value = "/Livro.dat";
+};
+template <>
+struct RecordFileName<ListaMetas> {
+    static constexpr const char* value = "/Metas.dat";
+};
+template <>
+struct RecordFileName<Geral> {
+    static constexpr const char* value = "/Manager.dat";
+};
+template <>
+struct RecordFileName<RelogioList> {
+    static constexpr const char* value = "/relogio.dat";
+};
+template <>
+struct RecordFileName<Read> {
+    static constexpr const char* value = "/Leitura.dat";
+};
 
 // The record file of one root record class, as every screen uses it:
 //   - load() gives nothing for a missing file (no data yet, not an error); a file that cannot be decoded,

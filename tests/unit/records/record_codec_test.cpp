@@ -40,9 +40,9 @@ std::vector<StreamCase> goldenCases() {
          Lista{std::vector<Nomes>{{"Ana", std::nullopt, std::nullopt, 3, localAt(2024, 3, 10, 9, 30, 15)},
                                   {"Bia", "Saúde", "150320241207", 0, DateTime{}}}}},
         {"golden_lista_metas.hex",
-         ListaMetas{std::vector<Goals>{{"Estudar a bíblia", std::nullopt, std::nullopt, false, 0, DateTime{}},
-                                       {"Ler os salmos", "Um por dia", "010120250000", true, 4,
-                                        localAt(2025, 1, 2, 21)}}}},
+         ListaMetas{
+             std::vector<Goals>{{"Estudar a bíblia", std::nullopt, std::nullopt, false, 0, DateTime{}},
+                                {"Ler os salmos", "Um por dia", "010120250000", true, 4, localAt(2025, 1, 2, 21)}}}},
         {"golden_relogio.hex",
          RelogioList{RelogioOracao{8, localAt(2024, 6, 1), std::vector<OptString>{"Oração", std::nullopt, "Paz"},
                                    std::vector<bool>{true, false, true}}}},
@@ -88,6 +88,57 @@ TEST_F(RecordCodecTest, WritesTheGoldenBytes) {
         EXPECT_EQ(*back, c.record);
         EXPECT_EQ(encode(*back), golden);  // date-time kinds included
     }
+}
+
+// The bytes made straight from the records are those the serializer writes for their object graph, whatever
+// the size: runs of nulls of every length, a list that fills many pieces, a text longer than a piece's share.
+TEST_F(RecordCodecTest, WritesStraightTheBytesOfTheObjectGraph) {
+    std::vector<OptString> purposes;
+    for (int run : {1, 2, 255, 256, 300}) {
+        purposes.insert(purposes.end(), std::size_t(run), std::nullopt);
+        purposes.emplace_back("Paz " + std::to_string(run));
+    }
+    purposes.insert(purposes.end(), 3, std::nullopt);
+    std::vector<Note> notes;
+    for (int i = 0; i < 20000; ++i)
+        notes.push_back({"Nota " + std::to_string(i), i % 7 ? OptString("Obrigado, Senhor.") : std::nullopt, i % 6,
+                         localAt(2024, 1, 1 + i % 28, i % 24)});
+    notes[5].texto = std::string(300000, 'a');
+    std::vector<StreamCase> cases = goldenCases();
+    cases.push_back({"clock with runs of nulls",
+                     RelogioList{RelogioOracao{8, localAt(2024, 6, 1), purposes, std::vector<bool>(40, true)}}});
+    cases.push_back({"a large diary", ListaNotas{notes}});
+    cases.push_back({"null lists", ListaNotas{std::nullopt}});
+    cases.push_back({"prayer", MomentPray{3, TimeSpan{1}, TimeSpan{2}, localAt(2024, 2, 2)}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto graph = recordToGraph(c.record);
+        ASSERT_TRUE(graph.ok());
+        auto expected = serializer.serialize(*graph);
+        ASSERT_TRUE(expected.ok());
+        platform::Bytes joined;
+        std::size_t pieces = 0;
+        auto written = encodeRecord(c.record, [&](std::span<const std::uint8_t> piece) -> Result<void> {
+            joined.insert(joined.end(), piece.begin(), piece.end());
+            ++pieces;
+            return {};
+        });
+        ASSERT_TRUE(written.ok()) << written.error();
+        EXPECT_TRUE(joined == *expected);
+        if (joined.size() > 1000000) EXPECT_GT(pieces, 3u);
+    }
+}
+
+TEST_F(RecordCodecTest, AFailingSinkStopsTheEncoding) {
+    std::vector<Note> notes(20000, firstNote());
+    int calls = 0;
+    auto written = encodeRecord(ListaNotas{notes}, [&](std::span<const std::uint8_t>) -> Result<void> {
+        ++calls;
+        return Error{"disk full"};
+    });
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error(), "disk full");
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(RecordCodecTest, ReadsTheFormsOfOtherProducers) {
