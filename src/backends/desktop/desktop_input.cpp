@@ -16,18 +16,6 @@ void visit(Element& e, const std::function<void(Element&)>& fn) {
 
 }  // namespace
 
-Element* backControl(const Player& player) {
-    Element* root = player.sceneRoot();
-    if (!root) return nullptr;
-    Element* found = nullptr;
-    visit(*root, [&](Element& e) {
-        if (e.name.rfind("btnVoltar", 0) != 0 || !e.isButton() || !e.interactable() || e.onTap().empty()) return;
-        if (!e.visible() || e.animAlpha() * e.alpha() <= 0.01f || player.coveredBy(e)) return;
-        found = &e;
-    });
-    return found;
-}
-
 Element* nextField(Element& root, const Element* current, bool backwards) {
     std::vector<Element*> fields;
     visit(root, [&](Element& e) {

@@ -1,16 +1,14 @@
 #pragma once
-// The desktop's own conventions over the element tree: the keyboard's back control, moving between text
-// fields with Tab, and the mouse wheel. Each works on the player as the window loop hands it input.
+// The desktop's own conventions over the element tree: the keyboard's back control (found as the browser
+// finds it, backends/common), moving between text fields with Tab, and the mouse wheel. Each works on the
+// player as the window loop hands it input.
 #include <cstddef>
 
+#include "backends/common/back_control.h"
 #include "backends/desktop/fonts.h"
 #include "runtime/player.h"
 
 namespace quorane::backend {
-
-// The back control of the screen as it stands: the visible, enabled back button ("btnVoltar...") that
-// nothing covers, the topmost one when a panel brings its own. Null when the screen offers none (Home).
-Element* backControl(const Player& player);
 
 // The next (or, backwards, the previous) text field that takes input, in document order, wrapping around;
 // the first (or last) one when `current` is null. Null when the screen has none.

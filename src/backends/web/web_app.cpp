@@ -10,7 +10,10 @@
 #include <memory>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "app/app.h"
+#include "backends/common/back_control.h"
 #include "backends/web/canvas_rasteriser.h"
 #include "backends/web/web_services.h"
 #include "platform/log.h"
@@ -61,10 +64,13 @@ EM_JS(void, quoraneFocusField, (const char* name, float x, float y, float w, flo
     Module.quorane.focusField(UTF8ToString(name), x, y, w, h, UTF8ToString(text), limit, multiline !== 0);
 });
 EM_JS(void, quoraneBlurField, (), { Module.quorane.blurField(); });
+// A text box the page made and focused during the tap on a field (a phone brings up its keyboard only
+// then) goes once a frame has taken the end of that tap, unless the field became the one being edited.
+EM_JS(void, quoraneSettleField, (), { Module.quorane.settleField(); });
 // 0 nothing new, 1 the text changed (in *text, freed by the caller), 2 the edit ended.
 EM_JS(int, quoraneFieldEvent, (char** text), {
     const q = Module.quorane;
-    if (q.fieldChanged) {
+    if (q.fieldChanged && q.field) {  // keys typed in a box focused during a tap wait for the app to take it
         q.fieldChanged = false;
         HEAP32[text >> 2] = allocateUTF8(q.fieldValue);
         return 1;
@@ -114,6 +120,36 @@ public:
     }
 
     Player* player() const { return player_.get(); }
+
+    // The browser's back (the phone's back gesture): ends the edit of a field first, else taps the
+    // screen's back control. False when the screen has none (Home), so that the page lets the browser go
+    // back.
+    bool back() {
+        if (focused_ && focusAlive()) {
+            unfocus(true);
+            return true;
+        }
+        Element* control = backControl(*player_);
+        if (!control) return false;
+        player_->tapElement(*control);
+        return true;
+    }
+
+    // The text field a tap at a canvas point lands on, as the page needs it to focus its text box during
+    // the tap: a JSON {name, multiline, limit, text, rect}, or null.
+    std::string fieldAt(float x, float y) const {
+        const Element* field = nullptr;
+        for (const Element* e = player_->hitTest(x, y); e && !field; e = e->parent)
+            if (e->isInput() && e->interactable()) field = e;
+        if (!field) return "null";
+        const Rect& r = field->rect;
+        return nlohmann::json{{"name", field->name},
+                              {"multiline", field->multiline()},
+                              {"limit", field->characterLimit()},
+                              {"text", field->text()},
+                              {"rect", {r.x, r.y, r.w, r.h}}}
+            .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
 
     void frame() {
         const double now = emscripten_get_now();
@@ -174,6 +210,7 @@ private:
                     for (Element* e = player_->hitTest(t.x, t.y); e; e = e->parent) inside = inside || e == fieldPress_;
                 if (inside) focus(fieldPress_);
                 fieldPress_ = nullptr;
+                quoraneSettleField();
             }
         }
     }
@@ -345,6 +382,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quorane_shows_text(const char* text) {
     using quorane::backend::app;
     const quorane::Element* root = app && app->player() ? app->player()->sceneRoot() : nullptr;
     return root && showsText(*root, text) ? 1 : 0;
+}
+
+// The text an element shows (empty when there is no such element showing).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quorane_element_text(const char* name) {
+    static std::string answer;
+    using quorane::backend::app;
+    const quorane::Element* e = app && app->player() ? app->player()->findElement(name) : nullptr;
+    answer = e && e->visible() ? e->text() : "";
+    return answer.c_str();
+}
+
+// The page's own calls: the browser's back, and the field under a tap.
+extern "C" EMSCRIPTEN_KEEPALIVE int quorane_back() {
+    using quorane::backend::app;
+    return app && app->player() && app->back() ? 1 : 0;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quorane_field_at(float x, float y) {
+    static std::string answer;
+    using quorane::backend::app;
+    answer = app && app->player() ? app->fieldAt(x, y) : "null";
+    return answer.c_str();
 }
 
 int main() {

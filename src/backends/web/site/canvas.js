@@ -30,11 +30,13 @@ Module.quorane = (() => {
 
   // ---- Page ---------------------------------------------------------------------------------------------
 
-  // The canvas keeps the portrait proportion of the reference canvas and fills as much of the viewport as
-  // it can; its pixels follow the device's.
+  // The canvas keeps the portrait proportion of the reference canvas and fills as much of the screen as
+  // it can inside the safe area (clear of a notch and the system's bars); its pixels follow the device's.
   q.fit = () => {
     const c = q.canvas;
-    const vw = window.innerWidth, vh = window.innerHeight;
+    const cs = getComputedStyle(document.body);
+    const vw = window.innerWidth - parseFloat(cs.paddingLeft || 0) - parseFloat(cs.paddingRight || 0);
+    const vh = window.innerHeight - parseFloat(cs.paddingTop || 0) - parseFloat(cs.paddingBottom || 0);
     const k = Math.min(vw / 1080, vh / 1920);
     const cssW = Math.max(1, Math.floor(1080 * k)), cssH = Math.max(1, Math.floor(1920 * k));
     c.style.width = cssW + 'px';
@@ -58,6 +60,11 @@ Module.quorane = (() => {
     q.noticeTimer = setTimeout(() => n.classList.remove('shown'), 3500);
   };
 
+  // The field under a point of the reference canvas, as the app sees it ({name, multiline, limit, text,
+  // rect}), or null.
+  const fieldAt = (x, y) => q.ready ? JSON.parse(Module.ccall('quorane_field_at', 'string', ['number', 'number'], [x, y]))
+                                    : null;
+
   const pointer = (phase) => (ev) => {
     if (ev.pointerType === 'mouse' && ev.button !== 0 && phase === 0) return;
     const r = q.canvas.getBoundingClientRect();
@@ -65,7 +72,37 @@ Module.quorane = (() => {
     if (phase === 1 && !(ev.buttons || ev.pointerType !== 'mouse')) return;
     q.touches.push([ev.pointerId, phase, x, y]);
     if (phase === 0) q.canvas.setPointerCapture(ev.pointerId);
+    if (phase === 0 && !q.guarded && q.ready) guard();
+    // A tap on a text field focuses the page's text box in the tap itself: a phone brings up its keyboard
+    // only then. The app takes the tap in its next frame and edits the field with this box.
+    if (ev.isPrimary && phase === 0) q.pressed = fieldAt(x, y);
+    if (ev.isPrimary && phase === 3 && q.pressed) {
+      const at = fieldAt(x, y);
+      const editing = q.field && q.field.dataset.name === (at && at.name) && document.activeElement === q.field;
+      if (at && at.name === q.pressed.name && !editing) {
+        q.blurField();
+        q.settleField();
+        q.prepared = makeField(at.name, at.rect[0], at.rect[1], at.rect[2], at.rect[3], at.text, at.limit, at.multiline);
+      }
+    }
+    if (ev.isPrimary && (phase === 3 || phase === 4)) q.pressed = null;
     ev.preventDefault();
+  };
+
+  // The browser's back is the app's back: one entry of the page's own stays on top of the history (added at
+  // the first touch, when the browser lets a page add one), and going back from it hands the app its back
+  // (a field's edit ends, or the screen's back control is tapped; the entry then comes back). Where the
+  // screen has no back (Home), the browser goes back as it would.
+  const guard = () => {
+    history.pushState({quorane: 'guard'}, '');
+    q.guarded = true;
+  };
+  const onPopState = () => {
+    if (history.state && history.state.quorane === 'guard') { q.guarded = true; return; }  // forward again
+    q.guarded = false;
+    q.backs = (q.backs || 0) + 1;
+    if (q.ready && Module.ccall('quorane_back', 'number', [], []) === 1) guard();
+    else history.back();
   };
 
   q.start = (canvas) => {
@@ -73,42 +110,77 @@ Module.quorane = (() => {
     q.ctx = canvas.getContext('2d', {alpha: false});
     q.fit();
     window.addEventListener('resize', q.fit);
+    // The device's pixel ratio changes (a zoom, another screen): the canvas follows it.
+    const watchRatio = () => {
+      const m = matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+      m.addEventListener('change', () => { q.fit(); watchRatio(); }, {once: true});
+    };
+    watchRatio();
     canvas.addEventListener('pointerdown', pointer(0));
     canvas.addEventListener('pointermove', pointer(1));
     canvas.addEventListener('pointerup', pointer(3));
     canvas.addEventListener('pointercancel', pointer(4));
     canvas.addEventListener('contextmenu', (ev) => ev.preventDefault());
+    q.guarded = !!(history.state && history.state.quorane === 'guard');  // a reload keeps the entry
+    window.addEventListener('popstate', onPopState);
     // What is not yet in the database goes there before the page is left.
     document.addEventListener('visibilitychange', () => {
       if (document.visibilityState === 'hidden' && q.ready) q.flush();
     });
   };
 
-  // The field being edited: an invisible text box over it that takes the keys; the canvas draws the text.
-  q.focusField = (name, x, y, w, h, text, limit, multiline) => {
-    q.blurField();
+  // The text box over a field: invisible, it takes the keys while the canvas draws the text.
+  const makeField = (name, x, y, w, h, text, limit, multiline) => {
     const f = document.createElement(multiline ? 'textarea' : 'input');
     f.id = 'field';
     f.dataset.name = name;
     f.value = text;
     if (limit > 0) f.maxLength = limit;
     f.setAttribute('autocomplete', 'off');
+    placeField(f, x, y, w, h);
+    // Keys typed before the app takes the tap reach the field once it does.
+    f.addEventListener('input', () => {
+      if (q.field === f || q.prepared === f) { q.fieldValue = f.value; q.fieldChanged = true; }
+    });
+    f.addEventListener('keydown', (ev) => { if (ev.key === 'Enter' && !multiline) { ev.preventDefault(); f.blur(); } });
+    f.addEventListener('blur', () => { if (q.field === f) { q.field = null; f.remove(); q.fieldEnded = true; } });
+    document.body.appendChild(f);
+    f.focus();
+    f.setSelectionRange(f.value.length, f.value.length);
+    return f;
+  };
+  const placeField = (f, x, y, w, h) => {
     const r = q.canvas.getBoundingClientRect();
     const k = r.width / 1080;
     Object.assign(f.style, {left: (r.left + x * k) + 'px', top: (r.top + y * k) + 'px', width: (w * k) + 'px',
                             height: (h * k) + 'px'});
-    f.addEventListener('input', () => { q.fieldValue = f.value; q.fieldChanged = true; });
-    f.addEventListener('keydown', (ev) => { if (ev.key === 'Enter' && !multiline) { ev.preventDefault(); f.blur(); } });
-    f.addEventListener('blur', () => { if (q.field === f) { q.field = null; f.remove(); q.fieldEnded = true; } });
-    document.body.appendChild(f);
-    q.field = f;
-    f.focus();
-    f.setSelectionRange(f.value.length, f.value.length);
+  };
+
+  // The field being edited takes the box focused during its tap, or a new one (a field the app focuses).
+  q.focusField = (name, x, y, w, h, text, limit, multiline) => {
+    const p = q.prepared;
+    q.prepared = null;
+    q.blurField();
+    if (p && p.dataset.name === name && p.isConnected && (p.tagName === 'TEXTAREA') === multiline) {
+      if (limit > 0) p.maxLength = limit;
+      placeField(p, x, y, w, h);
+      q.field = p;
+      if (document.activeElement !== p) p.focus();
+      return;
+    }
+    if (p) p.remove();
+    q.field = makeField(name, x, y, w, h, text, limit, multiline);
   };
   q.blurField = () => {
     const f = q.field;
     q.field = null;
     if (f) f.remove();
+  };
+  // A box focused during a tap that the app did not take as a tap on its field goes.
+  q.settleField = () => {
+    const p = q.prepared;
+    q.prepared = null;
+    if (p) p.remove();
   };
 
   q.flush = () => {
