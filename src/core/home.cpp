@@ -1,5 +1,7 @@
 #include "core/home.h"
 
+#include <algorithm>
+
 #include "core/app_config.h"
 #include "core/records/nrbf_serializer.h"
 #include "core/intro.h"
@@ -41,6 +43,8 @@ void HomeManager::describe(Reflect& r) {
     r.field("idiomas", idiomas);
     r.field("TxtIdioma", TxtIdioma);
     r.field("btnJejum", btnJejum);
+    r.field("JejumTxt", JejumTxt);
+    r.field("JejumFalta", JejumFalta);
     r.field("btnRelogio", btnRelogio);
     r.field("NewStory", NewStory);
     r.field("sliderTransition", sliderTransition);
@@ -96,6 +100,9 @@ void HomeManager::start() {
     }
     // 5. The shortcut to a running fast.
     if (btnJejum) btnJejum->setActive(manager && manager->Jejuando);
+    if (manager && manager->Jejuando)
+        if (auto fast = RecordFile<JejumManager>(services()).load()) fastEnd_ = fast->Termino;
+    showFastLeft();
     // 6. The story marker.
     ViewStory();
     // 7. The transitions switch.
@@ -106,6 +113,11 @@ void HomeManager::start() {
     // The Bible in use, and the offer of a Portuguese one.
     showBible();
     taskPanel(false);
+    // What the last screen left to be told here (a restore's summary, once the intro is over).
+    if (manager && !manager->recadoPendente.empty()) {
+        ToastHome(manager->recadoPendente);
+        manager->recadoPendente.clear();
+    }
 }
 
 void HomeManager::showBible() {
@@ -177,7 +189,31 @@ void HomeManager::RestaurarBackup() {
     });
 }
 
+void HomeManager::showFastLeft() {
+    if (!JejumTxt || !JejumFalta) return;
+    const int lang = std::clamp(language(), 0, 2);
+    static const char* const kUnderWay[] = {"Jejum em andamento", "Fast under way", "Ayuno en curso"};
+    long long minutes = 0;
+    if (fastEnd_) {
+        const TimeSpan left = *fastEnd_ - services().clock->now();
+        minutes = (left.ticks + kTicksPerMinute - 1) / kTicksPerMinute;  // a part of a minute counts whole
+    }
+    if (minutes == fastMinutesShown_) return;
+    fastMinutesShown_ = minutes;
+    JejumTxt->setText(kUnderWay[lang]);
+    std::string left;
+    if (minutes > 0) {
+        std::string hm = minutes >= 60 ? std::to_string(minutes / 60) + "h" : "";
+        if (minutes % 60) hm += (hm.empty() ? "" : " ") + std::to_string(minutes % 60) + "min";
+        left = lang == 1 ? hm + " left" : (lang == 2 ? "faltan " : "faltam ") + hm;
+    }
+    JejumFalta->setText(left);
+    // Without a time left the title stands alone, in the middle of the row.
+    JejumTxt->setY(left.empty() ? 45 : 22);
+}
+
 void HomeManager::update(float) {
+    if (fastEnd_ && btnJejum && btnJejum->active()) showFastLeft();
     if (TarefaBar && backupTask_.running()) TarefaBar->setValue(float(backupTask_.progress()));
     if (TarefaBar && restoreTask_.running()) TarefaBar->setValue(float(restoreTask_.progress()));
     if (backupTask_.done()) {
@@ -202,9 +238,34 @@ void HomeManager::update(float) {
         auto& s = services();
         backup::applySettings(*s.settings, done->settings);
         s.notifications->cancelAll();
-        if (manager) manager->ReloadRecords();
+        if (manager) {
+            manager->ReloadRecords();
+            manager->recadoPendente = restoredMessage(*done);
+        }
         scenes().loadScene("Intro");
     }
+}
+
+std::string HomeManager::restoredMessage(const backup::Summary& summary) {
+    auto& s = services();
+    std::vector<std::string> parts;
+    const auto count = [&](std::size_t n, const char* one, const char* many) {
+        if (n > 0) parts.push_back(std::to_string(n) + " " + (n == 1 ? one : many));
+    };
+    if (auto notas = RecordFile<ListaNotas>(s).load(); notas && notas->notas) count(notas->notas->size(), "nota", "notas");
+    if (auto lista = RecordFile<Lista>(s).load(); lista && lista->nomes) count(lista->nomes->size(), "nome", "nomes");
+    if (auto metas = RecordFile<ListaMetas>(s).load(); metas && metas->metas) count(metas->metas->size(), "meta", "metas");
+    if (auto jejum = RecordFile<JejumManager>(s).load(); jejum && jejum->totalJejum > 0)
+        count(std::size_t(jejum->totalJejum), "jejum", "jejuns");
+    if (auto oracao = RecordFile<MomentPray>(s).load(); oracao && oracao->total > 0)
+        count(std::size_t(oracao->total), "oração", "orações");
+    if (auto med = RecordFile<MomentMed>(s).load(); med && med->total > 0)
+        count(std::size_t(med->total), "meditação", "meditações");
+    if (parts.empty()) count(std::size_t(summary.files), "arquivo", "arquivos");
+    if (parts.empty()) return "Backup restaurado.";
+    std::string text = "Backup restaurado: ";
+    for (std::size_t i = 0; i < parts.size(); ++i) text += (i ? ", " : "") + parts[i];
+    return text;
 }
 
 void HomeManager::onDestroy() {

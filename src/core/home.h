@@ -2,6 +2,7 @@
 // "Home": the greeting and date, the tools by scene name, the shortcuts for a running fast and for today's
 // prayer clock, the story marker, language and transitions, sharing, links, quitting and the reset.
 #include <memory>
+#include <optional>
 
 #include "core/backup.h"
 #include "core/screen.h"
@@ -23,6 +24,8 @@ public:
     std::vector<std::string> idiomas;
     Element* TxtIdioma = nullptr;
     Element* btnJejum = nullptr;
+    Element* JejumTxt = nullptr;
+    Element* JejumFalta = nullptr;
     Element* btnRelogio = nullptr;
     Element* NewStory = nullptr;
     Element* sliderTransition = nullptr;
@@ -71,12 +74,18 @@ public:
 
     // A backup or restore failure's message for the user.
     static std::string backupMessage(const std::string& reason);
+    // "Backup restaurado: 12 notas, 3 nomes, 1 meta": what the data folder holds after a restore.
+    std::string restoredMessage(const backup::Summary& summary);
 
 private:
     void showLanguage();
     void showTransitionText();
     void showBible();
     void taskPanel(bool open, const std::string& what = {});
+    // The running fast's banner: "Jejum em andamento" over "faltam 14h 20min", again each minute.
+    void showFastLeft();
+    std::optional<DateTime> fastEnd_;
+    long long fastMinutesShown_ = -1;
     Sequence HomeFade(std::string cena);
 
     platform::Task<backup::Summary> backupTask_, restoreTask_;

@@ -36,6 +36,8 @@ public:
     bool Jejuando = false;
     bool Relogio = false;
     std::vector<Element*> _MG;
+    // A message the next Home shows once it opens (what a restore brought, told after the intro).
+    std::string recadoPendente;
 
     void describe(Reflect& r) override;
     void showState(StateView& s) override;

@@ -40,6 +40,8 @@ settle
 expect scene /scene "Intro"
 wait 4
 expect scene /scene "Home"
+expect get ToastMsg /text "Backup restaurado: 1 nota, 1 jejum"
+expect get toastAnim /active true
 expect hub /Jejuando true
 expect settings /nome[0]/value "Nota antiga"
 expect record /Notas.dat /notas/0/titulo "Título"
