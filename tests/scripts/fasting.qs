@@ -34,3 +34,9 @@ call Voltar
 wait 0.6
 expect scene /scene "Home"
 expect get btnJejum /active true
+# The shortcut tells the time left, in one line, and follows the clock.
+expect get JejumTxt /text "Jejum em andamento"
+expect get JejumFalta /text "faltam 16h"
+now 2025-03-11T09:55:30
+wait 0.1
+expect get JejumFalta /text "faltam 2h 20min"
