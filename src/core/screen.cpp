@@ -8,11 +8,9 @@
 
 namespace quorane {
 
-// A message shown above every other layer of its screen and clear of the control just tapped: at its
-// set-up place (near the bottom) unless that control lies in the lower part of the screen, then near the
-// top instead.
-void showClearOfTap(Scenes& scenes, Element& message, MessagePlace& place) {
-    constexpr float kCanvasHeight = 1920, kTopPlace = 230;
+// A message shown above every other layer of its screen, always at its set-up place near the bottom, over
+// the lists and clear of the greeting, the titles and the tab bar: every screen tells its messages there.
+void showClearOfTap(Scenes&, Element& message, MessagePlace& place) {
     if (Element* parent = message.parent; parent && parent->children.back().get() != &message)
         parent->add(parent->remove(&message));
     if (!place.saved) {
@@ -22,12 +20,6 @@ void showClearOfTap(Scenes& scenes, Element& message, MessagePlace& place) {
     }
     message.setAnchorY(place.anchorY);
     message.setY(place.y);
-    const bool bottomAtSetUp = place.anchorY > 0.5f;
-    const auto tapped = scenes.lastTapRect();
-    if (bottomAtSetUp && tapped && tapped->y + tapped->h > kCanvasHeight * 0.55f) {
-        message.setAnchorY(0);
-        message.setY(kTopPlace);
-    }
 }
 
 Animator& animatorOf(Element* element) {

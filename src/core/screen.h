@@ -16,7 +16,7 @@ struct MessagePlace {
     bool saved = false;
     float anchorY = 0, y = 0;
 };
-// Raises the message above every other layer of its parent and moves it clear of the control just tapped.
+// Raises the message above every other layer of its parent, at the place its set-up gave it.
 void showClearOfTap(Scenes& scenes, Element& message, MessagePlace& place);
 
 // The animator of a set-up element. A set-up that forgot the animator gets an empty one, so that the

@@ -1,5 +1,5 @@
-# A toast comes up clear of the control just tapped: near the bottom as set up, near the top when the control
-# lies in the lower part of the screen; it is opaque and above every other layer.
+# A toast comes up at one place, near the bottom as set up, whatever control was tapped; it is opaque and above
+# every other layer.
 start
 wait 3.6
 call SetTransition
@@ -46,4 +46,4 @@ touch ended 540 300
 tap btnConcluir
 wait 0.4
 expect get toastAnim/0 /text "Leitura"
-expect get toastAnim /rect/1 230
+expect get toastAnim /rect/1 1530
