@@ -56,6 +56,9 @@ void HomeManager::describe(Reflect& r) {
     r.op("AbrirStory", &HomeManager::AbrirStory);
     r.op("SetTransition", &HomeManager::SetTransition);
     r.op("TrocarIdioma", &HomeManager::TrocarIdioma);
+    r.op("AbrirIdiomas", &HomeManager::AbrirIdiomas);
+    r.op("EscolherIdioma", &HomeManager::EscolherIdioma);
+    r.field("painelIdioma", painelIdioma);
     r.op("SetAba", &HomeManager::SetAbaHome);
     r.op("CarregaCena", &HomeManager::CarregaCena);
     r.op("ShareApp", &HomeManager::ShareApp);
@@ -343,8 +346,22 @@ void HomeManager::SetTransition() {
 }
 
 void HomeManager::TrocarIdioma() {
-    if (!manager) return;
-    manager->idIdioma = manager->idIdioma >= 2 ? 0 : manager->idIdioma + 1;
+    if (manager) EscolherIdioma(manager->idIdioma >= 2 ? 0 : manager->idIdioma + 1);
+}
+
+void HomeManager::AbrirIdiomas() {
+    Animator& a = animatorOf(painelIdioma);
+    const bool open = !a.getBool("Open");
+    if (open && manager)
+        for (int i = 0; i < 3; ++i)
+            if (Element* mark = scenes().findElement("Idioma" + std::to_string(i) + "Marca")) mark->setActive(i == manager->idIdioma);
+    a.setBool("Open", open);
+}
+
+void HomeManager::EscolherIdioma(int i) {
+    animatorOf(painelIdioma).setBool("Open", false);
+    if (!manager || i < 0 || i > 2) return;
+    manager->idIdioma = i;
     Traduzir = scenes().findWithTag("Idioma");
     for (Element* e : Traduzir)
         if (auto* label = e->behaviour<Idioma>()) label->MudarIdioma();

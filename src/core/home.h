@@ -52,6 +52,10 @@ public:
     void AbrirStory();
     void SetTransition();
     void TrocarIdioma();
+    // The language list: opened and closed from Options; a choice takes effect at once and closes it.
+    void AbrirIdiomas();
+    void EscolherIdioma(int i);
+    Element* painelIdioma = nullptr;
     void SetAbaHome(int i);
     void CarregaCena(const std::string& cena);
     void ShareApp();
