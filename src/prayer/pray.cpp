@@ -306,7 +306,6 @@ void Pray::Finish() {
         showEnded(true);
     }
     finishButton(false);
-    Toast("Concluída", "Sessão finalizada");
 }
 
 // The ended session reads as ended: the clock keeps its time under "sessão concluída", and the finish

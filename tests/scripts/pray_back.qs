@@ -40,7 +40,7 @@ expect scene /scene "Santuario"
 expect system /sleep "never"
 expect field Orando /value true
 tap btnFinish
-expect get toastAnim/0 /text "Concluída"
+expect anim toastAnim /bools/On false
 expect anim PainelResumo /bools/Open true
 tap btnFecharResumo
 wait 0.5

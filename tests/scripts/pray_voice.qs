@@ -80,9 +80,8 @@ expect get VoiceTxt /text "Ativada"
 expect get btnFinish /interactable false
 expect get btnFinish /color [0.3058824,0.5529412,0.4156863,1]
 expect get btnFinish/0 /sprite "icon:check"
-expect anim toastAnim /bools/On true
-expect get toastAnim/0 /text "Concluída"
-expect get toastAnim/1 /text "Sessão finalizada"
+# The panel tells the session's end; no toast says it again.
+expect anim PainelResumo /bools/Open true
 expect audio /events/1 {"clip":"Sons/Pray/fim/1","op":"play","player":"Voz","t":366.5625,"value":null}
 wait 1.4375
 expect field Finalizar /value true
