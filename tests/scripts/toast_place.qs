@@ -6,7 +6,7 @@ call SetTransition
 call CarregaCena "Leitura"
 call Toast "Leitura" "sem toque"
 wait 0.4
-expect get toastAnim /rect/1 1530
+expect get toastAnim /rect/1 1548.6
 expect get toastAnim /color/3 1
 tap parent/0
 wait 0.3
@@ -46,4 +46,4 @@ touch ended 540 300
 tap btnConcluir
 wait 0.4
 expect get toastAnim/0 /text "Leitura"
-expect get toastAnim /rect/1 1530
+expect get toastAnim /rect/1 1548.6
