@@ -116,6 +116,11 @@ void HomeManager::start() {
     // The Bible in use, and the offer of a Portuguese one.
     showBible();
     taskPanel(false);
+    // The tab the screen left went back to (Options for the Bible chooser and the credits).
+    if (manager && manager->abaVolta != 0) {
+        SetAbaHome(manager->abaVolta);
+        manager->abaVolta = 0;
+    }
     // What the last screen left to be told here (a restore's summary, once the intro is over).
     if (manager && !manager->recadoPendente.empty()) {
         ToastHome(manager->recadoPendente);

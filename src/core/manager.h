@@ -38,6 +38,8 @@ public:
     std::vector<Element*> _MG;
     // A message the next Home shows once it opens (what a restore brought, told after the intro).
     std::string recadoPendente;
+    // The tab the next Home opens on: a screen opened from Options goes back to Options.
+    int abaVolta = 0;
 
     void describe(Reflect& r) override;
     void showState(StateView& s) override;

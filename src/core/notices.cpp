@@ -5,6 +5,7 @@
 
 #include "core/app_config.h"
 #include "core/home.h"
+#include "core/manager.h"
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/services.h"
@@ -76,7 +77,11 @@ std::string Recados::Shown(const std::string& text, bool cut) {
 
 void Credits::describe(Reflect& r) {
     describeConventions(r, kTransition);
-    r.op("Voltar", [](Screen& s) { s.LoadScene(); });
+    // Opened from Options, back goes to Options.
+    r.op("Voltar", [](Screen& s) {
+        if (s.manager) s.manager->abaVolta = 1;
+        s.LoadScene();
+    });
 }
 
 void Credits::start() {

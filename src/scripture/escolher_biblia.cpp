@@ -48,6 +48,10 @@ void EscolherBiblia::describe(Reflect& r) {
     r.op("Instalar", &EscolherBiblia::Instalar);
     r.op("DeArquivo", &EscolherBiblia::DeArquivo);
     r.op("Embutida", &EscolherBiblia::Embutida);
+    r.op("ConfirmarEmbutida", &EscolherBiblia::ConfirmarEmbutida);
+    r.op("FecharEmbutida", &EscolherBiblia::FecharEmbutida);
+    r.field("painelEmbutida", painelEmbutida);
+    r.field("EmbutidaTxt", EmbutidaTxt);
     r.op("Cancelar", &EscolherBiblia::Cancelar);
     r.op("Voltar", &EscolherBiblia::Voltar);
 }
@@ -245,6 +249,22 @@ void EscolherBiblia::DeArquivo() {
 void EscolherBiblia::Embutida() {
     if (installTask_.running()) return;
     const std::string dir = services().resources->installDir();
+    if (dir.empty() || !services().files->exists(dir + "/" + scripture::kBiblePath)) {
+        Toast("Bíblia embutida", "Ela já está em uso.");
+        return;
+    }
+    if (EmbutidaTxt)
+        EmbutidaTxt->setText("A Bíblia instalada (" + (AtualTxt ? AtualTxt->text() : std::string()) +
+                             ") será removida deste aparelho.");
+    animatorOf(painelEmbutida).setBool("Open", true);
+}
+
+void EscolherBiblia::FecharEmbutida() { animatorOf(painelEmbutida).setBool("Open", false); }
+
+void EscolherBiblia::ConfirmarEmbutida() {
+    FecharEmbutida();
+    if (installTask_.running()) return;
+    const std::string dir = services().resources->installDir();
     if (!dir.empty())
         if (auto done = bible::removeInstalled(*services().files, dir); !done) {
             services().log->line("Biblias: " + done.error());
@@ -263,6 +283,7 @@ void EscolherBiblia::Cancelar() {
 
 void EscolherBiblia::Voltar() {
     if (installTask_.running()) Cancelar();
+    if (manager) manager->abaVolta = 1;  // opened from Options
     LoadScene("Home");
 }
 

@@ -12,6 +12,7 @@
 #include "platform/tasks.h"
 #include "scripture/bible_import.h"
 #include "scripture/bible_install.h"
+#include "scripture/scripture.h"
 
 namespace quorane {
 
@@ -29,6 +30,8 @@ public:
     Element* painelProgresso = nullptr;   // animator bool "Open": a download or an import runs
     Element* ProgressoBar = nullptr;      // its progress, 0..1
     Element* ProgressoTxt = nullptr;      // what runs
+    Element* painelEmbutida = nullptr;    // animator bool "Open": the question before the installed Bible goes
+    Element* EmbutidaTxt = nullptr;       // which Bible it deletes
     std::string repositorio;              // set-up: the repository; empty for the usual one
     bool todasLinguas = false;            // every language listed, not only Portuguese
 
@@ -42,7 +45,9 @@ public:
     void Linguas();                // Portuguese only <-> every language
     void Instalar(Element* box);   // install the entry's module
     void DeArquivo();              // install from a file
-    void Embutida();               // back to the built-in Bible
+    void Embutida();               // back to the built-in Bible: asks first when one is installed
+    void ConfirmarEmbutida();      // the installed Bible deleted, the built-in one in use
+    void FecharEmbutida();         // the question closed, nothing changed
     void Cancelar();               // stop the running download or import
     void Voltar();
 

@@ -50,7 +50,25 @@ wait 1
 call CarregaCena "EscolherBiblia"
 wait 1
 tap btnEmbutida
+expect anim painelEmbutida /bools/Open true
+expect get EmbutidaTxt /text "A Bíblia instalada (Almeida 1819 (Bíblia Livre) · Português) será removida deste aparelho."
+tap btnFicar
+wait 0.3
+expect anim painelEmbutida /bools/Open false
+expect get AtualTxt /text "Almeida 1819 (Bíblia Livre) · Português"
+tap btnEmbutida
+wait 0.3
+tap btnRemover
+expect anim painelEmbutida /bools/Open false
 expect get AtualTxt /text "Reina Valera 1909 · Español"
+wait 0.5
+tap btnEmbutida
+expect get ToastText /text "Ela já está em uso."
+expect anim painelEmbutida /bools/Open false
+call Voltar
+wait 1
+expect scene /scene "Home"
+expect anim Abas /ints/Aba 1
 )", data.path());
     std::filesystem::remove(notABible);
     EXPECT_EQ(run.status, 0) << run.last();
