@@ -125,7 +125,9 @@ TEST_F(RecordCodecTest, WritesStraightTheBytesOfTheObjectGraph) {
         });
         ASSERT_TRUE(written.ok()) << written.error();
         EXPECT_TRUE(joined == *expected);
-        if (joined.size() > 1000000) EXPECT_GT(pieces, 3u);
+        if (joined.size() > 1000000) {
+            EXPECT_GT(pieces, 3u);
+        }
     }
 }
 
