@@ -36,12 +36,19 @@ void Manager::describe(Reflect& r) {
 void Manager::showState(StateView& s) {
     s.value("dados", [this] { return recordJson(AnyRecord{dados}); });
     s.value("ViewStory", [this] { return nlohmann::json(ViewStory.iso()); });
-    s.value("books", books);
+    // The day's texts as a query asks for them: read then if no screen has yet.
+    s.value("books", [this] { return nlohmann::json(dayTexts().books); });
+    s.value("bilhete", [this] { return nlohmann::json(dayTexts().bilhete); });
+    s.value("VersiculoDia", [this] { return nlohmann::json(dayTexts().VersiculoDia); });
+    s.value("Livro", [this] { return nlohmann::json(dayTexts().Livro); });
+    s.value("Capitulo", [this] { return nlohmann::json(dayTexts().Capitulo); });
+    s.value("Verse", [this] { return nlohmann::json(dayTexts().Verse); });
     s.value("_MG", [this] { return nlohmann::json(_MG.size()); });
 }
 
 void Manager::awake() {
     auto& s = services();
+    awake_ = true;
     // 1. Render at up to 300 frames per second.
     scenes().setTargetFrameRate(300);
     // 2. The media folders.
@@ -50,14 +57,16 @@ void Manager::awake() {
         if (!s.files->dirExists(data + folder)) s.files->createDir(data + folder);
     // 3. One hub only: a hub that survives from an earlier screen stays, a newcomer goes.
     _MG = scenes().findWithTag("Manager");
-    if (_MG.size() >= 2) scenes().destroy(element());
-    else scenes().dontDestroyOnLoad(element());
+    if (_MG.size() >= 2)
+        scenes().destroy(element());
+    else
+        scenes().dontDestroyOnLoad(element());
     dados.Transitions = defaultTransitions_;
     // 4. The day index.
     idDia = s.clock->now().dayOfYear();
     LoadJejum();
-    LoadBilhete();
-    LoadBible();
+    // The day's texts (the advice, the book list, the verse of the day) are read when a screen first asks for
+    // them (dayTexts()): reading the Bible would hold up the first frame.
     LoadManager();
     LoadRelogio();
     // 10. Ask for the notification permission; the answer is not awaited.
@@ -95,8 +104,17 @@ const Manager::BibleLabel& Manager::bibleLabel() {
 void Manager::ReloadBible() {
     scripture_.reset();
     bibleLabel_.reset();
-    LoadBilhete();
-    LoadBible();
+    textsRead_ = false;
+    dayTexts();
+}
+
+Manager& Manager::dayTexts() {
+    if (!textsRead_ && awake_) {
+        textsRead_ = true;
+        LoadBilhete();
+        LoadBible();
+    }
+    return *this;
 }
 
 void Manager::ReloadRecords() {
@@ -110,7 +128,9 @@ void Manager::ReloadRecords() {
     LoadRelogio();
 }
 
-void Manager::LoadBilhete() { bilhete = scripture().dailyAdvice(idDia); }
+void Manager::LoadBilhete() {
+    bilhete = scripture().dailyAdvice(idDia);
+}
 
 void Manager::LoadBible() {
     books = scripture().books();

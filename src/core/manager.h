@@ -58,6 +58,9 @@ public:
         std::string title, language;
     };
     const BibleLabel& bibleLabel();
+    // The hub with the day's texts read (bilhete, books, Livro, Capitulo, Verse, VersiculoDia): they are read
+    // the first time a screen (or a query) asks for them once the hub is awake, not at start.
+    Manager& dayTexts();
     // Reads the Bible anew after one was installed or removed: the book list and the verse of the day follow.
     void ReloadBible();
     // Reads the record files again after a restore (a fast, the general record, the prayer clock).
@@ -68,6 +71,8 @@ public:
 private:
     std::unique_ptr<Scripture> scripture_;
     std::optional<BibleLabel> bibleLabel_;
+    bool awake_ = false;  // set up in a running app: the texts can be read
+    bool textsRead_ = false;
     bool defaultTransitions_ = true;
 };
 

@@ -40,7 +40,7 @@ void Promessas::start() {
     plugin = scenes().findObjectOfType<Plugin>();
     time = 0;
     Tempo = true;
-    if (manager) show(manager->VersiculoDia);
+    if (manager) show(manager->dayTexts().VersiculoDia);
     incomingTransition();
 }
 
@@ -88,7 +88,7 @@ void Promessas::update(float dt) {
     }
     if (time >= kCardSeconds) {
         if (idTexto <= 0) {
-            if (manager) show(manager->bilhete);
+            if (manager) show(manager->dayTexts().bilhete);
             time = 0;
             idTexto += 1;
         } else {
@@ -121,10 +121,10 @@ void Promessas::Trocar(bool prox) {
             LoadScene();
             return;
         }
-        reset(1, manager ? manager->bilhete : std::string());
+        reset(1, manager ? manager->dayTexts().bilhete : std::string());
         setSlider(0, 1);
     } else if (idTexto > 0) {
-        reset(0, manager ? manager->VersiculoDia : std::string());
+        reset(0, manager ? manager->dayTexts().VersiculoDia : std::string());
         setSlider(1, 0);
     }
 }
@@ -135,8 +135,10 @@ void Promessas::ShareText() {
     removeAll(text, "<b><size=22>");
     removeAll(text, "</size></b>");
     // The text goes to the clipboard: the story says so itself.
-    if (plugin->ShareText("Quorane", text)) Toast("Texto copiado", "Cole onde quiser compartilhar.");
-    else Toast("Não foi possível copiar", "Tente de novo.");
+    if (plugin->ShareText("Quorane", text))
+        Toast("Texto copiado", "Cole onde quiser compartilhar.");
+    else
+        Toast("Não foi possível copiar", "Tente de novo.");
 }
 
 }  // namespace quorane
