@@ -1,5 +1,6 @@
 #include "backends/web/web_services.h"
 
+#include <filesystem>
 #include <random>
 
 #include "backends/common/file_copier.h"
@@ -20,6 +21,7 @@
 #include "backends/web/web_music.h"
 #include "backends/web/whole_tasks.h"
 #include "backends/web/zip_archives.h"
+#include "core/backup.h"
 #include "core/records/nrbf_serializer.h"
 #include "platform/random.h"
 
@@ -37,13 +39,40 @@ private:
     std::mt19937 engine_{std::random_device{}()};
 };
 
+// The data folder, made when missing. The data of a page from before the data folder had a folder of its own
+// (its files right in the kept folder, beside the settings) moves into it.
+std::string dataFolder(platform::Log& log) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path store = kWebStoreDir, data = kWebDataDir;
+    const std::string dataName = data.filename().string();
+    fs::create_directories(data, ec);
+    if (ec) log.line("the data folder " + data.string() + " cannot be made: " + ec.message());
+    bool moved = false;
+    for (const auto& entry : fs::directory_iterator(store, ec)) {
+        const std::string name = entry.path().filename().string();
+        // The settings and their temporary files stay, as do the data folder and a restore's folders beside it.
+        const bool temporary = !name.empty() && name[0] == '.' && name.find(".tmp-") != std::string::npos;
+        if (name == "settings.json" || temporary || name.rfind(dataName, 0) == 0) continue;
+        std::error_code failed;
+        fs::rename(entry.path(), data / name, failed);
+        if (failed) log.line("cannot move " + name + " into the data folder: " + failed.message());
+        else moved = true;
+    }
+    if (moved) {
+        log.line("the saved files moved into the data folder " + data.string());
+        IdbFiles::flush();
+    }
+    return data.string();
+}
+
 }  // namespace
 
 // Members are declared in the order they depend on each other: what is destroyed last comes first.
 struct WebServices::Impl {
     Impl()
-        : files(kWebDataDir),
-          settings(files, log, std::string(kWebDataDir) + "/settings.json"),
+        : files(dataFolder(log)),
+          settings(files, log, std::string(kWebStoreDir) + "/settings.json"),
           resources({kWebResourcesDir, kWebPreparedDir}),
           archives([] { return std::make_unique<PageSha256>(); }),
           music(audio, log),
@@ -52,6 +81,10 @@ struct WebServices::Impl {
           system(log),
           android([this](const std::string& title, const std::string& text) { return system.share(title, text); },
                   music) {
+        if (const std::string did = backup::recoverInterruptedRestore(files, kWebDataDir); !did.empty()) {
+            log.line(did);
+            IdbFiles::flush();
+        }
         for (const std::string& stale : files.removeStaleTemporaryFiles())
             log.line("removed the temporary file of an interrupted save: " + stale);
         s.files = &files;

@@ -9,9 +9,12 @@
 
 namespace quorane::backend {
 
-// Where the page keeps what it has: the data folder (in the browser's database), the packed resources, and
-// what the build prepared (the scene bundle, the Bible's verse table).
-inline constexpr const char* kWebDataDir = "/data";
+// Where the page keeps what it has: the folder kept in the browser's database (the page mounts it) with the
+// settings and the data folder in it, the packed resources, and what the build prepared (the scene bundle,
+// the Bible's verse table). The data folder lies inside the kept folder, so that a restore unpacks beside it
+// and swaps it there.
+inline constexpr const char* kWebStoreDir = "/data";
+inline constexpr const char* kWebDataDir = "/data/app";
 inline constexpr const char* kWebResourcesDir = "/resources";
 inline constexpr const char* kWebPreparedDir = "/prepared";
 inline constexpr const char* kWebScenes = "/prepared/scenes.json";
