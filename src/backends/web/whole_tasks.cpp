@@ -1,6 +1,7 @@
 #include "backends/web/whole_tasks.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace quorane::backend {
 
@@ -17,11 +18,16 @@ void WholeTasks::drop(Id id) {
 }
 
 void WholeTasks::pump() {
-    // Only the jobs waiting when the pump began: an answer that starts another task leaves it for the next.
-    std::size_t count = waiting_.size();
-    while (count-- > 0 && !waiting_.empty()) {
-        Job j = std::move(waiting_.front());
-        waiting_.pop_front();
+    // Only the jobs waiting when the pump began, and whose frames before have passed: an answer that starts
+    // another task leaves it for a later pump, and one that drops a task keeps it from running.
+    std::vector<Id> due;
+    for (Job& j : waiting_)
+        if (--j.framesLeft <= 0) due.push_back(j.id);
+    for (Id id : due) {
+        auto it = std::find_if(waiting_.begin(), waiting_.end(), [id](const Job& j) { return j.id == id; });
+        if (it == waiting_.end()) continue;
+        Job j = std::move(*it);
+        waiting_.erase(it);
         if (!j.progress->cancelRequested()) j.job(*j.progress);
         j.job = nullptr;
         if (j.done) j.done();

@@ -1,6 +1,7 @@
 #pragma once
-// Tasks for a single-threaded page: each job started runs whole, from its start to its end, in the next
-// pump, on the frame loop's own turn, and its answer is handed back in the same pump.
+// Tasks for a single-threaded page: each job started runs whole, from its start to its end, on the frame
+// loop's own turn, and its answer is handed back in the same pump. A job waits a few frames first, so that
+// what the screen shows for it (a task panel with its line and bar) is drawn before the page stops for it.
 #include <deque>
 #include <memory>
 
@@ -18,11 +19,15 @@ public:
     void dropAll() override { waiting_.clear(); }
 
 private:
+    // A quarter of a second at the page's usual rate: a task panel's opening.
+    static constexpr int kFramesBefore = 15;
+
     struct Job {
         Id id = 0;
         std::shared_ptr<platform::TaskProgress> progress;
         std::function<void(platform::TaskProgress&)> job;
         std::function<void()> done;
+        int framesLeft = kFramesBefore;
     };
     std::deque<Job> waiting_;
     Id next_ = 1;
