@@ -38,7 +38,7 @@ async function main() {
     },
   };
   const stored = (entry) => `(() => {
-    const p = '/data/Sons/Meditation/${entry}.mp3';
+    const p = '/data/app/Sons/Meditation/${entry}.mp3';
     if (!FS.analyzePath(p).exists) return null;
     const b = FS.readFile(p);
     return {size: b.length, hash: (${fnv})(b)};

@@ -72,6 +72,8 @@ std::string dataFolder(platform::Log& log) {
 struct WebServices::Impl {
     Impl()
         : files(dataFolder(log)),
+          // The settings lie beside the data folder, inside the kept folder: whatever flushes the data folder
+          // to the database flushes them too.
           settings(files, log, std::string(kWebStoreDir) + "/settings.json"),
           resources({kWebResourcesDir, kWebPreparedDir}),
           archives([] { return std::make_unique<PageSha256>(); }),
