@@ -23,6 +23,8 @@ packages=(
   # the app in the browser (scripts/web.sh): the web toolchain and the JavaScript parser it runs; the
   # page's SHA-256 (hash.js, with the module it requires)
   emscripten node-acorn node-hash.js node-inherits
+  # the page's fonts, cut to the app's characters and packed as WOFF2 (scripts/make-web-fonts.py)
+  python3-fonttools python3-brotli
   # voice prompts and background tracks (scripts/generate-audio.sh)
   espeak-ng sox libsox-fmt-mp3 lame
   # the desktop's file chooser and dialogs, reminders through notify-send, opening addresses

@@ -13,7 +13,7 @@ const WebSocket = require('ws');
 const types = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css',
   '.json': 'application/json', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
-  '.ttf': 'font/ttf', '.data': 'application/octet-stream',
+  '.ttf': 'font/ttf', '.woff2': 'font/woff2', '.data': 'application/octet-stream',
 };
 
 // Serves `root` on a free port of 127.0.0.1; never a path outside it. `routes` maps a path to a handler

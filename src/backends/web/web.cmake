@@ -87,18 +87,33 @@ set_property(TARGET quorane_web APPEND PROPERTY LINK_DEPENDS "${CMAKE_BINARY_DIR
   "${web_sound_table}" "${QUORANE_WEB_PREPARED}/scenes.json")
 add_dependencies(quorane_web quorane_web_sounds)
 
-# The page, its fonts (from the fonts the system has), its manifest, icons and offline worker.
+# The page, its fonts (from the fonts the system has, as WOFF2: the text fonts cut to the characters the app
+# shows), its manifest, icons and offline worker.
+find_program(QUORANE_PYTHON python3 NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 set(font_dirs /usr/share/fonts/truetype/noto /usr/share/fonts/truetype/material-design-icons-iconfont)
-set(site_fonts NotoSans-Regular NotoSans-Bold NotoSans-Italic NotoSans-BoldItalic NotoSerif-Regular NotoSerif-Bold
-    NotoSerif-Italic NotoSerif-BoldItalic MaterialIcons-Regular)
+set(text_fonts NotoSans-Regular NotoSans-Bold NotoSans-Italic NotoSans-BoldItalic NotoSerif-Regular NotoSerif-Bold
+    NotoSerif-Italic NotoSerif-BoldItalic)
 set(site_files "")
-foreach(font ${site_fonts})
+set(font_sources "")
+set(font_outputs "")
+foreach(font ${text_fonts} MaterialIcons-Regular)
   find_file(font_${font} "${font}.ttf" PATHS ${font_dirs} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-  add_custom_command(OUTPUT "${QUORANE_WEB_SITE}/fonts/${font}.ttf"
-    COMMAND ${CMAKE_COMMAND} -E copy "${font_${font}}" "${QUORANE_WEB_SITE}/fonts/${font}.ttf"
-    DEPENDS "${font_${font}}")
-  list(APPEND site_files "${QUORANE_WEB_SITE}/fonts/${font}.ttf")
+  list(APPEND font_outputs "${QUORANE_WEB_SITE}/fonts/${font}.woff2")
 endforeach()
+foreach(font ${text_fonts})
+  list(APPEND font_sources "${font_${font}}")
+endforeach()
+file(GLOB font_texts "${CMAKE_SOURCE_DIR}/resources/text/*.xml")
+list(APPEND font_texts "${QUORANE_WEB_PREPARED}/scenes.json")
+if(EXISTS "${QUORANE_WEB_PREPARED}/text/bible.verses")
+  list(APPEND font_texts "${QUORANE_WEB_PREPARED}/text/bible.verses")
+endif()
+add_custom_command(OUTPUT ${font_outputs}
+  COMMAND "${QUORANE_PYTHON}" "${CMAKE_SOURCE_DIR}/scripts/make-web-fonts.py" "${QUORANE_WEB_SITE}/fonts"
+    --texts ${font_texts} --text-fonts ${font_sources} --whole-fonts "${font_MaterialIcons-Regular}"
+  DEPENDS ${font_sources} "${font_MaterialIcons-Regular}" ${font_texts} "${CMAKE_SOURCE_DIR}/scripts/make-web-fonts.py"
+  COMMENT "Making the page's fonts")
+list(APPEND site_files ${font_outputs})
 foreach(f index.html site.css manifest.webmanifest)
   add_custom_command(OUTPUT "${QUORANE_WEB_SITE}/${f}"
     COMMAND ${CMAKE_COMMAND} -E copy "${web}/site/${f}" "${QUORANE_WEB_SITE}/${f}" DEPENDS "${web}/site/${f}")

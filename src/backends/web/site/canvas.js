@@ -208,7 +208,7 @@ Module.quorane = (() => {
     await Promise.all(files.map(async (f) => {
       const family = f[0], file = f[1], weight = f[2], style = f[3];
       try {
-        const face = new FontFace(families[family], `url(fonts/${file}.ttf)`, {weight, style});
+        const face = new FontFace(families[family], `url(fonts/${file}.woff2)`, {weight, style});
         await face.load();
         document.fonts.add(face);
       } catch (e) {
