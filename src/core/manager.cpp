@@ -65,8 +65,9 @@ void Manager::awake() {
     // 4. The day index.
     idDia = s.clock->now().dayOfYear();
     LoadJejum();
-    // The day's texts (the advice, the book list, the verse of the day) are read when a screen first asks for
-    // them (dayTexts()): reading the Bible would hold up the first frame.
+    // The day's texts (the advice, the book list, the verse of the day) are read away from the frame: reading
+    // the Bible would hold up the first frame (dayTexts()).
+    if (_MG.size() < 2) startSequence(ReadDayTextsLater());  // a newcomer that goes reads nothing
     LoadManager();
     LoadRelogio();
     // 10. Ask for the notification permission; the answer is not awaited.
@@ -80,8 +81,60 @@ void Manager::LoadJejum() {
     Jejuando = fast->Termino > services().clock->now();
 }
 
+// What the reading task hands back: the scripture resources with the day's texts looked up.
+struct Manager::DayRead {
+    std::unique_ptr<Scripture> scripture;
+    std::string bilhete;
+    std::vector<std::string> books;
+    VerseOfTheDay verse;
+};
+
+// The reading starts once the first frame is drawn, so that it does not compete with it.
+Sequence Manager::ReadDayTextsLater() {
+    co_await NextFrame();
+    co_await NextFrame();
+    if (!textsRead_) readDayTexts();
+}
+
+void Manager::readDayTexts() {
+    auto& s = services();
+    if (!s.tasks || !s.resources || !s.xml || !s.log) return;  // read when first asked for
+    ScripturePaths paths;
+    paths.bible = Biblia;
+    paths.books = Livros;
+    paths.references = Versiculo;
+    paths.advice = Bilhete;
+    const int day = idDia;
+    reading_.start(
+        *s.tasks,
+        [resources = s.resources, xml = s.xml, log = s.log, paths,
+         day](platform::TaskProgress&) -> Result<std::shared_ptr<DayRead>> {
+            auto read = std::make_shared<DayRead>();
+            read->scripture = std::make_unique<Scripture>(*resources, *xml, *log, paths);
+            read->bilhete = read->scripture->dailyAdvice(day);
+            read->books = read->scripture->books();
+            read->verse = read->scripture->verseOfTheDay(day);
+            return read;
+        },
+        [this](Result<std::shared_ptr<DayRead>> read) {
+            if (read && *read && !textsRead_ && !scripture_) takeDayTexts(**read);
+        });
+}
+
+void Manager::takeDayTexts(DayRead& read) {
+    scripture_ = std::move(read.scripture);
+    bilhete = std::move(read.bilhete);
+    books = std::move(read.books);
+    Livro = read.verse.Livro;
+    Capitulo = read.verse.Capitulo;
+    Verse = read.verse.Verse;
+    VersiculoDia = std::move(read.verse.VersiculoDia);
+    textsRead_ = true;
+}
+
 Scripture& Manager::scripture() {
     if (!scripture_) {
+        reading_.abandon();  // asked for before the reading task answered: read here
         ScripturePaths paths;
         paths.bible = Biblia;
         paths.books = Livros;
@@ -102,6 +155,7 @@ const Manager::BibleLabel& Manager::bibleLabel() {
 }
 
 void Manager::ReloadBible() {
+    reading_.abandon();
     scripture_.reset();
     bibleLabel_.reset();
     textsRead_ = false;
@@ -110,6 +164,7 @@ void Manager::ReloadBible() {
 
 Manager& Manager::dayTexts() {
     if (!textsRead_ && awake_) {
+        reading_.abandon();
         textsRead_ = true;
         LoadBilhete();
         LoadBible();

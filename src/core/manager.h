@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/records/records.h"
+#include "platform/tasks.h"
 #include "runtime/scenes.h"
 
 namespace quorane {
@@ -58,8 +59,10 @@ public:
         std::string title, language;
     };
     const BibleLabel& bibleLabel();
-    // The hub with the day's texts read (bilhete, books, Livro, Capitulo, Verse, VersiculoDia): they are read
-    // the first time a screen (or a query) asks for them once the hub is awake, not at start.
+    // The hub with the day's texts read (bilhete, books, Livro, Capitulo, Verse, VersiculoDia). They are read,
+    // with the Bible, as a task that the hub starts once the first frame is drawn, so that neither the first frame nor
+    // a screen's opening waits for them; a screen (or a query) that asks before the task has answered has them read at
+    // once.
     Manager& dayTexts();
     // Reads the Bible anew after one was installed or removed: the book list and the verse of the day follow.
     void ReloadBible();
@@ -69,7 +72,12 @@ public:
     void SaveGeral();
 
 private:
+    struct DayRead;
+    Sequence ReadDayTextsLater();
+    void readDayTexts();
+    void takeDayTexts(DayRead& read);
     std::unique_ptr<Scripture> scripture_;
+    platform::Task<std::shared_ptr<DayRead>> reading_;
     std::optional<BibleLabel> bibleLabel_;
     bool awake_ = false;  // set up in a running app: the texts can be read
     bool textsRead_ = false;
