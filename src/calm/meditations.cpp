@@ -260,11 +260,10 @@ void Meditations::FinalizarMeditation() {
     Finalizado = true;
     finishButton(false);
     Meditando = false;
-    Toast("Concluída", "Sessão finalizada");
-    Save();
+    if (Save()) Toast("Concluída", "Sessão finalizada");
 }
 
-void Meditations::Save() {
+bool Meditations::Save() {
     auto& s = services();
     // The file is replaced whole once the new record is ready, so an interruption leaves the old totals.
     totalMed = saturatingAdd(totalMed, 1);
@@ -281,7 +280,7 @@ void Meditations::Save() {
     }
     recordMed = record.record;
     lastMed = record.last;
-    RecordFile<MomentMed>(s).save(record);
+    return saveWritten(RecordFile<MomentMed>(s).save(record));
 }
 
 void Meditations::OpenPainel() {

@@ -86,7 +86,7 @@ public:
     void PlayClip(platform::ClipHandle clip);  // the playback start step
     void PlayPause();
     void FinalizarMeditation();
-    void Save();
+    bool Save();
     void OpenPainel();
     void BlockOn();
     void BlockOff();

@@ -1,5 +1,7 @@
 #include "core/screen.h"
 
+#include "core/records/record_file.h"
+
 #include <cstdio>
 
 #include "core/manager.h"
@@ -68,6 +70,11 @@ void Screen::openFade() {
 }
 
 void Screen::Toast(const std::string& title, const std::string& text) { startSequence(ShowToast(title, text)); }
+
+bool Screen::saveWritten(const Result<void>& written) {
+    if (!written) Toast("Atenção", saveFailureMessage(written.fileError()));
+    return bool(written);
+}
 
 Sequence Screen::ShowToast(std::string title, std::string text) {
     if (toastAnim) showClearOfTap(scenes(), *toastAnim, toastPlace_);

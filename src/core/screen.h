@@ -55,6 +55,8 @@ public:
     void openFade();
     void Toast(const std::string& title, const std::string& text);
     void CloseToast();
+    // True when a save was written; else the toast says why it was not ("Não foi possível salvar: ...").
+    bool saveWritten(const Result<void>& written);
     void SetAba(int i);
     void Loading(bool on);
     // Display sleep: never while a timed activity screen is open; 15 s when it is left.

@@ -291,7 +291,7 @@ void Pray::MudaTexto() {
 }
 
 void Pray::Finish() {
-    // Only a running session is ended and saved, once.
+    // Only a running session is ended and saved, once (a save that fails says why in the toast).
     if (!Finalizar && Orando) {
         if (Voice) playRandom(fim);
         Voice = false;
@@ -371,7 +371,7 @@ void Pray::showSummary(bool newRecord) {
 
 void Pray::FecharResumo() { animatorOf(PainelResumo).setBool("Open", false); }
 
-void Pray::Save() {
+bool Pray::Save() {
     auto& s = services();
     // The file is replaced whole once the new record is ready (Files::writeAll is atomic), so an
     // interruption leaves the old totals rather than an empty file.
@@ -408,8 +408,9 @@ void Pray::Save() {
     }
     if (RecordTxt) RecordTxt->setText(recordText(record.record));
 
-    RecordFile<MomentPray>(s).save(record);
+    if (!saveWritten(RecordFile<MomentPray>(s).save(record))) return false;
     if (UltimaOracaoTxt) UltimaOracaoTxt->setText(now.format("dd/MM"));
+    return true;
 }
 
 void Pray::Sound() {

@@ -82,7 +82,7 @@ public:
     void Iniciar();
     void MudaTexto();
     void Finish();
-    void Save();
+    bool Save();
     void Sound();
     void BlockOn();
     void BlockOff();

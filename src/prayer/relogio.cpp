@@ -423,9 +423,11 @@ void PropositoRelogio::Notificar(DateTime horario) {
     id = s.notifications->send(note, appChannel().id);
 }
 
-void PropositoRelogio::Save() {
-    RecordFile<RelogioList>(services()).save(lista);
+bool PropositoRelogio::Save() {
+    // Not written, the clock held stays as it is shown (reading the file again would lose it).
+    if (!saveWritten(RecordFile<RelogioList>(services()).save(lista))) return false;
     Load();
+    return true;
 }
 
 void PropositoRelogio::Marcar(Element* box) {
@@ -449,14 +451,13 @@ void PropositoRelogio::markCurrent() {
 
 void PropositoRelogio::Orar() {
     markCurrent();
-    Save();
-    LoadScene("Santuario");
+    if (Save()) LoadScene("Santuario");
 }
 
 void PropositoRelogio::ApenasMarcar() {
     markCurrent();
+    if (!Save()) return;
     Toast("Oração feita", "Graças a Deus!");
-    Save();
     animatorOf(PainelOrar).setBool("Open", false);
 }
 

@@ -70,7 +70,7 @@ public:
     void Output();
     void Iniciar();
     void Notificar(DateTime horario);
-    void Save();
+    bool Save();
     void Marcar(Element* box);
     void Orar();
     void ApenasMarcar();

@@ -183,10 +183,16 @@ void Diario::Deletar() {
 
 void Diario::deleteNote() {
     std::vector<Note>& list = entries();
-    if (current >= 0 && std::size_t(current) < list.size()) list.erase(list.begin() + current);
+    if (current < 0 || std::size_t(current) >= list.size()) return;
+    // The note goes only once the list without it is saved; else it stays, the note tab open.
+    Note kept = std::move(list[std::size_t(current)]);
+    list.erase(list.begin() + current);
+    if (!saveList()) {
+        list.insert(list.begin() + current, std::move(kept));
+        return;
+    }
     Atualizar = false;
     SetAba(0);
-    Save();
     Toast("Nota", "Removida");
 }
 

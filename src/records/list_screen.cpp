@@ -106,11 +106,18 @@ void ListScreen::showNoData() {
     if (noData) noData->setActive(entryCount() == 0);
 }
 
-void ListScreen::saveList() {
-    writeList();
+bool ListScreen::saveList() {
+    auto written = writeList();
+    if (!written) {
+        saveFailed(written);
+        return false;
+    }
     showNoData();
     startReload();
+    return true;
 }
+
+void ListScreen::saveFailed(const Result<void>& written) { saveWritten(written); }
 
 void ListScreen::Save() { saveList(); }
 
@@ -121,10 +128,16 @@ void ListScreen::CheckPesquisa() {
 void ListScreen::detailOpened() { openedState_ = detailState(); }
 
 void ListScreen::saved(const std::string& toastTitle, const std::string& toastText) {
+    if (!saveList()) {
+        if (!Atualizar && entryCount() > 0) {
+            Atualizar = true;
+            current = int(entryCount() - 1);
+        }
+        return;
+    }
     Toast(toastTitle, toastText);
     boxes_.clearSearch();
     SetAba(0);
-    Save();
 }
 
 bool ListScreen::firstPrayer(Element* button) {
@@ -174,8 +187,8 @@ void ListScreen::savePickedPhoto(std::size_t i) {
     if (auto name = photos_->savePicked()) setPhotoOf(i, *name);
 }
 
-void ListScreen::deletePhotoOf(std::size_t i) {
-    if (photos_) photos_->remove(photoOf(i));
+void ListScreen::removePhoto(const std::optional<std::string>& photo) {
+    if (photos_) photos_->remove(photo);
 }
 
 }  // namespace quorane

@@ -85,7 +85,7 @@ protected:
     // Reads the record file, which exists, into the screen's root record; false (the list kept) when it cannot
     // be read.
     virtual bool readList() = 0;
-    virtual bool writeList() = 0;
+    virtual Result<void> writeList() = 0;
     virtual std::size_t entryCount() const = 0;
     virtual nlohmann::json rootJson() const = 0;
     // Per screen.
@@ -113,8 +113,11 @@ protected:
     void open();
     // The reload sequence: read the file, 1 s pause behind the loading panel, rebuild the boxes.
     void startReload();
-    // Writes the record file, shows `noData` for an empty list and starts a reload.
-    void saveList();
+    // Writes the record file, shows `noData` for an empty list and starts a reload; false when the file could
+    // not be written: the list held and the boxes shown stay as they are, and the toast says why.
+    bool saveList();
+    // The toast of a save that failed.
+    void saveFailed(const Result<void>& written);
     void showNoData();
     bool detailTabOpen() const;
     // The index of the entry whose box holds a control.
@@ -124,7 +127,9 @@ protected:
     void detailOpened();
     // Deleting the entry in the detail tab, after the question.
     void askDelete(std::function<void()> deleteEntry);
-    // After the detail tab's entry was changed or added: the toast, the search emptied, the list tab, the save.
+    // After the detail tab's entry was changed or added: the save, then the toast, the search emptied and the
+    // list tab. A save that fails leaves the detail tab open with what it shows, and the entry in the list held
+    // (an added one is from then on the entry the tab edits), so that saving again tries again.
     void saved(const std::string& toastTitle, const std::string& toastText);
     // A prayer button pressed once since the entry was opened; false when this opening has one already.
     bool firstPrayer(Element* button);
@@ -132,8 +137,8 @@ protected:
 
     // Saves the photo picked for entry i under a new name (when one was picked).
     void savePickedPhoto(std::size_t i);
-    // Deletes the photo file of entry i, when there is one.
-    void deletePhotoOf(std::size_t i);
+    // Deletes a photo file, when there is one.
+    void removePhoto(const std::optional<std::string>& photo);
 
     const ListScreenSetup& setup_;
 

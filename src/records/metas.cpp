@@ -120,7 +120,7 @@ void Metas::Concluir(Element* box) {
     if (!index) return;
     Element* marker = concludedMarker(boxes().boxAround(box));
     const bool concluded = marker ? !marker->active() : !entryAt(*index)->Concluida;
-    setConcluded(*index, marker, concluded);
+    if (!setConcluded(*index, marker, concluded)) return;
     if (!concluded) {
         concludedLast_.reset();
         Toast(kToastTitle, "Desmarcada");
@@ -132,10 +132,16 @@ void Metas::Concluir(Element* box) {
     }
 }
 
-void Metas::setConcluded(std::size_t index, Element* marker, bool concluded) {
+bool Metas::setConcluded(std::size_t index, Element* marker, bool concluded) {
     if (marker) marker->setActive(concluded);
     entryAt(index)->Concluida = concluded;
-    writeList();
+    auto written = writeList();
+    if (written) return true;
+    // Not saved: the goal stays as it was, and the toast says why.
+    if (marker) marker->setActive(!concluded);
+    entryAt(index)->Concluida = !concluded;
+    saveFailed(written);
+    return false;
 }
 
 // A stray tap concludes nothing: an open goal asks first.
@@ -162,7 +168,7 @@ void Metas::DesfazerConclusao() {
     const std::size_t index = *concludedLast_;
     concludedLast_.reset();
     Element* box = boxes().boxOf(index);
-    setConcluded(index, concludedMarker(box), false);
+    if (!setConcluded(index, concludedMarker(box), false)) return;
     playConfetti(false);
     animatorOf(painelInfo).setBool("Open", false);
     Toast(kToastTitle, "Desfeito: a meta continua em aberto");

@@ -53,7 +53,8 @@ protected:
 
 private:
     void playConfetti(bool on);
-    void setConcluded(std::size_t index, Element* marker, bool concluded);
+    // False when it could not be saved: then the goal is left as it was.
+    bool setConcluded(std::size_t index, Element* marker, bool concluded);
 
     std::optional<std::size_t> concludedLast_;  // the goal the conclusion toast can undo
 };

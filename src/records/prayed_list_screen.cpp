@@ -66,8 +66,8 @@ auto PrayedListScreen<Root, ListField>::pray() -> Entry* {
     ListScreen::setText(LastTxt, now.format("dd/MM"));
     prayed(*e);
     // The reload may re-sort the list under the open tab; `current` follows the entry to its new place.
-    this->Save();
-    this->detailOpened();  // the prayer is saved: nothing of it is left to lose
+    // Saved, nothing of the prayer is left to lose; not saved, it is held and the next save writes it.
+    if (this->saveList()) this->detailOpened();
     return this->entryAt(std::size_t(this->current));
 }
 

@@ -46,11 +46,17 @@ auto RecordListScreen<Root, ListField>::savedEntry(bool& edited) -> Entry& {
 template <class Root, auto ListField>
 void RecordListScreen<Root, ListField>::deleteCurrent(const std::string& toastTitle, const std::string& toastText) {
     if (!currentEntry()) return;
-    deletePhotoOf(std::size_t(current));
+    // The entry and its photo go only once the list without it is saved; else it stays, the detail tab open.
+    const std::optional<std::string> photo = photoOf(std::size_t(current));
+    Entry kept = std::move(*currentEntry());
     entries().erase(entries().begin() + current);
+    if (!saveList()) {
+        entries().insert(entries().begin() + current, std::move(kept));
+        return;
+    }
+    removePhoto(photo);
     Atualizar = false;
     SetAba(0);
-    Save();
     Toast(toastTitle, toastText);
 }
 
@@ -93,7 +99,7 @@ bool RecordListScreen<Root, ListField>::readList() {
 }
 
 template <class Root, auto ListField>
-bool RecordListScreen<Root, ListField>::writeList() {
+Result<void> RecordListScreen<Root, ListField>::writeList() {
     entries();
     return RecordFile<Root>(services()).save(root);
 }

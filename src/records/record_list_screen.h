@@ -40,7 +40,7 @@ protected:
     std::size_t entryCount() const override;
     bool recordExists() const override;
     bool readList() override;
-    bool writeList() override;
+    Result<void> writeList() override;
     nlohmann::json rootJson() const override;
 };
 

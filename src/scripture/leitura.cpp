@@ -176,17 +176,22 @@ void Leitura::Check() {
     if (idTexto < 0 || std::size_t(idTexto) >= plan().size() || isRead(idTexto)) return;
     if (!idLido.lista) idLido.lista.emplace();
     idLido.lista->push_back(idTexto);
-    if (std::size_t(idTexto) < entries_.size()) showMark(entries_[std::size_t(idTexto)], true);
-    concluirAccepts(false);
-    saveRead();
-    Toast("Leitura", "Finalizada");
+    if (saveRead()) {
+        if (std::size_t(idTexto) < entries_.size()) showMark(entries_[std::size_t(idTexto)], true);
+        concluirAccepts(false);
+        Toast("Leitura", "Finalizada");
+        return;
+    }
+    // Not saved: the passage stays unread, and marking it again tries again.
+    auto& l = *idLido.lista;
+    l.erase(std::remove(l.begin(), l.end(), idTexto), l.end());
 }
 
-void Leitura::saveRead() {
+bool Leitura::saveRead() {
     auto& l = *idLido.lista;
     std::sort(l.begin(), l.end());
     l.erase(std::unique(l.begin(), l.end()), l.end());  // a file written elsewhere may repeat an entry
-    RecordFile<Read>(services()).save(idLido);
+    return saveWritten(RecordFile<Read>(services()).save(idLido));
 }
 
 void Leitura::CheckPesquisa() {

@@ -59,7 +59,7 @@ private:
     void showMark(Element* entry, bool on);
     // The button that marks the open passage: it accepts taps, or shows the passage as read.
     void concluirAccepts(bool on);
-    void saveRead();
+    bool saveRead();
 
     std::vector<Element*> entries_;   // the list entries in plan order
     std::unique_ptr<Scripture> own_;  // when there is no data hub, or the set-up names another plan

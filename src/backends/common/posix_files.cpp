@@ -19,9 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string errnoText() { return std::generic_category().message(errno); }
 
-Error failure(const std::string& what, const std::string& path) { return Error{what + " " + path + ": " + errnoText()}; }
+Error failure(const std::string& what, const std::string& path) {
+    const int code = errno;
+    return Error{what + " " + path + ": " + std::generic_category().message(code), fileErrorOf(code)};
+}
 
 }  // namespace
 
@@ -44,7 +46,8 @@ bool PosixFiles::dirExists(const std::string& path) const {
 Result<void> PosixFiles::createDir(const std::string& path) {
     std::error_code ec;
     fs::create_directories(path, ec);
-    if (ec && !fs::is_directory(path)) return Error{"cannot create the folder " + path + ": " + ec.message()};
+    if (ec && !fs::is_directory(path))
+        return Error{"cannot create the folder " + path + ": " + ec.message(), fileErrorOf(ec.value())};
     return {};
 }
 
@@ -79,7 +82,7 @@ bool PosixFiles::isTemporaryName(const std::string& name) {
 
 Result<void> PosixFiles::writeAll(const std::string& path, std::span<const std::uint8_t> bytes) {
     auto stream = PosixWriteStream::open(path);
-    if (!stream) return Error{stream.error()};
+    if (!stream) return stream.failure();
     if (auto written = (*stream)->write(bytes); !written) return written;
     return (*stream)->commit();
 }
@@ -156,7 +159,7 @@ Result<std::unique_ptr<platform::ReadStream>> PosixFiles::openRead(const std::st
 
 Result<std::unique_ptr<platform::WriteStream>> PosixFiles::openWrite(const std::string& path) {
     auto stream = PosixWriteStream::open(path);
-    if (!stream) return Error{stream.error()};
+    if (!stream) return stream.failure();
     return std::unique_ptr<platform::WriteStream>(std::move(*stream));
 }
 

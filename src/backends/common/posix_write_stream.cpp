@@ -11,7 +11,8 @@ namespace quorane::backend {
 namespace {
 
 Error failure(const std::string& what, const std::string& path) {
-    return Error{what + " " + path + ": " + std::generic_category().message(errno)};
+    const int code = errno;
+    return Error{what + " " + path + ": " + std::generic_category().message(code), fileErrorOf(code)};
 }
 
 // The folder and the name of a path ("a/b.dat" -> "a", "b.dat"; "b.dat" -> ".", "b.dat").
@@ -49,6 +50,18 @@ Result<std::string> writeTarget(const std::string& path) {
 
 }  // namespace
 
+platform::FileError fileErrorOf(int code) {
+    switch (code) {
+    case ENOSPC:
+    case EDQUOT: return platform::FileError::NoSpace;
+    case EACCES:
+    case EPERM:
+    case EROFS: return platform::FileError::NotPermitted;
+    case EISDIR: return platform::FileError::IsFolder;
+    default: return platform::FileError::Other;
+    }
+}
+
 void syncFolder(const std::string& dir) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -59,17 +72,19 @@ void syncFolder(const std::string& dir) {
 Result<std::unique_ptr<PosixWriteStream>> PosixWriteStream::open(const std::string& path) {
     // A symbolic link stays a link: what it points to is replaced, in that file's own folder.
     auto target = writeTarget(path);
-    if (!target) return Error{target.error()};
+    if (!target) return target.failure();
     std::string dir, name;
     split(*target, dir, name);
     if (name.empty()) return Error{"cannot write " + path + ": not a file name"};
     struct stat old {};
     const bool replacing = ::stat(target->c_str(), &old) == 0;
     // Only a regular file is ever replaced: a device, a pipe or a folder at the path is left as it is.
-    if (replacing && !S_ISREG(old.st_mode)) return Error{path + " is not a regular file, and is left as it is"};
+    if (replacing && !S_ISREG(old.st_mode))
+        return Error{path + " is not a regular file, and is left as it is",
+                     S_ISDIR(old.st_mode) ? platform::FileError::IsFolder : platform::FileError::Other};
     // Nor a file that cannot be read: whatever it holds was never seen, so it cannot be known to be replaceable.
     if (replacing && ::access(target->c_str(), R_OK) != 0)
-        return Error{path + " cannot be read, so it is not replaced"};
+        return Error{path + " cannot be read, so it is not replaced", platform::FileError::NotPermitted};
     // A short temporary name, whatever the length of the final one, so that every name the file system
     // takes can be written.
     std::string temp = (dir == "/" ? "" : dir) + "/.tmp-XXXXXX";

@@ -35,6 +35,9 @@ private:
     int fd_ = -1;
 };
 
+// The cause of a failed write, from its errno.
+platform::FileError fileErrorOf(int code);
+
 // Makes a rename inside `dir` durable. Some file systems cannot sync a folder; the rename stands anyway.
 void syncFolder(const std::string& dir);
 

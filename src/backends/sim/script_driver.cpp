@@ -1,5 +1,7 @@
 #include "backends/sim/script_driver.h"
 
+#include "backends/sim/sim_files.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +13,7 @@
 
 #include "backends/common/paths.h"
 #include "backends/sim/sim_app.h"
+#include "backends/sim/sim_files.h"
 #include "core/records/record_file.h"
 #include "runtime/animator.h"
 #include "platform/audio.h"
@@ -391,6 +394,9 @@ private:
             // env NAME [VALUE]: the device's environment variable (an address setting); without a value it is unset.
             if (n == 2) device_->system.env[w[1].text] = w[2].text;
             else device_->system.env.erase(w[1].text);
+        } else if (c == "disk" && n == 2 && w[1].text == "full" && (w[2].text == "on" || w[2].text == "off")) {
+            // disk full on|off: every write to the device's files fails as on a full disk, or works again.
+            device_->simFiles->setFull(w[2].text == "on");
         } else if (c == "open" && n == 1 && (w[1].text == "ok" || w[1].text == "fail")) {
             device_->system.opens = w[1].text == "ok";
         } else if (c == "notify" && n == 1 && (w[1].text == "on" || w[1].text == "off")) {

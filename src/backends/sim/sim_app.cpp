@@ -6,7 +6,7 @@
 #include "backends/common/memory_settings.h"
 #include "backends/common/module_library_repositories.h"
 #include "backends/common/pool_tasks.h"
-#include "backends/common/posix_files.h"
+#include "backends/sim/sim_files.h"
 #include "backends/common/lib_archives.h"
 #include "backends/common/pugi_xml.h"
 #include "backends/common/slice_tasks.h"
@@ -16,9 +16,10 @@
 namespace quorane::backend {
 
 SimDevice::SimDevice(SimOptions options) : options_(std::move(options)) {
-    auto posixFiles = std::make_unique<PosixFiles>(options_.dataDir);
+    auto posixFiles = std::make_unique<SimFiles>(options_.dataDir);
     for (const std::string& stale : posixFiles->removeStaleTemporaryFiles())
         log.line("removed the temporary file of an interrupted save: " + stale);
+    simFiles = posixFiles.get();
     files = std::move(posixFiles);
     settings = std::make_unique<MemorySettings>();
     if (options_.installDir.empty()) {

@@ -19,6 +19,8 @@
 
 namespace quorane::backend {
 
+class SimFiles;
+
 struct SimOptions {
     std::string dataDir;                     // the app data folder (must exist)
     std::vector<std::string> resourceDirs;   // overlay first, then the built-in folders
@@ -53,6 +55,7 @@ public:
     SimPermissions permissions;
     SimSystem system;
     std::unique_ptr<platform::Files> files;
+    SimFiles* simFiles = nullptr;  // the same files, whose disk a script can fill
     std::unique_ptr<platform::Settings> settings;
     std::unique_ptr<platform::Resources> resources;
     std::unique_ptr<platform::Culture> culture;

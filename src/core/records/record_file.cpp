@@ -32,6 +32,15 @@ Result<void> writeRecord(platform::Files& files, platform::Serializer&, const st
     return (*stream)->commit();
 }
 
+std::string saveFailureMessage(platform::FileError cause) {
+    switch (cause) {
+    case platform::FileError::NoSpace: return "Não foi possível salvar: o disco está cheio";
+    case platform::FileError::NotPermitted: return "Não foi possível salvar: sem permissão para escrever";
+    case platform::FileError::IsFolder: return "Não foi possível salvar: há uma pasta no lugar do arquivo";
+    default: return "Não foi possível salvar: erro ao gravar o arquivo";
+    }
+}
+
 std::string keepDamagedFile(platform::Files& files, platform::Log& log, const std::string& path,
                             const std::string& reason, const platform::Clock* clock) {
     const std::string base = path + ".damaged-" + stamp(files, path, clock);

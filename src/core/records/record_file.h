@@ -121,7 +121,8 @@ struct RecordFileName<Read> {
 //   - load() gives nothing for a missing file (no data yet, not an error); a file that cannot be decoded,
 //     or holds another record class, is logged once and kept aside under a name stamped with the
 //     platform clock, and gives nothing too;
-//   - save() replaces the file whole and logs a failure in one form.
+//   - save() replaces the file whole and logs a failure in one form; the failure's cause is kept for the
+//     message the user sees (saveFailureMessage).
 template <class T>
 class RecordFile {
 public:
@@ -139,10 +140,10 @@ public:
         return std::move(*read);
     }
 
-    bool save(const T& record) const {
+    Result<void> save(const T& record) const {
         auto written = writeRecord(*s_.files, *s_.serializer, path(), AnyRecord{record});
         if (!written) s_.log->line("Erro: " + std::string(name()) + " was not saved: " + written.error());
-        return bool(written);
+        return written;
     }
 
     // Deletes the file when it exists; true when it is gone.
@@ -157,6 +158,9 @@ public:
 private:
     platform::Services& s_;
 };
+
+// What the user is told when a save failed: "Não foi possível salvar: " and the cause, in the user's words.
+std::string saveFailureMessage(platform::FileError cause);
 
 // The JSON form: {"$class": "Note", field: value ...}; time spans as ticks, date-times as
 // "YYYY-MM-DDTHH:MM:SS.fffffff" (local), null strings and lists as null, lists as arrays.

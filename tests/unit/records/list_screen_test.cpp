@@ -52,10 +52,10 @@ protected:
         list = *stored;
         return true;
     }
-    bool writeList() override {
+    Result<void> writeList() override {
         stored = list;
         ++writes;
-        return true;
+        return {};
     }
     std::size_t entryCount() const override { return list.size(); }
     nlohmann::json rootJson() const override { return list; }

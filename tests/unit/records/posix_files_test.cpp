@@ -39,6 +39,20 @@ TEST(PosixFilesTest, ReplacesFilesWhole) {
     EXPECT_TRUE(files.readAll(p).value().empty());
 }
 
+// A failed write names its cause, for the message the user is shown.
+TEST(PosixFilesTest, AFailedWriteNamesItsCause) {
+    ScratchDir dir;
+    backend::PosixFiles files(dir.path());
+    ASSERT_TRUE(files.createDir(dir.path() + "/Notas.dat").ok());
+    auto onFolder = files.writeAll(dir.path() + "/Notas.dat", bytesOf("x"));
+    EXPECT_EQ(onFolder.fileError(), platform::FileError::IsFolder);
+    EXPECT_TRUE(files.dirExists(dir.path() + "/Notas.dat"));
+    auto streamOnFolder = files.openWrite(dir.path() + "/Notas.dat");
+    EXPECT_EQ(streamOnFolder.fileError(), platform::FileError::IsFolder);
+    auto missing = files.writeAll(dir.path() + "/missing/Livro.dat", bytesOf("x"));
+    EXPECT_EQ(missing.fileError(), platform::FileError::Other);
+}
+
 TEST(PosixFilesTest, AFailedWriteLeavesTheOldFile) {
     ScratchDir dir;
     backend::PosixFiles files(dir.path());

@@ -95,6 +95,28 @@ TEST(Relogio, MarkingTheCurrentSlotSavesItAndMovesTheNextHour) {
     EXPECT_EQ(r.status, 0) << r.last();
 }
 
+// A mark that cannot be written (a full disk) says why and leaves the panel open; marking again once there is
+// room saves it.
+TEST(Relogio, AMarkThatCannotBeSavedSaysSoAndIsSavedNextTime) {
+    DataFolder data;
+    data.write("/relogio.dat", clockOf11March());
+    AppRun r = openClockAt(data, "2025-03-11T12:10:00",
+                           "tap " + action(2) + "\n"
+                           "disk full on\n"
+                           "tap btnApenasMarcar\n"
+                           "expect get toastAnim/0 /text \"Atenção\"\n"
+                           "expect get toastAnim/1 /text \"Não foi possível salvar: o disco está cheio\"\n"
+                           "expect anim PainelOrar /bools/Open true\n"
+                           "expect record /relogio.dat /Proposito/check [false,true,false,false]\n"
+                           "expect field lista /value/Proposito/check [false,true,true,false]\n"
+                           "disk full off\n"
+                           "tap btnApenasMarcar\n"
+                           "expect get toastAnim/1 /text \"Graças a Deus!\"\n"
+                           "expect record /relogio.dat /Proposito/check [false,true,true,false]\n"
+                           "expect anim PainelOrar /bools/Open false\n");
+    EXPECT_EQ(r.status, 0) << r.last();
+}
+
 TEST(Relogio, PrayingForTheCurrentSlotSavesItAndOpensTheSanctuary) {
     DataFolder data;
     data.write("/relogio.dat", clockOf11March());
