@@ -20,11 +20,11 @@ std::string stamp(const platform::Files& files, const std::string& path, const p
 Result<void> writeRecord(platform::Files& files, platform::Serializer&, const std::string& path,
                          const AnyRecord& record) {
     auto stream = files.openWrite(path);
-    if (!stream) return Error{stream.error()};
+    if (!stream) return stream.failure();
     std::optional<Error> writeError;
     auto encoded = encodeRecord(record, [&](std::span<const std::uint8_t> piece) -> Result<void> {
         auto written = (*stream)->write(piece);
-        if (!written) writeError = Error{written.error()};
+        if (!written) writeError = written.failure();
         return written;
     });
     if (writeError) return *writeError;
