@@ -59,6 +59,10 @@ def write(font, path):
 def main():
     out, groups = arguments(sys.argv[1:])
     os.makedirs(out, exist_ok=True)
+    # Fonts an older build left as they were (TrueType) are not part of the site any more.
+    for name in os.listdir(out):
+        if name.endswith(".ttf"):
+            os.remove(os.path.join(out, name))
     chars = characters(groups["--texts"])
     options = subset.Options()
     options.layout_features = ["*"]
