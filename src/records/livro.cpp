@@ -1,5 +1,8 @@
 #include "records/livro.h"
 
+#include <algorithm>
+
+#include "core/intro.h"
 #include "platform/clock.h"
 #include "platform/culture.h"
 #include "platform/random.h"
@@ -130,6 +133,8 @@ void Livro::AbrirNome(Element* box) {
 void Livro::openName(std::size_t index) {
     const Nomes* n = openEntry(index);
     if (!n) return;
+    if (Element* label = btnOrar ? btnOrar->child(0) : nullptr)
+        if (auto* words = label->behaviour<Idioma>()) words->MudarIdioma();
     setText(Pedido, n->pedido.value_or(""));
     setText(Nome, n->nome.value_or(""));
     showSeals(n->prayers);
@@ -151,7 +156,12 @@ void Livro::Salvar() {
 
 // The box's count goes up at once; lit seals are never unlit here.
 void Livro::Orar() {
-    if (const Nomes* n = pray()) showSeals(n->prayers);
+    if (const Nomes* n = pray()) {
+        showSeals(n->prayers);
+        static const char* const kPrayed[] = {"Você já orou por esta pessoa agora", "You have just prayed for them",
+                                              "Ya oraste por esta persona ahora"};
+        if (Element* label = btnOrar ? btnOrar->child(0) : nullptr) label->setText(kPrayed[std::clamp(language(), 0, 2)]);
+    }
 }
 
 void Livro::prayed(const Nomes& n) {

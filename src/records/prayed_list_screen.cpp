@@ -28,6 +28,7 @@ std::string PrayedListScreen<Root, ListField>::lastPrayer(DateTime last) {
 template <class Root, auto ListField>
 void PrayedListScreen<Root, ListField>::openNewEntry() {
     this->SetAba(1);
+    scrollDetailToTop();
     ListScreen::setText(LastTxt, "-");
     ListScreen::setText(CountTxt, "-");
     if (btnOrar) btnOrar->setActive(false);
@@ -39,11 +40,17 @@ void PrayedListScreen<Root, ListField>::openNewEntry() {
 }
 
 template <class Root, auto ListField>
+void PrayedListScreen<Root, ListField>::scrollDetailToTop() {
+    if (Element* detail = this->Abas ? this->Abas->child(1) : nullptr) detail->setScrollY(0);
+}
+
+template <class Root, auto ListField>
 auto PrayedListScreen<Root, ListField>::openEntry(std::size_t i) -> const Entry* {
     const Entry* e = this->entryAt(i);
     if (!e) return nullptr;
     this->current = int(i);
     this->SetAba(1);
+    scrollDetailToTop();
     ListScreen::setText(LastTxt, lastPrayer(e->ultimaOracao));
     ListScreen::setText(CountTxt, std::to_string(e->prayers));
     PhotoSlot& photos = this->photos();

@@ -33,6 +33,8 @@ protected:
     // The detail tab for a new entry: "-" for both figures, no prayer or delete button, the default picture.
     // The screen empties its own fields, then calls detailOpened().
     void openNewEntry();
+    // The detail tab (the second of `Abas`) scrolled back to its top.
+    void scrollDetailToTop();
     // The detail tab for entry i: its figures and photo, both buttons. The screen fills its own fields, then
     // calls detailOpened(). Null when there is no such entry.
     const Entry* openEntry(std::size_t i);
