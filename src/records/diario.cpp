@@ -36,6 +36,7 @@ void Diario::describe(Reflect& r) {
     r.field("Titulo", Titulo);
     r.field("Texto", Texto);
     r.field("TitleTxt", TitleTxt);
+    r.field("PreviewCard", PreviewCard);
     r.field("TextoTxt", TextoTxt);
     r.field("Data", Data);
     r.field("btnDeletar", btnDeletar);
@@ -57,7 +58,11 @@ void Diario::awake() { cores = parsePalette(coresSetup_); }
 void Diario::opened() {
     if (parentColors) {
         for (std::size_t i = 0; i < parentColors->childCount(); ++i)
-            if (i < cores.size()) parentColors->child(i)->setColor(cores[i].Primary);
+            if (i < cores.size()) {
+                parentColors->child(i)->setColor(cores[i].Primary);
+                // The check mark in the colour the swatch's notes are written in, readable on it.
+                if (Element* mark = parentColors->child(i)->child(0)) mark->setColor(cores[i].Secondary);
+            }
     }
 }
 
@@ -91,6 +96,26 @@ void Diario::fillBox(Element& box, std::size_t i) {
         if (c) date->setTextColor(c->Secondary);
     }
     if (Element* icon = BoxList::part(&box, "BoxIcon"); icon && c) icon->setColor(c->Secondary);
+    // The title above the text; a note without one gives the text the whole card.
+    const std::string title = note.titulo.value_or("");
+    const bool titled = !title.empty() && title != kNoTitle;
+    if (Element* heading = BoxList::part(&box, "BoxTitle")) {
+        heading->setActive(titled);
+        heading->setText(titled ? title : std::string());
+        if (c) heading->setTextColor(c->Secondary);
+    }
+    if (Element* text = BoxList::part(&box, "BoxText")) {
+        text->setY(titled ? 70 : 0);
+        text->setH(titled ? 160 : 230);
+    }
+}
+
+void Diario::showColour(int id) {
+    const Colores* c = pair(id);
+    if (!c) return;
+    if (PreviewCard) PreviewCard->setColor(c->Primary);
+    if (TitleTxt) TitleTxt->setTextColor(c->Secondary);
+    if (TextoTxt) TextoTxt->setTextColor(c->Secondary);
 }
 
 std::vector<std::string> Diario::searchedFields(std::size_t i) const {
@@ -117,6 +142,7 @@ void Diario::NovaNota() {
     if (Data) Data->setActive(false);
     Atualizar = false;
     markSwatch(0);
+    showColour(0);
     detailOpened();
 }
 
@@ -131,6 +157,7 @@ void Diario::AbrirNota(Element* box) {
     setText(Texto, note.texto.value_or(""));
     idColorAtual = note.idColor;
     markSwatch(idColorAtual);
+    showColour(idColorAtual);
     if (Data) {
         Data->setActive(true);
         setText(Data->find("DataTxt"), note.data.format("dd/MM | HH:mm"));
@@ -147,6 +174,7 @@ void Diario::SetColor(Element* box) {
     idColorAtual = int(*id);
     markSwatch(-1);
     if (Element* mark = box->child(0)) mark->setActive(true);
+    showColour(idColorAtual);
 }
 
 void Diario::Salvar() {

@@ -25,6 +25,7 @@ public:
     Element* Titulo = nullptr;
     Element* Texto = nullptr;
     Element* TitleTxt = nullptr;
+    Element* PreviewCard = nullptr;  // the preview, in the note's colours
     Element* TextoTxt = nullptr;
     Element* Data = nullptr;
     Element* btnDeletar = nullptr;
@@ -58,6 +59,8 @@ private:
     void deleteNote();
     const Colores* pair(int id) const;
     void markSwatch(int id);
+    // The preview card in colour pair `id`: its background and its text.
+    void showColour(int id);
 
     nlohmann::json coresSetup_;
 };
