@@ -101,6 +101,8 @@ void PropositoRelogio::describe(Reflect& r) {
     r.field("Falha", Falha);
     r.op("Load", &PropositoRelogio::Load);
     r.op("SetModelo", [](PropositoRelogio& p, std::optional<int> i) { p.SetModelo(i.value_or(kPresetModel)); });
+    r.op("Comecar", &PropositoRelogio::Comecar);
+    r.field("comecaHoje", comecaHoje);
     r.op("SetAbaCriar", &PropositoRelogio::SetAbaCriar);
     r.op("Output", &PropositoRelogio::Output);
     r.op("Iniciar", &PropositoRelogio::Iniciar);
@@ -156,8 +158,12 @@ void PropositoRelogio::start() {
 
 DateTime PropositoRelogio::now() const { return services().clock->now(); }
 
+// The slots from the clock's first hour to the end of its day: a whole day from midnight, the rest of it
+// from a later hour.
 int PropositoRelogio::slotCount(const RelogioOracao& clock) {
-    return clock.intervalo > 0 ? 24 / clock.intervalo : 0;
+    if (clock.intervalo <= 0) return 0;
+    const int hours = 24 - std::clamp(clock.data.hour(), 0, 23);
+    return (hours + clock.intervalo - 1) / clock.intervalo;
 }
 
 int PropositoRelogio::slotHour(const RelogioOracao& clock, int i) {
@@ -190,7 +196,10 @@ void PropositoRelogio::SetModelo(int i) {
     RelogioOracao& clock = lista.Proposito;
     std::vector<OptString> nomes;
     std::vector<bool> check;
-    clock.data = now().date().addDays(1);
+    // Today from the next whole hour while one is left in the day, else tomorrow from midnight.
+    const int next = now().hour() + 1;
+    comecaHoje = comecaHoje && next < 24;
+    clock.data = comecaHoje ? now().date().addHours(next) : now().date().addDays(1);
     clock.intervalo = i;
     const int n = slotCount(clock);
 
@@ -236,6 +245,31 @@ void PropositoRelogio::SetModelo(int i) {
     clock.nomes = std::move(nomes);
     clock.check = std::move(check);
     markModel(i);
+    showStart();
+}
+
+void PropositoRelogio::Comecar(bool today) {
+    comecaHoje = today;
+    SetModelo(lista.Proposito.intervalo);
+}
+
+// The two starts, the chosen one highlighted; today's is offered while an hour is left in the day.
+void PropositoRelogio::showStart() {
+    const int next = now().hour() + 1;
+    if (Element* hoje = scenes().findElement("btnHoje")) {
+        hoje->setActive(next < 24);
+        hoje->setColor(comecaHoje ? BoxSelect : BoxUnselect);
+        if (Element* t = hoje->child(0)) t->setText("Hoje, desde " + label(next));
+    }
+    if (Element* amanha = scenes().findElement("btnAmanha")) amanha->setColor(comecaHoje ? BoxUnselect : BoxSelect);
+}
+
+std::string PropositoRelogio::startText() const {
+    const RelogioOracao& clock = lista.Proposito;
+    if (clock.data.date() == now().date())
+        return "Seu Relógio de Oração começará hoje (" + clock.data.format("dd/MM") + ") às " + label(clock.data.hour()) +
+               ".";
+    return "Seu Relógio de Oração começará amanhã (" + now().addDays(1).format("dd/MM") + ") a partir da meia-noite.";
 }
 
 // The chosen model's button takes the highlight colour.
@@ -342,7 +376,8 @@ void PropositoRelogio::Load() {
     case Day::Before:
         acabou.setBool("Open", !acabou.getBool("Open"));
         text(TextPainelAcabou,
-             "Seu <b>relógio de oração</b> iniciará em " + clock.data.format("dd/MM") + " à meia-noite");
+             "Seu <b>relógio de oração</b> iniciará em " + clock.data.format("dd/MM") +
+                 (clock.data.hour() == 0 ? std::string(" à meia-noite") : " às " + label(clock.data.hour())));
         if (manager) manager->Relogio = false;
         break;
     }
@@ -370,9 +405,7 @@ void PropositoRelogio::SetAbaCriar(bool b) {
         --idAba;
     }
     animatorOf(Abas).setInteger("idAba", idAba);
-    if (idAba == 2)
-        text(textoUltimaAba, "Seu Relógio de Oração começará amanhã (" + now().addDays(1).format("dd/MM") +
-                                 ") a partir da meia-noite.");
+    if (idAba == 2) text(textoUltimaAba, startText());
     showTitle(idAba);
 }
 

@@ -66,7 +66,12 @@ public:
 
     void Load();
     void SetModelo(int i);
+    // The clock starts today at the next whole hour (true) or tomorrow at midnight (false).
+    void Comecar(bool today);
+    bool comecaHoje = false;
     void SetAbaCriar(bool b);
+    void showStart();
+    std::string startText() const;
     void Output();
     void Iniciar();
     void Notificar(DateTime horario);
