@@ -158,12 +158,13 @@ void PropositoRelogio::start() {
 
 DateTime PropositoRelogio::now() const { return services().clock->now(); }
 
-// The slots from the clock's first hour to the end of its day: a whole day from midnight, the rest of it
-// from a later hour.
+// The slots of the clock's day: from midnight, the day's hours divided by the interval (a 5-hour clock has
+// 0h, 5h, 10h and 15h); from a later hour, every slot from that hour that still falls within the day.
 int PropositoRelogio::slotCount(const RelogioOracao& clock) {
     if (clock.intervalo <= 0) return 0;
-    const int hours = 24 - std::clamp(clock.data.hour(), 0, 23);
-    return (hours + clock.intervalo - 1) / clock.intervalo;
+    const int start = std::clamp(clock.data.hour(), 0, 23);
+    if (start == 0) return 24 / clock.intervalo;
+    return (24 - start + clock.intervalo - 1) / clock.intervalo;
 }
 
 int PropositoRelogio::slotHour(const RelogioOracao& clock, int i) {
