@@ -1,8 +1,10 @@
 // The sound panel of the meditation screen: the library rows and their category tabs, downloads from the
 // file-hosting service, decoding stored and device files, importing and deleting device sounds.
+#include <algorithm>
 #include <cstdlib>
 
 #include "calm/meditations.h"
+#include "core/app_config.h"
 #include "core/device_sounds.h"
 #include "platform/file_handling.h"
 #include "platform/files.h"
@@ -40,6 +42,8 @@ std::string Meditations::storedPath(int entry) const {
 
 void Meditations::LoadMusics(int id) {
     auto& files = *services().files;
+    // Without an address for the library's downloads nothing can be downloaded: no row says it could be.
+    const bool downloads = !config::soundUrl(config::addresses(*services().system), "x").empty();
     if (parentMusics) {
         // The rows are made from the set-up's row template, one per entry, the first time.
         while (boxLibrary && parentMusics->childCount() < entries.size())
@@ -55,7 +59,7 @@ void Meditations::LoadMusics(int id) {
                 if (Element* title = author->child(0)) title->setText(m.title);
             }
             if (Element* marker = row->child(3))
-                marker->setActive(int(i) >= kBuiltIn && !files.exists(storedPath(int(i))));
+                marker->setActive(downloads && int(i) >= kBuiltIn && !files.exists(storedPath(int(i))));
         }
     }
     if (id == 5) {
@@ -83,12 +87,18 @@ void Meditations::LoadMusics(int id) {
 void Meditations::SelectCategory(Element* box) {
     Element* tab = rowOf(box, parentAbas);
     if (!tab || !parentAbas) return;
+    // A tab's label is a text or an icon: either takes the colour of the tab's state.
+    const auto paintLabel = [](Element* label, const Color& c) {
+        if (!label) return;
+        if (label->sprite().empty()) label->setTextColor(c);
+        else label->setColor(c);
+    };
     for (auto& t : parentAbas->children) {
         t->setSprite(unSelect);
-        if (Element* label = t->child(0)) label->setTextColor(ColorOn);
+        paintLabel(t->child(0), ColorOn);
     }
     tab->setSprite(Select);
-    if (Element* label = tab->child(0)) label->setTextColor(Colortext);
+    paintLabel(tab->child(0), Colortext);
     LoadMusics(std::atoi(tab->name.c_str()));
 }
 
@@ -140,7 +150,18 @@ Sequence Meditations::Download(std::string url, std::string folderPath, std::str
     s.fileHandling->requestStorageWritePermission();
     std::shared_ptr<platform::HttpRequest> request = s.http->get(url);
     platform::HttpRequest* pending = request.get();
-    while (!pending->done()) co_await NextFrame();
+    // The row says how far its download has come, in place of its author.
+    Element* row = parentMusics ? parentMusics->child(std::size_t(entry)) : nullptr;
+    Element* author = row ? row->child(2) : nullptr;
+    const std::string authorText = author ? author->text() : std::string();
+    while (!pending->done()) {
+        if (author) {
+            const int percent = int(std::clamp(pending->progress(), 0.0, 1.0) * 100 + 0.5);
+            author->setText(percent > 0 ? "Baixando… " + std::to_string(percent) + "%" : "Baixando…");
+        }
+        co_await NextFrame();
+    }
+    if (author) author->setText(authorText);
     const std::string stored = path + std::to_string(entry) + ".mp3";
     if (pending->result() == platform::HttpResult::ConnectionError) {
         s.log->line("Erro: " + pending->error());

@@ -1,5 +1,6 @@
 #include "calm/meditations.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -38,6 +39,7 @@ void Meditations::describe(Reflect& r) {
     r.field("pathExplorer", pathExplorer);
     r.field("Player", Player);
     r.field("TimerTxt", TimerTxt);
+    r.field("TimerLabel", TimerLabel);
     r.field("IconPlay", IconPlay);
     r.field("btnFinish", btnFinish);
     r.field("ColorOn", ColorOn);
@@ -126,6 +128,16 @@ void Meditations::update(float dt) {
         if (IconPlay) IconPlay->setSprite(icon_pause);
     } else if (IconPlay) {
         IconPlay->setSprite(icon_play);
+    }
+    // What the clock counts: with a sound, in silence, paused or ended.
+    if (TimerLabel) {
+        const bool sounding = player().isPlaying() && !FadeMusic;
+        static const char* const kWords[3][4] = {{"com som", "em silêncio", "em pausa", "concluída"},
+                                                 {"with sound", "in silence", "paused", "finished"},
+                                                 {"con sonido", "en silencio", "en pausa", "concluida"}};
+        const int lang = std::clamp(language(), 0, 2);
+        const int k = (Finalizado && timeToDisplay > 0) ? 3 : sounding ? 0 : (Meditando || !player().clip()) ? 1 : 2;
+        TimerLabel->setText(kWords[lang][k]);
     }
     // 2. The closing fade.
     if (FadeMusic) {

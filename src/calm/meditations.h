@@ -55,6 +55,7 @@ public:
     // Display.
     Element* Player = nullptr;
     Element* TimerTxt = nullptr;
+    Element* TimerLabel = nullptr;  // "com som", "em silêncio", "em pausa", "concluída"
     Element* IconPlay = nullptr;
     Element* btnFinish = nullptr;
     Color ColorOn{0.25f, 0.31f, 0.55f, 1};

@@ -10,12 +10,12 @@ wait 0.5
 call OpenPainel
 wait 0.5
 
-# First open with nothing downloaded: rows 6 and up show the marker, 0 to 5 never.
+# First open with nothing downloaded and no address for downloads: no row shows the download marker.
 expect get parentMusics /children 12
 expect get parentMusics/0/3 /active false
 expect get parentMusics/5/3 /active false
-expect get parentMusics/6/3 /active true
-expect get parentMusics/11/3 /active true
+expect get parentMusics/6/3 /active false
+expect get parentMusics/11/3 /active false
 expect get parentMusics/7/2 /text "Pacote de sons Quorane"
 expect get parentMusics/7/2/0 /text "Riacho no bosque"
 expect get parentMusics/7/0 /sprite "icon:forest"
@@ -123,6 +123,9 @@ call CarregaCena "Meditations"
 wait 0.5
 call OpenPainel
 wait 0.5
+# Downloads configured: the sounds still to download show the marker.
+expect get parentMusics/6/3 /active true
+expect get TimerLabel /text "em silêncio"
 # The device sounds are read from the folder again.
 expect get parentMusicsExplorer /children 3
 
@@ -155,6 +158,7 @@ expect anim toastAnim /bools/On false
 expect anim PainelSetup /bools/Open false
 expect field idSound /value 7
 expect field Finalizado /value false
+expect get TimerLabel /text "com som"
 # Chosen again, the stored file is played without a download.
 net offline
 call OpenPainel
