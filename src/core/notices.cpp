@@ -6,6 +6,7 @@
 #include "core/app_config.h"
 #include "core/home.h"
 #include "core/manager.h"
+#include "scripture/bible_import.h"
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/services.h"
@@ -87,6 +88,16 @@ void Credits::describe(Reflect& r) {
 void Credits::start() {
     findHub();
     incomingTransition();
+    // An installed Bible is named; the built-in one keeps its credit.
+    if (!manager) return;
+    const auto& bible = manager->bibleLabel();
+    Element* credit = scenes().findElement("BibliaCredito");
+    if (!credit || bible.title.empty() || bible.title == kBuiltInBible) return;
+    std::string text = "Bíblia em uso: " + bible.title +
+                       (bible.language.empty() ? "" : " · " + bible::languageName(bible.language)) +
+                       ", instalada neste aparelho. Seus direitos são os que declaram o módulo ou o arquivo de onde veio.";
+    text += "\nTexto bíblico embutido: Reina-Valera 1909 (domínio público).";
+    credit->setText(text);
 }
 
 void Email::describe(Reflect& r) {

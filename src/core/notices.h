@@ -29,6 +29,8 @@ private:
 class Credits final : public Screen {
     QUORANE_BEHAVIOUR(Credits)
 public:
+    // The name the built-in Bible's resource gives itself.
+    static constexpr const char* kBuiltInBible = "Reina Valera 1909";
     void describe(Reflect& r) override;
     void start() override;
 };

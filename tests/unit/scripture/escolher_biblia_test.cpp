@@ -47,6 +47,11 @@ expect get parentVerses/1/VerseNumber /text "2"
 call Voltar
 call Voltar
 wait 1
+call CarregaCena "Credits"
+wait 1
+expect get BibliaCredito /text "Bíblia em uso: Almeida 1819 (Bíblia Livre) · Português, instalada neste aparelho. Seus direitos são os que declaram o módulo ou o arquivo de onde veio.\nTexto bíblico embutido: Reina-Valera 1909 (domínio público)."
+call Voltar
+wait 1
 call CarregaCena "EscolherBiblia"
 wait 1
 tap btnEmbutida
