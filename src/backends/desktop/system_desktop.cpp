@@ -514,12 +514,28 @@ void DesktopSystem::vibrate() {
 
 bool DesktopSystem::copyToClipboard(const std::string& text) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
-    return SDL_SetClipboardText(text.c_str()) == 0;
+    if (SDL_SetClipboardText(text.c_str()) != 0) {
+        log_.line(std::string("clipboard refused the text: ") + SDL_GetError());
+        return false;
+    }
+    // The primary selection holds it too: a middle click pastes it, and a reader of that selection finds it.
+    SDL_SetPrimarySelectionText(text.c_str());
+    // The app keeps the clipboard's ownership while it runs; the text is copied only if the clipboard now
+    // gives it back.
+    char* back = SDL_GetClipboardText();
+    const bool held = back && text == back;
+    SDL_free(back);
+    if (!held) log_.line("clipboard did not keep the text");
+    return held;
 }
 
 void DesktopSystem::shareText(const std::string& title, const std::string& text) {
-    if (!copyToClipboard(text)) log_.line("no clipboard: the shared text was not copied");
-    notify("Texto copiado", title);
+    if (copyToClipboard(text)) {
+        notify("Texto copiado", title);
+    } else {
+        log_.line("no clipboard: the shared text was not copied");
+        notify("Não foi possível copiar o texto", title);
+    }
 }
 
 std::optional<std::string> DesktopSystem::environment(const std::string& name) const {

@@ -147,10 +147,12 @@ TEST(DesktopSystem, QuitAndSharing) {
     system.setSleepTimeout(platform::kSleepNever);
     system.setSleepTimeout(15);
     system.vibrate();  // no haptic device here: nothing happens
+    // No window system here: the text is not on any clipboard, and the note says so.
     system.shareText("Compartilhar", "texto");
     ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(notes[0].first, "Texto copiado");
+    EXPECT_EQ(notes[0].first, "Não foi possível copiar o texto");
     EXPECT_EQ(notes[0].second, "Compartilhar");
+    EXPECT_FALSE(system.copyText("endereço"));
 }
 
 TEST(DesktopLogFile, LinesGoToAFileKeptUnderItsSize) {
