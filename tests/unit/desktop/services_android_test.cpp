@@ -205,12 +205,14 @@ TEST_F(DesktopAndroidTest, WithoutZenityThereIsNoPickerAndTheLogSaysSo) {
 TEST_F(DesktopAndroidTest, SharingCopiesAndSaysSo) {
     ASSERT_TRUE(android.callStatic(kPlugin, "shareText", {std::string("Quorane"), std::string("Baixe o app")}));
     ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(notes[0], std::make_pair(std::string("Texto copiado"), std::string("Quorane")));
     if (SDL_WasInit(SDL_INIT_VIDEO)) {  // another test of this process opened the video subsystem
+        EXPECT_EQ(notes[0], std::make_pair(std::string("Texto copiado"), std::string("Quorane")));
         char* copied = SDL_GetClipboardText();
         EXPECT_STREQ(copied, "Baixe o app");
         SDL_free(copied);
     } else {
+        // No window system: no clipboard; the note and the log say the text was not copied.
+        EXPECT_EQ(notes[0], std::make_pair(std::string("Não foi possível copiar o texto"), std::string("Quorane")));
         EXPECT_TRUE(log.contains("no clipboard")) << "no window system: no clipboard, and the log says so";
     }
     EXPECT_TRUE(android.callStatic(kPlugin, "shareLink", {std::string("t"), std::string("https://x")}));
