@@ -1,6 +1,6 @@
 #pragma once
 // Audio through SDL2_mixer: one mixer channel per player. Short clips (voice prompts, effects) are decoded
-// whole into memory; a long track (more than 10 s) is read from its file as it plays, through
+// whole into memory; a longer one (more than 4 s: a track, a spoken prompt) is read from its file as it plays, through
 // libsndfile, each player reading its own way through it in the audio thread, so that opening a screen with
 // a long track costs a look at the file's header. With no audio device the mixer runs on SDL's silent
 // "dummy" driver, so players keep their state and timing and nothing sounds.
@@ -40,7 +40,7 @@ public:
     int frequency() const { return frequency_; }
     int channels() const { return channels_; }
 
-    // Tracks longer than this (seconds) are read as they play; 10 unless set.
+    // Tracks longer than this (seconds) are read as they play; 4 unless set.
     void setStreamSeconds(double seconds) { streamSeconds_ = seconds; }
 
     // A file as a clip (the caller's thread): a short one decoded at once, a long one opened to be read as it
@@ -67,7 +67,7 @@ private:
     bool open_ = false;
     bool audible_ = false;
     bool subsystem_ = false;
-    double streamSeconds_ = 10;
+    double streamSeconds_ = 4;
     int frequency_ = 44100;
     int channels_ = 2;
     unsigned short format_ = 0;
