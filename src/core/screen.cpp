@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "core/manager.h"
+#include "platform/files.h"
+#include "platform/log.h"
 #include "platform/services.h"
 #include "platform/system.h"
 
@@ -85,6 +87,19 @@ Sequence Screen::ShowToast(std::string title, std::string text) {
     }
     co_await Wait(5);
     animatorOf(toastAnim).setBool("On", false);
+}
+
+void Screen::toastWhenStored(const std::string& title, const std::string& text) {
+    std::weak_ptr<int> alive = alive_;
+    services().files->whenStored([this, alive, title, text](Result<void> stored) {
+        if (alive.expired()) return;
+        if (stored) {
+            Toast(title, text);
+            return;
+        }
+        services().log->line("Erro: " + stored.error());
+        Toast("Não salvo", "Os dados não puderam ser guardados. Tente de novo.");
+    });
 }
 
 void Screen::CloseToast() { animatorOf(toastAnim).setBool("On", false); }

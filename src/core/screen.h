@@ -2,6 +2,7 @@
 // The mechanics every screen shares: finding the data hub, the incoming transition, the scene switch, the
 // long fade, the toast, tabs, the loading panel and the display sleep. A screen controller derives from
 // Screen and names, in its describe(), which of these set-up elements and operations it has.
+#include <memory>
 #include <string>
 
 #include "runtime/animator.h"
@@ -57,6 +58,9 @@ public:
     void CloseToast();
     // True when a save was written; else the toast says why it was not ("Não foi possível salvar: ...").
     bool saveWritten(const Result<void>& written);
+    // The toast of a change just saved, once the file layer says every change is stored for good (at once
+    // where writes are on the disk when they return); when storing failed the toast says so instead.
+    void toastWhenStored(const std::string& title, const std::string& text);
     void SetAba(int i);
     void Loading(bool on);
     // Display sleep: never while a timed activity screen is open; 15 s when it is left.
@@ -72,6 +76,7 @@ protected:
     MessagePlace toastPlace_;
 
 private:
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // answers that come after the screen is gone
     Sequence SwitchTo(std::string target);
     Sequence ShowToast(std::string title, std::string text);
 };

@@ -103,6 +103,13 @@ public:
     virtual Result<SwapRecovery> recoverFolderSwap(const std::string& from, const std::string& to,
                                                    const std::string& aside);
 
+    // Calls `done` once every change completed so far (a file written, a stream committed, a rename, a
+    // removal) is stored for good, with an error when storing it failed; on the main thread. This default,
+    // for a backend whose changes are already on the disk when they return, calls it at once.
+    virtual void whenStored(std::function<void(Result<void>)> done) {
+        if (done) done(Result<void>{});
+    }
+
     // The last component of a path ("a/b/c.mp3" -> "c.mp3").
     static std::string fileName(const std::string& path) {
         const auto slash = path.find_last_of('/');

@@ -221,7 +221,7 @@ void Diario::deleteNote() {
     }
     Atualizar = false;
     SetAba(0);
-    Toast("Nota", "Removida");
+    toastWhenStored("Nota", "Removida");
 }
 
 void Diario::importSlot(const LegacySlot& slot) {

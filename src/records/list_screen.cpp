@@ -135,7 +135,7 @@ void ListScreen::saved(const std::string& toastTitle, const std::string& toastTe
         }
         return;
     }
-    Toast(toastTitle, toastText);
+    toastWhenStored(toastTitle, toastText);
     boxes_.clearSearch();
     SetAba(0);
 }

@@ -127,9 +127,10 @@ protected:
     void detailOpened();
     // Deleting the entry in the detail tab, after the question.
     void askDelete(std::function<void()> deleteEntry);
-    // After the detail tab's entry was changed or added: the save, then the toast, the search emptied and the
-    // list tab. A save that fails leaves the detail tab open with what it shows, and the entry in the list held
-    // (an added one is from then on the entry the tab edits), so that saving again tries again.
+    // After the detail tab's entry was changed or added: the save, then the toast (once the save is stored),
+    // the search emptied and the list tab. A save that fails leaves the detail tab open with what it shows, and
+    // the entry in the list held (an added one is from then on the entry the tab edits), so that saving again
+    // tries again.
     void saved(const std::string& toastTitle, const std::string& toastText);
     // A prayer button pressed once since the entry was opened; false when this opening has one already.
     bool firstPrayer(Element* button);

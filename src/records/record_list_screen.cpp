@@ -57,7 +57,7 @@ void RecordListScreen<Root, ListField>::deleteCurrent(const std::string& toastTi
     removePhoto(photo);
     Atualizar = false;
     SetAba(0);
-    Toast(toastTitle, toastText);
+    toastWhenStored(toastTitle, toastText);
 }
 
 template <class Root, auto ListField>

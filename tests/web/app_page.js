@@ -1,5 +1,6 @@
 // What the page's tests ask of the app in the page: whether a text shows, where an element is, a tap on an
-// element once it shows, a drag that scrolls, and the lines the app wrote to the log (the page's console).
+// element once it shows, a drag that scrolls, typing into a field, the lines the app wrote to the log (the
+// page's console), and the data folder as the browser's database holds it.
 'use strict';
 
 const rectOf = (b, name) =>
@@ -41,6 +42,43 @@ async function scrollTo(b, name) {
   throw new Error(name + ' did not come into view');
 }
 
+async function typeInto(b, field, text) {
+  await tapElement(b, field);
+  await b.waitFor(`document.activeElement && document.activeElement.dataset.name === '${field}'`,
+                  'the field ' + field + ' to take the keys');
+  await b.page('Input.insertText', {text});
+  await b.waitFor(shows(text), 'the typed text to show in ' + field);
+}
+
+// Opens a screen from Home's tile.
+async function openFromHome(b, tile, scene) {
+  await openScene(b, 'Home');
+  await tapElement(b, tile);
+  await b.waitFor(`Module.quorane.scene === '${scene}'`, scene + ' to open');
+}
+
+// An expression of the page: a promise of whether some file of the data folder, as the browser's database
+// holds it, contains `text` (UTF-8). The database is read from the moment the expression runs.
+const storedHolds = (text) => `(() => {
+  const wanted = new TextEncoder().encode(${JSON.stringify(text)});
+  const holds = (bytes) => {
+    outer: for (let i = 0; i + wanted.length <= bytes.length; i++) {
+      for (let j = 0; j < wanted.length; j++) if (bytes[i + j] !== wanted[j]) continue outer;
+      return true;
+    }
+    return false;
+  };
+  return new Promise((resolve, reject) => {
+    const open = indexedDB.open('/data');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const all = open.result.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').getAll();
+      all.onerror = () => reject(all.error);
+      all.onsuccess = () => { open.result.close(); resolve(all.result.some((f) => f.contents && holds(f.contents))); };
+    };
+  });
+})()`;
+
 async function openScene(b, scene) {
   await b.waitFor(`Module.quorane && Module.quorane.scene === ${JSON.stringify(scene)} &&
                    Module.quorane.drawnFrame > 0`, scene + ' to draw');
@@ -57,13 +95,15 @@ async function logLine(b, pattern, what, seconds = 30) {
   }
 }
 
-// Runs a test body against an open browser and reports as ctest reads it.
+// Runs a test body against an open browser and reports as ctest reads it. Errors the page reports fail it,
+// but those `options.allowErrors` matches.
 async function run(site, options, body, passed) {
   const {Browser} = require('./browser.js');
-  const b = await Browser.open(site, options);
+  const {allowErrors, ...open} = options || {};
+  const b = await Browser.open(site, open);
   try {
     await body(b);
-    const errors = b.console.filter((l) => /^(error|exception)/.test(l));
+    const errors = b.console.filter((l) => /^(error|exception)/.test(l) && !(allowErrors && allowErrors.test(l)));
     if (errors.length) throw new Error('the page reported errors:\n' + errors.join('\n'));
   } catch (e) {
     console.error('FAILED: ' + e.message + '\nconsole:\n' + b.console.join('\n'));
@@ -74,4 +114,5 @@ async function run(site, options, body, passed) {
   console.log(passed);
 }
 
-module.exports = {rectOf, shows, showing, tapElement, drag, scrollTo, openScene, logLine, run};
+module.exports = {rectOf, shows, showing, tapElement, drag, scrollTo, typeInto, openFromHome, storedHolds, openScene, logLine,
+  run};

@@ -2,66 +2,109 @@
 
 #include <emscripten.h>
 
+#include <cstdlib>
+
 namespace quorane::backend {
 namespace {
 
-// One flush at a time; a change during one asks for another when it ends.
-EM_JS(void, quoraneFlushFiles, (), {
-    const q = Module.quorane;
-    if (q.flushing) { q.flushAgain = true; return; }
-    q.flushing = true;
-    const run = () => FS.syncfs(false, (err) => {
-        if (err) console.error('quorane: the files could not be written to the browser database', err);
-        if (q.flushAgain) { q.flushAgain = false; run(); return; }
-        q.flushing = false;
-        q.flushedAt = Date.now();
-    });
-    run();
-});
+EM_JS(void, quoraneFlushFiles, (), { Module.quorane.flush(); });
+EM_JS(double, quoraneFlushChanges, (), { return Module.quorane.changes; });
+EM_JS(int, quoraneStoredState, (double changes), { return Module.quorane.storedState(changes); });
+EM_JS(char*, quoraneFlushFailure, (), { return allocateUTF8(Module.quorane.failure || 'unknown error'); });
+
+}  // namespace
 
 // A write stream whose commit also flushes the folder.
 class FlushedWriteStream final : public platform::WriteStream {
 public:
-    explicit FlushedWriteStream(std::unique_ptr<platform::WriteStream> inner) : inner_(std::move(inner)) {}
+    FlushedWriteStream(IdbFiles& files, std::string path, std::unique_ptr<platform::WriteStream> inner)
+        : files_(files), path_(std::move(path)), inner_(std::move(inner)) {}
     Result<void> write(std::span<const std::uint8_t> bytes) override { return inner_->write(bytes); }
     Result<void> commit() override {
-        auto done = inner_->commit();
-        if (done) IdbFiles::flush();
+        auto done = files_.flushedIf(files_.inData(path_), inner_->commit());
+        if (done) files_.wrote(path_);
         return done;
     }
 
 private:
+    IdbFiles& files_;
+    std::string path_;
     std::unique_ptr<platform::WriteStream> inner_;
 };
 
+void IdbFiles::flush() { quoraneFlushFiles(); }
+
+bool IdbFiles::inData(const std::string& path) const {
+    const std::string full = fullPath(path), data = fullPath(dataPath());
+    return full == data || full.compare(0, data.size() + 1, data + "/") == 0;
+}
+
 template <typename T>
-T flushed(T result) {
-    if (result) IdbFiles::flush();
+T IdbFiles::flushedIf(bool data, T result) {
+    if (result && data) flush();
     return result;
 }
 
-}  // namespace
-
-void IdbFiles::flush() { quoraneFlushFiles(); }
-
-Result<void> IdbFiles::createDir(const std::string& path) { return flushed(PosixFiles::createDir(path)); }
-
-Result<void> IdbFiles::writeAll(const std::string& path, std::span<const std::uint8_t> bytes) {
-    return flushed(PosixFiles::writeAll(path, bytes));
+void IdbFiles::wrote(const std::string& path) {
+    if (written_) written_(fullPath(path));
 }
 
-Result<void> IdbFiles::remove(const std::string& path) { return flushed(PosixFiles::remove(path)); }
+Result<void> IdbFiles::createDir(const std::string& path) {
+    return flushedIf(inData(path), PosixFiles::createDir(path));
+}
+
+Result<void> IdbFiles::writeAll(const std::string& path, std::span<const std::uint8_t> bytes) {
+    auto done = flushedIf(inData(path), PosixFiles::writeAll(path, bytes));
+    if (done) wrote(path);
+    return done;
+}
+
+Result<void> IdbFiles::remove(const std::string& path) { return flushedIf(inData(path), PosixFiles::remove(path)); }
 
 Result<void> IdbFiles::rename(const std::string& from, const std::string& to) {
-    return flushed(PosixFiles::rename(from, to));
+    return flushedIf(inData(from) || inData(to), PosixFiles::rename(from, to));
 }
 
 Result<std::unique_ptr<platform::WriteStream>> IdbFiles::openWrite(const std::string& path) {
     auto opened = PosixFiles::openWrite(path);
     if (!opened) return opened;
-    return std::unique_ptr<platform::WriteStream>(std::make_unique<FlushedWriteStream>(std::move(*opened)));
+    return std::unique_ptr<platform::WriteStream>(std::make_unique<FlushedWriteStream>(*this, path, std::move(*opened)));
 }
 
-Result<void> IdbFiles::removeTree(const std::string& path) { return flushed(PosixFiles::removeTree(path)); }
+Result<void> IdbFiles::removeTree(const std::string& path) {
+    return flushedIf(inData(path), PosixFiles::removeTree(path));
+}
+
+void IdbFiles::whenStored(std::function<void(Result<void>)> done) {
+    if (!done) return;
+    const double changes = quoraneFlushChanges();
+    if (quoraneStoredState(changes) == 1) {
+        done(Result<void>{});
+        return;
+    }
+    waiting_.push_back({changes, std::move(done)});
+}
+
+void IdbFiles::pump() {
+    if (waiting_.empty()) return;
+    std::vector<std::pair<std::function<void(Result<void>)>, Result<void>>> answers;
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        const int state = quoraneStoredState(it->changes);
+        if (state == 0) {
+            ++it;
+            continue;
+        }
+        Result<void> answer;
+        if (state == 2) {
+            char* why = quoraneFlushFailure();
+            answer = Error{std::string("the browser did not store the files: ") + why};
+            free(why);
+        }
+        answers.emplace_back(std::move(it->done), std::move(answer));
+        it = waiting_.erase(it);
+    }
+    // An answer may ask again: the list is settled before any of them runs.
+    for (auto& [done, answer] : answers) done(answer);
+}
 
 }  // namespace quorane::backend

@@ -1,7 +1,13 @@
 #pragma once
 // The app's files in the page: the POSIX file layer over the folder the page keeps in the browser's
-// database (IndexedDB, mounted when the page starts). Every change that completes (a whole file written, a
-// write stream committed, a rename, a removal) is flushed to the database at once.
+// database (IndexedDB, mounted when the page starts). Every change that completes inside the data folder (a
+// whole file written, a write stream committed, a rename, a removal) is flushed to the database at once;
+// `whenStored` answers once the flush that covers the changes so far has ended. Files outside the data
+// folder (the page's temporary ones) live in memory only.
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "backends/common/posix_files.h"
 
 namespace quorane::backend {
@@ -16,9 +22,29 @@ public:
     Result<void> rename(const std::string& from, const std::string& to) override;
     Result<std::unique_ptr<platform::WriteStream>> openWrite(const std::string& path) override;
     Result<void> removeTree(const std::string& path) override;
+    void whenStored(std::function<void(Result<void>)> done) override;
+
+    // Answers the callers of whenStored whose changes the flushes have covered since the last pump.
+    void pump();
+    // Sees every file written whole (its full path), once it is complete.
+    void onWritten(std::function<void(const std::string&)> written) { written_ = std::move(written); }
 
     // Starts writing the folder to the database (a write already under way is followed by another).
     static void flush();
+
+private:
+    bool inData(const std::string& path) const;
+    template <typename T>
+    T flushedIf(bool data, T result);
+    void wrote(const std::string& path);
+
+    struct Waiter {
+        double changes = 0;  // the changes it waits for
+        std::function<void(Result<void>)> done;
+    };
+    std::vector<Waiter> waiting_;
+    std::function<void(const std::string&)> written_;
+    friend class FlushedWriteStream;
 };
 
 }  // namespace quorane::backend

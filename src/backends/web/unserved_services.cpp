@@ -36,21 +36,6 @@ Result<std::unique_ptr<platform::JavaObject>> NoAndroid::construct(const std::st
     return Error{"no Android classes in the browser: " + className};
 }
 
-void UnservedPicker::pickFile(const std::string&, std::function<void(std::optional<std::string>)> done) {
-    showPageNotice(std::string(kNotYet) + ": escolher arquivos");
-    if (done) done(std::nullopt);
-}
-
-void UnservedPicker::pickFileOfTypes(const std::string& title, const std::vector<std::string>&,
-                                     std::function<void(std::optional<std::string>)> done) {
-    pickFile(title, std::move(done));
-}
-
-void UnservedPicker::pickSaveFile(const std::string& title, const std::string&,
-                                  std::function<void(std::optional<std::string>)> done) {
-    pickFile(title, std::move(done));
-}
-
 void UnservedFileHandling::savePicture(platform::PictureHandle, const std::string&, const std::string&,
                                        std::function<void(Result<void>)> done) {
     if (done) done(Error{std::string(kNotYet) + ": salvar imagens"});

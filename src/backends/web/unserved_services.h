@@ -1,13 +1,12 @@
 #pragma once
 // The services the page does not serve yet, kept together: each one says so where the user meets it (a
-// notice over the page) and in the log, and none pretends to have done its work. Pickers are not offered.
+// notice over the page) and in the log, and none pretends to have done its work.
 #include <functional>
 #include <string>
 
 #include "backends/web/web_music.h"
 #include "platform/android.h"
 #include "platform/file_handling.h"
-#include "platform/file_picker.h"
 #include "platform/log.h"
 #include "platform/photo_loader.h"
 
@@ -38,15 +37,6 @@ public:
 private:
     Share share_;
     PageMusic& music_;
-};
-
-class UnservedPicker final : public platform::FilePicker {
-public:
-    void pickFile(const std::string&, std::function<void(std::optional<std::string>)> done) override;
-    void pickFileOfTypes(const std::string&, const std::vector<std::string>&,
-                         std::function<void(std::optional<std::string>)> done) override;
-    void pickSaveFile(const std::string&, const std::string&,
-                      std::function<void(std::optional<std::string>)> done) override;
 };
 
 class UnservedFileHandling final : public platform::FileHandling {

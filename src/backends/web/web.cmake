@@ -72,6 +72,7 @@ target_link_options(quorane_web PRIVATE
   "--pre-js=${web}/site/canvas.js" "--pre-js=${CMAKE_BINARY_DIR}/web-sha256.js"
   "--pre-js=${web}/site/http.js" "--pre-js=${web}/site/notifications.js" "--pre-js=${web}/site/system.js"
   "--pre-js=${web_sound_table}" "--pre-js=${web}/site/audio.js"
+  "--pre-js=${web}/site/files.js" "--pre-js=${web}/site/picker.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/resources/img@/resources/img"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/resources/text@/resources/text"
   "SHELL:--preload-file ${QUORANE_WEB_PREPARED}@/prepared")
@@ -84,6 +85,7 @@ add_custom_target(quorane_web_sha256 DEPENDS "${CMAKE_BINARY_DIR}/web-sha256.js"
 add_dependencies(quorane_web quorane_web_sha256)
 set_property(TARGET quorane_web APPEND PROPERTY LINK_DEPENDS "${CMAKE_BINARY_DIR}/web-sha256.js" "${web}/site/canvas.js"
   "${web}/site/http.js" "${web}/site/notifications.js" "${web}/site/system.js" "${web}/site/audio.js"
+  "${web}/site/files.js" "${web}/site/picker.js"
   "${web_sound_table}" "${QUORANE_WEB_PREPARED}/scenes.json")
 add_dependencies(quorane_web quorane_web_sounds)
 

@@ -14,6 +14,7 @@
 #include "backends/web/idb_files.h"
 #include "backends/web/page_notifications.h"
 #include "backends/web/page_permissions.h"
+#include "backends/web/page_picker.h"
 #include "backends/web/page_sha256.h"
 #include "backends/web/page_system.h"
 #include "backends/web/unserved_services.h"
@@ -82,13 +83,15 @@ struct WebServices::Impl {
           permissions(log),
           system(log),
           android([this](const std::string& title, const std::string& text) { return system.share(title, text); },
-                  music) {
+                  music),
+          picker(log) {
         if (const std::string did = backup::recoverInterruptedRestore(files, kWebDataDir); !did.empty()) {
             log.line(did);
             IdbFiles::flush();
         }
         for (const std::string& stale : files.removeStaleTemporaryFiles())
             log.line("removed the temporary file of an interrupted save: " + stale);
+        files.onWritten([this](const std::string& path) { picker.written(path); });
         s.files = &files;
         s.settings = &settings;
         s.log = &log;
@@ -136,7 +139,7 @@ struct WebServices::Impl {
     PagePermissions permissions;
     PageSystem system;
     NoAndroid android;
-    UnservedPicker picker;
+    PagePicker picker;
     UnservedFileHandling fileHandling;
     platform::Services s;
 };
@@ -146,6 +149,10 @@ WebServices::~WebServices() = default;
 
 platform::Services& WebServices::services() { return impl_->s; }
 
-void WebServices::pump() { impl_->tasks.pump(); }
+void WebServices::pump() {
+    impl_->picker.pump();
+    impl_->tasks.pump();
+    impl_->files.pump();
+}
 
 }  // namespace quorane::backend

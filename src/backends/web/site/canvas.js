@@ -20,9 +20,6 @@ Module.quorane = (() => {
     mismatches: [],      // the first drawings that differed, and the one that differed most
     worstMismatch: null,
     touches: [],         // [id, phase, x, y] in canvas pixels; phases 0 began, 1 moved, 3 ended, 4 cancelled
-    flushing: false,
-    flushAgain: false,
-    flushedAt: 0,
     ready: false,
   };
   const families = ['QuoraneSans', 'QuoraneSerif', 'QuoraneIcons'];
@@ -183,17 +180,7 @@ Module.quorane = (() => {
     if (p) p.remove();
   };
 
-  q.flush = () => {
-    if (q.flushing) { q.flushAgain = true; return; }
-    q.flushing = true;
-    const run = () => FS.syncfs(false, (err) => {
-      if (err) console.error('quorane: the files could not be written to the browser database', err);
-      if (q.flushAgain) { q.flushAgain = false; run(); return; }
-      q.flushing = false;
-      q.flushedAt = Date.now();
-    });
-    run();
-  };
+  // q.flush, the flushes of the data folder: files.js.
 
   // ---- Fonts --------------------------------------------------------------------------------------------
 
