@@ -74,6 +74,7 @@ class Browser {
     b.next = 1;
     b.waiting = new Map();
     b.console = [];
+    b.listeners = new Map();
     b.ws.on('message', (raw) => b.onMessage(JSON.parse(raw)));
     const {targetId} = await b.send('Target.createTarget', {url: 'about:blank'});
     const {sessionId} = await b.send('Target.attachToTarget', {targetId, flatten: true});
@@ -91,6 +92,7 @@ class Browser {
       if (m.error) reject(new Error(m.error.message)); else resolve(m.result);
       return;
     }
+    for (const listener of this.listeners.get(m.method) || []) listener(m.params);
     if (m.method === 'Runtime.consoleAPICalled') {
       this.console.push(m.params.type + ': ' + m.params.args.map((a) => a.value ?? a.description ?? '').join(' '));
     } else if (m.method === 'Runtime.exceptionThrown') {
@@ -105,6 +107,12 @@ class Browser {
     if (sessionId) msg.sessionId = sessionId;
     this.ws.send(JSON.stringify(msg));
     return new Promise((resolve, reject) => this.waiting.set(id, {resolve, reject}));
+  }
+
+  // Calls `listener(params)` for each event `method` of the debugging protocol.
+  on(method, listener) {
+    if (!this.listeners.has(method)) this.listeners.set(method, []);
+    this.listeners.get(method).push(listener);
   }
 
   page(method, params = {}) { return this.send(method, params, this.session); }

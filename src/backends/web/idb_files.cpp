@@ -35,8 +35,15 @@ private:
 void IdbFiles::flush() { quoraneFlushFiles(); }
 
 bool IdbFiles::inData(const std::string& path) const {
-    const std::string full = fullPath(path), data = fullPath(dataPath());
-    return full == data || full.compare(0, data.size() + 1, data + "/") == 0;
+    const std::string full = fullPath(path);
+    const auto under = [&](const std::string& folder) {
+        const std::string dir = fullPath(folder);
+        return full == dir || full.compare(0, dir.size() + 1, dir + "/") == 0;
+    };
+    if (under(dataPath())) return true;
+    for (const std::string& folder : kept_)
+        if (under(folder)) return true;
+    return false;
 }
 
 template <typename T>
@@ -76,19 +83,16 @@ Result<void> IdbFiles::removeTree(const std::string& path) {
 }
 
 void IdbFiles::whenStored(std::function<void(Result<void>)> done) {
-    if (!done) return;
-    const double changes = quoraneFlushChanges();
-    if (quoraneStoredState(changes) == 1) {
-        done(Result<void>{});
-        return;
-    }
-    waiting_.push_back({changes, std::move(done)});
+    // The changes it waits for are counted in the next pump, after the tasks': a write already on its way in
+    // a task (a photo saved with an entry) is done by then, and covered too.
+    if (done) waiting_.push_back({-1, std::move(done)});
 }
 
 void IdbFiles::pump() {
     if (waiting_.empty()) return;
     std::vector<std::pair<std::function<void(Result<void>)>, Result<void>>> answers;
     for (auto it = waiting_.begin(); it != waiting_.end();) {
+        if (it->changes < 0) it->changes = quoraneFlushChanges();
         const int state = quoraneStoredState(it->changes);
         if (state == 0) {
             ++it;

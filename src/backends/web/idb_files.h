@@ -1,9 +1,9 @@
 #pragma once
 // The app's files in the page: the POSIX file layer over the folder the page keeps in the browser's
-// database (IndexedDB, mounted when the page starts). Every change that completes inside the data folder (a
+// database (IndexedDB, mounted when the page starts). Every change that completes inside a folder it keeps (a
 // whole file written, a write stream committed, a rename, a removal) is flushed to the database at once;
-// `whenStored` answers once the flush that covers the changes so far has ended. Files outside the data
-// folder (the page's temporary ones) live in memory only.
+// `whenStored` answers once the flush that covers the changes so far has ended. Files outside the kept
+// folders (the page's temporary ones) live in memory only.
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,7 +14,10 @@ namespace quorane::backend {
 
 class IdbFiles final : public PosixFiles {
 public:
-    explicit IdbFiles(std::string dataDir) : PosixFiles(std::move(dataDir)) {}
+    // `kept`: the folders the page keeps in the database besides the data folder, whose changes are flushed
+    // too.
+    explicit IdbFiles(std::string dataDir, std::vector<std::string> kept = {})
+        : PosixFiles(std::move(dataDir)), kept_(std::move(kept)) {}
 
     Result<void> createDir(const std::string& path) override;
     Result<void> writeAll(const std::string& path, std::span<const std::uint8_t> bytes) override;
@@ -24,7 +27,7 @@ public:
     Result<void> removeTree(const std::string& path) override;
     void whenStored(std::function<void(Result<void>)> done) override;
 
-    // Answers the callers of whenStored whose changes the flushes have covered since the last pump.
+    // Answers the callers of whenStored whose changes the flushes have covered (after the tasks' pump).
     void pump();
     // Sees every file written whole (its full path), once it is complete.
     void onWritten(std::function<void(const std::string&)> written) { written_ = std::move(written); }
@@ -33,15 +36,17 @@ public:
     static void flush();
 
 private:
+    // Whether a path lies in a folder the database keeps.
     bool inData(const std::string& path) const;
     template <typename T>
     T flushedIf(bool data, T result);
     void wrote(const std::string& path);
 
     struct Waiter {
-        double changes = 0;  // the changes it waits for
+        double changes = -1;  // the changes it waits for; -1 until the next pump counts them
         std::function<void(Result<void>)> done;
     };
+    std::vector<std::string> kept_;
     std::vector<Waiter> waiting_;
     std::function<void(const std::string&)> written_;
     friend class FlushedWriteStream;

@@ -9,7 +9,6 @@ EM_JS(void, quoraneNotice, (const char* text), { Module.quorane.notice(UTF8ToStr
 EM_JS(void, quoraneConsole, (const char* text), { console.log('quorane: ' + UTF8ToString(text)); });
 
 constexpr const char* kPluginClass = "com.abc.myplugin.Plugin";
-constexpr const char* kNotYet = "Ainda não disponível no navegador";
 
 }  // namespace
 
@@ -34,15 +33,6 @@ Result<std::unique_ptr<platform::JavaObject>> NoAndroid::construct(const std::st
                                                                    const std::vector<platform::JavaArg>&) {
     if (PageMusic::serves(className)) return music_.construct(className);
     return Error{"no Android classes in the browser: " + className};
-}
-
-void UnservedFileHandling::savePicture(platform::PictureHandle, const std::string&, const std::string&,
-                                       std::function<void(Result<void>)> done) {
-    if (done) done(Error{std::string(kNotYet) + ": salvar imagens"});
-}
-
-void UnservedPhotos::load(const std::string&, int, std::function<void(Result<platform::PictureHandle>)> done) {
-    if (done) done(Error{std::string(kNotYet) + ": fotos"});
 }
 
 }  // namespace quorane::backend

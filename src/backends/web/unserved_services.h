@@ -6,9 +6,7 @@
 
 #include "backends/web/web_music.h"
 #include "platform/android.h"
-#include "platform/file_handling.h"
 #include "platform/log.h"
-#include "platform/photo_loader.h"
 
 namespace quorane::backend {
 
@@ -37,20 +35,6 @@ public:
 private:
     Share share_;
     PageMusic& music_;
-};
-
-class UnservedFileHandling final : public platform::FileHandling {
-public:
-    void requestStorageWritePermission() override {}
-    void savePicture(platform::PictureHandle, const std::string&, const std::string&,
-                     std::function<void(Result<void>)> done) override;
-};
-
-class UnservedPhotos final : public platform::PhotoLoader {
-public:
-    void load(const std::string& path, int side, std::function<void(Result<platform::PictureHandle>)> done) override;
-    void cancelAll() override {}
-    void forget(const std::string&) override {}
 };
 
 }  // namespace quorane::backend

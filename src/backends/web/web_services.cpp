@@ -12,8 +12,11 @@
 #include "backends/web/browser_xml.h"
 #include "backends/web/fetch_http.h"
 #include "backends/web/idb_files.h"
+#include "backends/web/page_file_handling.h"
 #include "backends/web/page_notifications.h"
 #include "backends/web/page_permissions.h"
+#include "backends/web/page_photo_bridge.h"
+#include "backends/web/page_photos.h"
 #include "backends/web/page_picker.h"
 #include "backends/web/page_sha256.h"
 #include "backends/web/page_system.h"
@@ -72,7 +75,7 @@ std::string dataFolder(platform::Log& log) {
 // Members are declared in the order they depend on each other: what is destroyed last comes first.
 struct WebServices::Impl {
     Impl()
-        : files(dataFolder(log)),
+        : files(dataFolder(log), {kWebStoreDir}),
           // The settings lie beside the data folder, inside the kept folder: whatever flushes the data folder
           // to the database flushes them too.
           settings(files, log, std::string(kWebStoreDir) + "/settings.json"),
@@ -84,7 +87,10 @@ struct WebServices::Impl {
           system(log),
           android([this](const std::string& title, const std::string& text) { return system.share(title, text); },
                   music),
-          picker(log) {
+          picker(log),
+          bridge(android, picker),
+          photos(files, pictures, tasks),
+          fileHandling(files, pictures, tasks, log) {
         if (const std::string did = backup::recoverInterruptedRestore(files, kWebDataDir); !did.empty()) {
             log.line(did);
             IdbFiles::flush();
@@ -103,7 +109,7 @@ struct WebServices::Impl {
         s.notifications = &notifications;
         s.push = &system;
         s.permissions = &permissions;
-        s.android = &android;
+        s.android = &bridge;
         s.filePicker = &picker;
         s.fileHandling = &fileHandling;
         s.fileCopier = &copier;
@@ -129,7 +135,6 @@ struct WebServices::Impl {
     BrowserXml xml;
     PosixFileCopier copier;
     WholeTasks tasks;
-    UnservedPhotos photos;
     NrbfSerializer serializer;
     ZipArchives archives;
     WebAudio audio;
@@ -140,7 +145,9 @@ struct WebServices::Impl {
     PageSystem system;
     NoAndroid android;
     PagePicker picker;
-    UnservedFileHandling fileHandling;
+    PagePhotoBridge bridge;
+    PagePhotos photos;
+    PageFileHandling fileHandling;
     platform::Services s;
 };
 
