@@ -81,7 +81,7 @@ run(process.argv[2], {}, async (b) => {
     await tapElement(b, 'btnSalvar');
     await b.waitFor(shows('Adicionado'), 'the name to be saved');
     await b.waitFor(drawsRaw(160, 160), "the photo in the name's box");
-    const saved = await b.evaluate(`FS.readdir('/data/Fotos/Livro').filter((n) => n.endsWith('.jpg')).length`);
+    const saved = await b.evaluate(`FS.readdir('/data/app/Fotos/Livro').filter((n) => n.endsWith('.jpg')).length`);
     if (saved !== 1) throw new Error(saved + ' photo files in the names book folder');
 
     await b.evaluate('window.loadedBefore = true');
