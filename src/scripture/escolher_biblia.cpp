@@ -147,7 +147,7 @@ void EscolherBiblia::update(float) {
         for (const std::string& line : done->report) services().log->line("Biblias: " + line);
         if (manager) manager->ReloadBible();
         showCurrent();
-        Toast("Bíblia instalada", label(done->title, done->language));
+        toastWhenStored("Bíblia instalada", label(done->title, done->language));
     }
 }
 

@@ -75,11 +75,11 @@ std::string dataFolder(platform::Log& log) {
 // Members are declared in the order they depend on each other: what is destroyed last comes first.
 struct WebServices::Impl {
     Impl()
-        : files(dataFolder(log), {kWebStoreDir}),
+        : files(dataFolder(log), {kWebStoreDir, kWebInstalledDir}),
           // The settings lie beside the data folder, inside the kept folder: whatever flushes the data folder
           // to the database flushes them too.
           settings(files, log, std::string(kWebStoreDir) + "/settings.json"),
-          resources({kWebResourcesDir, kWebPreparedDir}),
+          resources({kWebInstalledDir, kWebResourcesDir, kWebPreparedDir}, kWebInstalledDir),
           archives([] { return std::make_unique<PageSha256>(); }),
           music(audio, log),
           notifications(clock, log),

@@ -16,6 +16,8 @@ namespace quorane::backend {
 inline constexpr const char* kWebStoreDir = "/data";
 inline constexpr const char* kWebDataDir = "/data/app";
 inline constexpr const char* kWebResourcesDir = "/resources";
+// The user's resources (the Bibles installed from files), kept in the browser's database beside the store.
+inline constexpr const char* kWebInstalledDir = "/installed";
 inline constexpr const char* kWebPreparedDir = "/prepared";
 inline constexpr const char* kWebScenes = "/prepared/scenes.json";
 

@@ -683,8 +683,11 @@ Module.quorane = (() => {
 // the browser is asked to keep the database.
 Module.preRun = (Module.preRun || []).concat([() => {
   addRunDependency('quorane-data');
-  FS.mkdir('/data');
-  FS.mount(IDBFS, {}, '/data');
+  // The store (the data folder and the settings) and the user's resources (the Bibles installed from files).
+  for (const dir of ['/data', '/installed']) {
+    FS.mkdir(dir);
+    FS.mount(IDBFS, {}, dir);
+  }
   FS.syncfs(true, (err) => {
     if (err) console.error('quorane: the saved files could not be read from the browser database', err);
     removeRunDependency('quorane-data');
