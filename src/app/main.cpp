@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app.h"
+#include "backends/common/data_folder_lock.h"
 #include "backends/common/file_settings.h"
 #include "backends/common/lib_archives.h"
 #include "backends/common/local_clock.h"
@@ -29,6 +30,7 @@
 #include "backends/sim/sim_app.h"
 #include "core/app_config.h"
 #include "core/backup.h"
+#include "core/data_in_use.h"
 #include "core/records/nrbf_serializer.h"
 #include "core/records/records_cli.h"
 #include "platform/log.h"
@@ -102,6 +104,21 @@ public:
     void line(const std::string& text) override { std::cerr << "quorane: " << text << "\n"; }
 };
 
+// Before anything reads the data folder, this process holds it: false (said on stderr, after `who`) when a
+// running copy of the app holds it. A folder that cannot be locked at all is used anyway, with a warning.
+bool holdData(const std::string& dataDir, const std::string& who) {
+    auto held = quorane::backend::DataFolderLock::hold(dataDir);
+    if (!held) {
+        std::cerr << "quorane: warning: " << held.error() << "\n";
+        return true;
+    }
+    if (!*held) {
+        std::cerr << who << quorane::kDataInUse << " (" << dataDir << ")\n";
+        return false;
+    }
+    return true;
+}
+
 // Before anything reads the data folder: a restore stopped halfway is completed or undone.
 void recover(const std::string& dataDir) {
     // Files rooted beside the data folder: making the data folder now would hide a swap that was cut short.
@@ -117,6 +134,8 @@ int backupCommand(const std::string& verb, const std::vector<std::string>& args)
     if (!options(args, data, resources, scenes, rest) || rest.size() != 1 || !resources.empty() || !scenes.empty())
         return usage();
     if (data.empty()) data = quorane::backend::defaultDataDir();
+    // Never under a running app, whose next save would undo a restore (or change what a backup holds).
+    if (!holdData(data, "quorane " + verb + ": refused, nothing changed: ")) return 1;
     recover(data);
     std::error_code ec;
     std::filesystem::create_directories(data, ec);
@@ -152,7 +171,10 @@ int script(const std::vector<std::string>& args) {
     quorane::backend::ScriptOptions o;
     std::vector<std::string> rest;
     if (!options(args, o.dataDir, o.resourceOverlay, o.sceneOverlay, rest) || rest.size() != 1) return usage();
-    if (!o.dataDir.empty()) recover(o.dataDir);
+    if (!o.dataDir.empty()) {
+        if (!holdData(o.dataDir, "quorane script: ")) return 1;
+        recover(o.dataDir);
+    }
     quorane::BehaviourRegistry registry;
     quorane::registerAppBehaviours(registry);
     quorane::backend::ScriptHooks hooks;
@@ -184,7 +206,13 @@ int app(const std::vector<std::string>& args) {
             return usage();
         }
     }
-    recover(o.dataDir.empty() ? quorane::backend::defaultDataDir() : o.dataDir);
+    const std::string dataDir = o.dataDir.empty() ? quorane::backend::defaultDataDir() : o.dataDir;
+    // One copy of the app per data folder, held until the app ends: a second one says so and opens nothing.
+    if (!holdData(dataDir, "quorane: ")) {
+        quorane::backend::showStartMessage("Quorane", quorane::kDataInUse);
+        return 1;
+    }
+    recover(dataDir);
     quorane::BehaviourRegistry registry;
     quorane::registerAppBehaviours(registry);
     return quorane::backend::runDesktopApp(o, registry);

@@ -110,6 +110,12 @@ public:
         if (done) done(Result<void>{});
     }
 
+    // Holds the app data folder for this copy of the app until it ends (a copy killed lets go too), so that
+    // a second copy, or a command that replaces the data, finds it in use and leaves it alone. True when it is
+    // held (already, too); false when another copy holds it; an error when the folder cannot be held at all
+    // (the caller decides whether to go on). This default, for files no other copy can reach, holds it.
+    virtual Result<bool> holdDataFolder() { return true; }
+
     // The last component of a path ("a/b/c.mp3" -> "c.mp3").
     static std::string fileName(const std::string& path) {
         const auto slash = path.find_last_of('/');

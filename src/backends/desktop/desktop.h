@@ -32,6 +32,9 @@ struct DesktopOptions {
 // Opens the window and runs the app until it quits. Returns the process exit status.
 int runDesktopApp(const DesktopOptions& options, const BehaviourRegistry& registry);
 
+// A message in a small window of its own, before (or instead of) the app's window; nothing without a display.
+void showStartMessage(const std::string& title, const std::string& text);
+
 // Draws the player's current frame offscreen into a PNG file of the 1080 x 1920 canvas.
 Result<void> renderScreenshot(Player& player, SimDevice& device, const std::string& path);
 

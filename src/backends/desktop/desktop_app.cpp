@@ -929,6 +929,11 @@ void DesktopApp::key(const SDL_KeyboardEvent& ev) {
 
 }  // namespace
 
+void showStartMessage(const std::string& title, const std::string& text) {
+    if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr);
+}
+
 int runDesktopApp(const DesktopOptions& options, const BehaviourRegistry& registry) {
     if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY") && !envSet("SDL_VIDEODRIVER")) {
         std::cerr << "quorane: no display found (DISPLAY/WAYLAND_DISPLAY unset); use `quorane script` for headless "

@@ -130,7 +130,10 @@ private:
                 return false;
             }
             tempDir_ = made;
-            o.dataDir = tempDir_;
+            // A folder inside, so that its lock file beside it goes with the temporary folder.
+            o.dataDir = tempDir_ + "/data";
+            std::error_code ec;
+            std::filesystem::create_directory(o.dataDir, ec);
         } else {
             std::error_code ec;
             std::filesystem::create_directories(options_.dataDir, ec);

@@ -11,6 +11,7 @@
 #include "backends/common/pugi_xml.h"
 #include "backends/common/slice_tasks.h"
 #include "backends/common/stb_pictures.h"
+#include "core/data_in_use.h"
 #include "core/records/nrbf_serializer.h"
 
 namespace quorane::backend {
@@ -78,6 +79,10 @@ SimDevice::~SimDevice() {
 
 Result<void> SimDevice::start(const BehaviourRegistry& registry, const std::string& firstScene) {
     stop();
+    // One copy of the app per data folder: a second one opens nothing and changes nothing.
+    auto held = files->holdDataFolder();
+    if (!held) log.line("the data folder cannot be held for this copy of the app: " + held.error());
+    else if (!*held) return Error{kDataInUse};
     scenes_ = std::make_unique<SceneLibrary>(options_.sceneDirs);
     player_ = std::make_unique<Player>(services_, registry, *scenes_);
     auto launched = player_->launch(firstScene);

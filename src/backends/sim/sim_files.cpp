@@ -1,5 +1,7 @@
 #include "backends/sim/sim_files.h"
 
+#include "backends/common/data_folder_lock.h"
+
 namespace quorane::backend {
 namespace {
 
@@ -28,5 +30,7 @@ Result<std::string> SimFiles::makeTempFolder(const std::string& prefix) {
     if (full_) return noSpace("cannot create a temporary folder", prefix);
     return PosixFiles::makeTempFolder(prefix);
 }
+
+Result<bool> SimFiles::holdDataFolder() { return DataFolderLock::hold(dataPath()); }
 
 }  // namespace quorane::backend
