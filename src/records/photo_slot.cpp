@@ -76,6 +76,7 @@ void PhotoSlot::pick() {
                     replace(Foto);
                     Foto->setPicture(shown->width > 0 ? platform::PictureHandle(shown) : picked_);
                     Foto->setSprite({});
+                    framed(Foto, true);
                 }
                 AddPhoto = true;
             });
@@ -86,9 +87,24 @@ void PhotoSlot::pick() {
 // Whatever a picture outside the boxes shows now, a photo still on its way for it is no longer wanted.
 unsigned PhotoSlot::replace(Element* target) { return boxes_.holds(target) ? 0 : ++requests_[target]; }
 
+void PhotoSlot::framed(Element* target, bool photo) {
+    Element* frame = target ? target->parent : nullptr;
+    if (!frame) return;
+    auto kept = frameColours_.find(frame);
+    if (photo) {
+        if (kept == frameColours_.end()) kept = frameColours_.emplace(frame, frame->color()).first;
+        Color clear = kept->second;
+        clear.a = 0;
+        frame->setColor(clear);
+    } else if (kept != frameColours_.end()) {
+        frame->setColor(kept->second);
+    }
+}
+
 void PhotoSlot::showDefault(Element* target) {
     if (!target) return;
     replace(target);
+    framed(target, false);
     target->setPicture(DefaultPhoto ? DefaultPhoto->picture() : nullptr);
     target->setSprite(DefaultPhoto ? DefaultPhoto->sprite() : std::string());
 }
@@ -118,6 +134,7 @@ void PhotoSlot::show(Element* target, const std::optional<std::string>& name, in
         }
         target->setPicture(*picture);
         target->setSprite({});
+        framed(target, true);
     });
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/pictures.h"
+#include "runtime/ui.h"
 
 namespace quorane {
 
@@ -65,6 +66,9 @@ public:
 
 private:
     unsigned replace(Element* target);
+    // The placeholder's round frame behind a picture: its colour while the default picture shows, none
+    // behind a photo, so that no ring shows around one.
+    void framed(Element* target, bool photo);
 
     const BoxList& boxes_;
     platform::Services* services_ = nullptr;
@@ -73,7 +77,8 @@ private:
     Plugin* plugin_ = nullptr;
     platform::PictureHandle picked_;
     unsigned picks_ = 0;                     // photos picked; only the last one picked is shown
-    std::map<Element*, unsigned> requests_;  // the last photo asked for each picture outside the boxes
+    std::map<Element*, unsigned> requests_;
+    std::map<Element*, Color> frameColours_;  // each frame's set-up colour, kept the first time it is hidden  // the last photo asked for each picture outside the boxes
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // answers that arrive after the screen is gone
 };
 
