@@ -96,7 +96,7 @@ protected:
         dir = mkdtemp(tmpl.data());
         registerAppBehaviours(registry);
         SimOptions o;
-        o.dataDir = dir;
+        o.dataDir = dir + "/data";  // its lock file beside it, inside the scratch folder
         o.resourceDirs = builtinResourceDirs();
         o.sceneDirs = {scenesDir()};
         device = std::make_unique<SimDevice>(o);

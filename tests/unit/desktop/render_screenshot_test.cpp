@@ -271,7 +271,7 @@ TEST(ScreenshotParticles, PiecesAreDrawnWhereTheyFlyInTheirColours) {
     ASSERT_TRUE(initSdl(true).ok());
     TempDir dir;
     SimOptions o;
-    o.dataDir = dir.path();
+    o.dataDir = dir.path() + "/data";
     o.sceneDirs = {QUORANE_TEST_DATA "/scenes"};
     SimDevice device(o);
     BehaviourRegistry registry;

@@ -91,7 +91,7 @@ protected:
         registerAppBehaviours(registry_);
         registry_.add<FixtureList>();
         backend::SimOptions o;
-        o.dataDir = dir_;
+        o.dataDir = dir_ + "/data";  // its lock file beside it, inside the scratch folder
         o.sceneDirs = {dir_ + "/scenes", backend::scenesDir()};
         device_ = std::make_unique<backend::SimDevice>(o);
     }
