@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/records/record_file.h"
+#include "platform/bounded_json.h"
+#include "platform/work_names.h"
 
 namespace quorane::backup {
 namespace {
@@ -36,7 +38,6 @@ std::span<const std::uint8_t> bytesOf(const std::string& text) {
 }
 
 // A temporary file's name: hidden, in the target's folder, short.
-bool isTemporary(const std::string& name) { return !name.empty() && name[0] == '.' && name.find(".tmp-") != std::string::npos; }
 
 bool alreadyCompressed(std::string name) {
     for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -68,7 +69,7 @@ Result<std::vector<DataFile>> listData(const platform::Files& files, const std::
             out.push_back({e.name, 0, true, 0});
             continue;
         }
-        if (e.kind != FileKind::File || isTemporary(platform::Files::fileName(e.name)) || e.name == "quorane.log")
+        if (e.kind != FileKind::File || platform::isUnfinishedWorkName(platform::Files::fileName(e.name)) || e.name == "quorane.log")
             continue;
         out.push_back({e.name, e.size, false, e.modifiedSeconds});
     }
@@ -100,8 +101,9 @@ std::string settingsJson(const std::vector<platform::Settings::Entry>& settings)
 }
 
 Result<std::vector<platform::Settings::Entry>> settingsFromJson(const std::string& text) {
-    const json in = json::parse(text, nullptr, false);
-    if (!in.is_array()) return Error{"the settings in the backup are not readable"};
+    const auto parsed = platform::parseBoundedJson(text);
+    if (!parsed || !parsed->is_array()) return Error{"the settings in the backup are not readable"};
+    const json& in = *parsed;
     std::vector<platform::Settings::Entry> out;
     for (const json& s : in) {
         if (!s.is_object() || !s.contains("key") || !s["key"].is_string() || !s.contains("type") || !s.contains("value"))
@@ -321,7 +323,8 @@ Result<void> unpack(platform::Files& files, platform::Archives& archives, const 
 
 Result<void> checkManifest(platform::Archives& archives, const Unpacked& u) {
     if (!u.hasManifest) return Error{"this is not a backup of this app (it has no manifest)"};
-    const json m = json::parse(u.manifest, nullptr, false);
+    const auto parsed = platform::parseBoundedJson(u.manifest);
+    const json m = parsed ? *parsed : json();  // unreadable: as a manifest of no app
     if (!m.is_object() || m.value("app", std::string()) != kApp)
         return Error{"this is not a backup of this app (its manifest names another app)"};
     if (!m.contains("format") || !m["format"].is_number_integer() || m["format"].get<int>() != kFormat)

@@ -172,6 +172,20 @@ TEST_P(Backup, RoundTripRestoresEveryFileAndSetting) {
     EXPECT_FALSE(fs::exists(data().string() + backup::kAsideSuffix));
 }
 
+// What an import or a save cut short left beside its target is not the user's data: no backup takes it.
+TEST_P(Backup, LeftoversOfWorkCutShortAreLeftOut) {
+    writeFile(data() / "Sons/Explorer/.imp-a1B2c3", std::string(1000, 'x'));
+    writeFile(data() / ".Notas.dat.tmp-Q9w8E7", "half a note");
+    writeFile(data() / "Sons/Explorer/..hino.mp3", "a sound the user named so");
+    auto saved = save();
+    ASSERT_TRUE(saved) << saved.error();
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : entriesOf(archive_)) names.insert(name);
+    EXPECT_FALSE(names.contains("data/Sons/Explorer/.imp-a1B2c3"));
+    EXPECT_FALSE(names.contains("data/.Notas.dat.tmp-Q9w8E7"));
+    EXPECT_TRUE(names.contains("data/Sons/Explorer/..hino.mp3"));
+}
+
 TEST_P(Backup, DamagedForeignAndHostileArchivesAreRefusedAndChangeNothing) {
     ASSERT_TRUE(save());
     const Entries good = entriesOf(archive_);
