@@ -81,7 +81,8 @@ TEST(Tasks, TheFrameSeesProgressAndTheJobSeesTheStop) {
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
         });
-        ASSERT_TRUE(pumpUntil(*tasks, [&] { return task.progress() > 0; }));
+        // The job reports its share before its status: a pump between the two sees only the share.
+        ASSERT_TRUE(pumpUntil(*tasks, [&] { return task.progress() > 0 && !task.status().empty(); }));
         EXPECT_TRUE(task.running());
         EXPECT_EQ(task.status().rfind("passo ", 0), 0u);
         task.cancel();
