@@ -9,7 +9,7 @@
 'use strict';
 
 const {Browser} = require('./browser.js');
-const {rectOf, tapElement, openScene} = require('./app_page.js');
+const {rectOf, tapElement, drag, openScene} = require('./app_page.js');
 
 // Home's tiles scroll: a tile is brought into view by dragging the list up, then tapped.
 async function openTool(b, tile, scene) {
@@ -23,21 +23,6 @@ async function openTool(b, tile, scene) {
   await b.waitFor(`Module.quorane.scene === '${scene}'`, scene + ' to open');
 }
 const openBreathe = (b) => openTool(b, 'ToolBreathe', 'Breathe');
-
-// A drag of the finger across the reference canvas.
-async function drag(b, x0, y0, x1, y1) {
-  const p = await b.evaluate(`(() => { const r = document.getElementById('canvas').getBoundingClientRect();
-    return [r.left, r.top, r.width / 1080, r.height / 1920]; })()`);
-  const at = (x, y) => ({x: p[0] + x * p[2], y: p[1] + y * p[3], button: 'left', pointerType: 'mouse'});
-  await b.page('Input.dispatchMouseEvent', {...at(x0, y0), type: 'mousePressed', buttons: 1, clickCount: 1});
-  for (let k = 1; k <= 10; k++) {
-    await b.page('Input.dispatchMouseEvent',
-                 {...at(x0 + (x1 - x0) * k / 10, y0 + (y1 - y0) * k / 10), type: 'mouseMoved', buttons: 1});
-    await new Promise((r) => setTimeout(r, 20));
-  }
-  await b.page('Input.dispatchMouseEvent', {...at(x1, y1), type: 'mouseReleased', buttons: 0, clickCount: 1});
-  await new Promise((r) => setTimeout(r, 400));
-}
 
 // The voice player of the screen: playing, with its clip decoded.
 const voice = `(() => {

@@ -20,9 +20,6 @@ public:
     void cancelAll() override { ++generation_; }
     void forget(const std::string&) override {}
 
-    // `picture` scaled to fit in `side` x `side` (never enlarged), each pixel the mean of those it covers.
-    static platform::Picture scaledToFit(const platform::Picture& picture, int side);
-
 private:
     platform::Files& files_;
     platform::Pictures& pictures_;
