@@ -1,31 +1,20 @@
 #include "backends/desktop/android_desktop.h"
 
+#include "backends/common/music_bridge.h"
+
 namespace quorane::backend {
 namespace {
 
 constexpr const char* kPluginClass = "com.abc.myplugin.Plugin";
-constexpr const char* kMusicClass = "com.example.MusicService";
-constexpr const char* kIntentClass = "android.content.Intent";
 constexpr const char* kReceiver = "Plugin";
-
-std::string stringArg(const std::vector<platform::JavaArg>& args, std::size_t i) {
-    return i < args.size() && std::holds_alternative<std::string>(args[i]) ? std::get<std::string>(args[i])
-                                                                           : std::string();
-}
-
-const platform::Bytes* bytesArg(const std::vector<platform::JavaArg>& args) {
-    for (const auto& a : args)
-        if (auto* b = std::get_if<platform::Bytes>(&a)) return b;
-    return nullptr;
-}
 
 }  // namespace
 
-class DesktopAndroid::MusicService {
+class DesktopAndroid::MusicService final : public MusicBridgeService {
 public:
     MusicService(SdlAudio& audio, platform::Log& log) : audio_(audio), log_(log) {}
 
-    void setAudio(const platform::Bytes& bytes) {
+    void setAudio(const platform::Bytes& bytes) override {
         auto [frequency, channels] = audio_.lastSamplesFormat();
         auto clip = audio_.clipFromPcm16(bytes, frequency, channels, "MusicService");
         if (!clip) {
@@ -40,7 +29,7 @@ public:
         paused_ = false;
         focusPaused_ = false;
     }
-    void resume() {
+    void resume() override {
         if (!player_ || !player_->clip() || player_->isPlaying()) return;
         if (paused_)
             player_->unPause();
@@ -48,12 +37,12 @@ public:
             player_->play();
         paused_ = false;
     }
-    void pause() {
+    void pause() override {
         if (!player_ || !player_->isPlaying()) return;
         player_->pause();
         paused_ = true;
     }
-    void stop() {
+    void stop() override {
         if (player_) player_->stop();
         player_.reset();
         paused_ = false;
@@ -80,72 +69,6 @@ private:
     bool paused_ = false;
     bool focusPaused_ = false;
 };
-
-namespace {
-
-using MusicService = DesktopAndroid::MusicService;
-
-// "android.content.Intent" aimed at the music service: its "audioData" extra goes to the service, which on
-// the desktop needs no activity to start it.
-class IntentObject final : public platform::JavaObject {
-public:
-    explicit IntentObject(std::shared_ptr<MusicService> music) : music_(std::move(music)) {}
-    Result<void> call(const std::string& method, const std::vector<platform::JavaArg>& args) override {
-        if (method == "putExtra") {
-            if (stringArg(args, 0) == "audioData")
-                if (const platform::Bytes* bytes = bytesArg(args)) music_->setAudio(*bytes);
-            return {};
-        }
-        if (method == "setClassName" || method == "setClass" || method == "setAction" || method == "startService")
-            return {};
-        return Error{"java.lang.NoSuchMethodError: " + method};
-    }
-    std::string className() const override { return kIntentClass; }
-
-private:
-    std::shared_ptr<MusicService> music_;
-};
-
-// The app's activity: starting a service through it needs nothing more on the desktop, where the
-// intent's extra has already reached the service.
-class ActivityObject final : public platform::JavaObject {
-public:
-    Result<void> call(const std::string& method, const std::vector<platform::JavaArg>& args) override {
-        if (method != "startService") return Error{"java.lang.NoSuchMethodError: " + method};
-        for (const auto& a : args)
-            if (auto* o = std::get_if<platform::JavaObject*>(&a); o && *o && (*o)->className() == kIntentClass)
-                return {};
-        return Error{"java.lang.IllegalArgumentException: startService needs an intent"};
-    }
-    std::string className() const override { return "android.app.Activity"; }
-};
-
-class MusicServiceObject final : public platform::JavaObject {
-public:
-    explicit MusicServiceObject(std::shared_ptr<MusicService> music) : music_(std::move(music)) {}
-    Result<void> call(const std::string& method, const std::vector<platform::JavaArg>& args) override {
-        if (method == "resumeMusic") {
-            music_->resume();
-        } else if (method == "pauseMusic") {
-            music_->pause();
-        } else if (method == "stopSelf") {
-            music_->stop();
-        } else if (method == "putExtra" || method == "setAudioData" || method == "play") {
-            const platform::Bytes* bytes = bytesArg(args);
-            if (!bytes) return Error{"java.lang.IllegalArgumentException: " + method + " needs a byte array"};
-            music_->setAudio(*bytes);
-            if (method == "play") music_->resume();
-        } else {
-            return Error{"java.lang.NoSuchMethodError: " + method};
-        }
-        return {};
-    }
-
-private:
-    std::shared_ptr<MusicService> music_;
-};
-
-}  // namespace
 
 DesktopAndroid::DesktopAndroid(MainQueue& queue, DesktopSystem& system, DesktopPicker& picker,
                                DesktopNotifications& notifications, SdlAudio& audio, platform::Log& log)
@@ -217,16 +140,16 @@ Result<void> DesktopAndroid::callStatic(const std::string& className, const std:
 
 Result<std::unique_ptr<platform::JavaObject>> DesktopAndroid::construct(const std::string& className,
                                                                         const std::vector<platform::JavaArg>& args) {
-    if (className == kMusicClass) {
+    if (className == kMusicServiceClass) {
         if (const platform::Bytes* bytes = bytesArg(args)) music_->setAudio(*bytes);
-        return std::unique_ptr<platform::JavaObject>(std::make_unique<MusicServiceObject>(music_));
+        return musicService(music_);
     }
-    if (className == kIntentClass) return std::unique_ptr<platform::JavaObject>(std::make_unique<IntentObject>(music_));
+    if (className == kIntentClass) return musicIntent(music_);
     return Error{"java.lang.ClassNotFoundException: " + className};
 }
 
 Result<std::unique_ptr<platform::JavaObject>> DesktopAndroid::currentActivity() {
-    return std::unique_ptr<platform::JavaObject>(std::make_unique<ActivityObject>());
+    return musicActivity();
 }
 
 void DesktopAndroid::setFocus(bool focused) {
