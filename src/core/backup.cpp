@@ -28,6 +28,7 @@ const std::map<std::string, std::string> kRecordFiles = {
     {"Jejum.dat", "JejumManager"}, {"Oracao.dat", "MomentPray"}, {"Notas.dat", "ListaNotas"},
     {"Metas.dat", "ListaMetas"},   {"Livro.dat", "Lista"},       {"Manager.dat", "Geral"},
     {"relogio.dat", "RelogioList"}, {"Meditation.dat", "MomentMed"}, {"Leitura.dat", "Read"},
+    {"Marcadores.dat", "ListaMarcadores"},
 };
 
 using platform::ArchiveCompression;

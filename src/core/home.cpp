@@ -269,6 +269,8 @@ std::string HomeManager::restoredMessage(const backup::Summary& summary) {
         count(std::size_t(oracao->total), "oração", "orações");
     if (auto med = RecordFile<MomentMed>(s).load(); med && med->total > 0)
         count(std::size_t(med->total), "meditação", "meditações");
+    if (auto marcas = RecordFile<ListaMarcadores>(s).load(); marcas && marcas->marcadores)
+        count(marcas->marcadores->size(), "marcador", "marcadores");
     if (parts.empty()) count(std::size_t(summary.files), "arquivo", "arquivos");
     if (parts.empty()) return "Backup restaurado.";
     std::string text = "Backup restaurado: ";

@@ -116,6 +116,10 @@ template <>
 struct RecordFileName<Read> {
     static constexpr const char* value = "/Leitura.dat";
 };
+template <>
+struct RecordFileName<ListaMarcadores> {
+    static constexpr const char* value = "/Marcadores.dat";
+};
 
 // The record file of one root record class, as every screen uses it:
 //   - load() gives nothing for a missing file (no data yet, not an error); a file that cannot be decoded,

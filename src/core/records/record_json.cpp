@@ -379,10 +379,14 @@ Result<AnyRecord> recordFromJson(const nlohmann::json& json) {
         T r;
         if (reader.record(json, r)) result = std::move(r);
     });
-    if (!known)
-        return Error{"\"" + name +
-                     "\" is no record class (one of JejumManager, MomentPray, MomentMed, ListaNotas, Lista, "
-                     "ListaMetas, RelogioList, Geral, Read)"};
+    if (!known) {
+        std::string classes;
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            ((classes += (I ? ", " : "") + std::string(Schema<std::variant_alternative_t<I, AnyRecord>>::name)), ...);
+        }
+        (std::make_index_sequence<std::variant_size_v<AnyRecord>>{});
+        return Error{"\"" + name + "\" is no record class (one of " + classes + ")"};
+    }
     if (!result) return Error{reader.error};
     return std::move(*result);
 }

@@ -52,6 +52,12 @@ QUORANE_SCHEMA(RelogioOracao, field("intervalo", &RelogioOracao::intervalo), fie
 QUORANE_SCHEMA(RelogioList, field("Proposito", &RelogioList::Proposito));
 QUORANE_SCHEMA(Geral, field("ViewStory", &Geral::ViewStory), field("Transitions", &Geral::Transitions));
 QUORANE_SCHEMA(Read, field("lista", &Read::lista));
+// The marks on verses.
+QUORANE_SCHEMA(Marcador, field("idBiblia", &Marcador::idBiblia), field("nomeBiblia", &Marcador::nomeBiblia),
+               field("livro", &Marcador::livro), field("capitulo", &Marcador::capitulo),
+               field("versiculo", &Marcador::versiculo), field("ate", &Marcador::ate), field("tipo", &Marcador::tipo),
+               field("cor", &Marcador::cor), field("data", &Marcador::data), field("texto", &Marcador::texto));
+QUORANE_SCHEMA(ListaMarcadores, field("marcadores", &ListaMarcadores::marcadores));
 
 #undef QUORANE_SCHEMA
 

@@ -8,13 +8,11 @@
 #include <variant>
 #include <vector>
 
+#include "core/records/marcadores.h"
+#include "core/records/record_types.h"
 #include "platform/datetime.h"
 
 namespace quorane {
-
-using OptString = std::optional<std::string>;
-template <class T>
-using OptList = std::optional<std::vector<T>>;
 
 // One fast ("/Jejum.dat").
 struct JejumManager {
@@ -121,8 +119,8 @@ struct Read {
 };
 
 // Any root record, that is the content of one record file.
-using AnyRecord =
-    std::variant<JejumManager, MomentPray, MomentMed, ListaNotas, Lista, ListaMetas, RelogioList, Geral, Read>;
+using AnyRecord = std::variant<JejumManager, MomentPray, MomentMed, ListaNotas, Lista, ListaMetas, RelogioList, Geral,
+                               Read, ListaMarcadores>;
 
 // The class name of the root record ("ListaNotas").
 std::string recordClassName(const AnyRecord& record);

@@ -249,6 +249,30 @@ TEST_P(Backup, RecordFileThatDoesNotDecodeIsRefused) {
     EXPECT_NE(r.error().find("relogio.dat cannot be read"), std::string::npos) << r.error();
 }
 
+// The marks on verses go into the backup and come back from it byte for byte; a backup whose marks file holds
+// another record is refused.
+TEST_P(Backup, MarksFileGoesAndComesBack) {
+    const DateTime when = DateTime::local(2025, 3, 10, 8, 30, 0);
+    data_.write("/Marcadores.dat",
+                ListaMarcadores{std::vector<Marcador>{{"Almeida|pt", "Almeida", 43, 3, 16, 18, 1, 2, when, "Porque"},
+                                                      {"Almeida|pt", "Almeida", 19, 23, 1, 1, 0, 0, when, std::nullopt}}});
+    const std::string marks = slurp(data() / "Marcadores.dat");
+    ASSERT_TRUE(save());
+    bool listed = false;
+    for (const auto& [name, bytes] : entriesOf(archive_)) listed = listed || (name == "data/Marcadores.dat" && bytes == marks);
+    EXPECT_TRUE(listed);
+    fs::remove(data() / "Marcadores.dat");
+    auto restored = restoreFrom(archive_);
+    ASSERT_TRUE(restored) << restored.error();
+    EXPECT_EQ(slurp(data() / "Marcadores.dat"), marks);
+
+    data_.write("/Marcadores.dat", Read{std::vector<std::int32_t>{1}});
+    ASSERT_TRUE(save());
+    auto refused = restoreFrom(archive_);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("Marcadores.dat holds a Read record"), std::string::npos) << refused.error();
+}
+
 TEST_P(Backup, RestoreKilledAtAnyStepLeavesOldOrNewData) {
     const auto old = tree(data());
     ASSERT_TRUE(save());

@@ -46,6 +46,11 @@ std::vector<StreamCase> goldenCases() {
         {"golden_relogio.hex",
          RelogioList{RelogioOracao{8, localAt(2024, 6, 1), std::vector<OptString>{"Oração", std::nullopt, "Paz"},
                                    std::vector<bool>{true, false, true}}}},
+        {"golden_lista_marcadores.hex",
+         ListaMarcadores{std::vector<Marcador>{
+             {"Almeida|pt", "Almeida", 43, 3, 16, 18, 1, 2, localAt(2025, 3, 10, 8, 30),
+              "Porque Deus amou o mundo de tal maneira que deu o seu Filho unigênito."},
+             {"Almeida|pt", "Almeida", 19, 23, 1, 1, 0, 0, localAt(2025, 1, 2, 21, 5), std::nullopt}}}},
     };
 }
 
@@ -63,6 +68,12 @@ std::vector<StreamCase> foreignCases() {
          RelogioList{RelogioOracao{8, localAt(2024, 6, 1), std::vector<OptString>{"Paz", "Paz", std::nullopt},
                                    std::vector<bool>{false, true, true}}}},
         {"foreign_read.hex", Read{std::vector<std::int32_t>{2, 5, 11}}},
+        {"foreign_marcadores.hex",
+         ListaMarcadores{std::vector<Marcador>{
+             {"Nova Versão|pt", "Nova Versão", 19, 23, 1, 1, 1, 5,
+              DateTime{DateTime::local(2024, 12, 25, 10).ticks, DateTimeKind::Utc},
+              "O Senhor é o meu pastor; nada me faltará."},
+             {"Nova Versão|pt", "Nova Versão", 1, 1, 1, 3, 0, 0, localAt(2024, 6, 1, 7), std::nullopt}}}},
     };
 }
 
