@@ -5,6 +5,7 @@
 //   quorane records dump FILE | encode FILE     inspect or write a record file
 //   quorane bible import|convert|catalog|install  install a Bible for this user (file, zip, USFM folder or
 //                                               a module repository)
+//   quorane bible search TEXT [--limit N]       search the Bible in use
 //   quorane backup FILE | restore FILE [--data DIR]  save or restore everything the app keeps
 //   quorane config                              the addresses in force (build settings and environment)
 #include <cstdlib>
@@ -19,6 +20,7 @@
 
 #include "app/app.h"
 #include "backends/common/data_folder_lock.h"
+#include "backends/common/file_resources.h"
 #include "backends/common/file_settings.h"
 #include "backends/common/lib_archives.h"
 #include "backends/common/local_clock.h"
@@ -52,6 +54,7 @@ int usage() {
                  "  quorane script FILE|- [--data DIR] [--resources DIR] [--scenes DIR]\n"
                  "  quorane records dump FILE | quorane records encode FILE < JSON\n"
                  "  quorane bible import PATH | convert IN OUT | catalog [URL] | install [URL] MODULE\n"
+                 "  quorane bible search TEXT [--limit N]\n"
                  "  quorane backup FILE [--data DIR] | quorane restore FILE [--data DIR]\n"
                  "  quorane config\n"
                  "  quorane prepare scenes OUT [--scenes DIR]       write the scene bundle OUT/scenes.json\n"
@@ -232,7 +235,12 @@ int bibleCommand(const std::vector<std::string>& args) {
         quorane::bible::defaultRepository(configured ? std::optional<std::string>(configured) : std::nullopt);
     const quorane::backend::PugiXml xml;
     quorane::backend::LibArchives archives;
-    return quorane::runBibleCommand(args, files, archives, xml, &repositories, quorane::backend::userResourcesDir(), repository);
+    // The Bible in use: the one installed for this user, else the built-in one.
+    std::vector<std::string> resourceDirs{quorane::backend::userResourcesDir()};
+    for (const std::string& dir : quorane::backend::builtinResourceDirs()) resourceDirs.push_back(dir);
+    const quorane::backend::FileResources resources(resourceDirs);
+    return quorane::runBibleCommand(args, files, archives, xml, &repositories, quorane::backend::userResourcesDir(),
+                                    repository, &resources);
 }
 
 // Prints the addresses in force as JSON, one setting a line, so that a packager can check a build.

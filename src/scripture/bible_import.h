@@ -3,6 +3,7 @@
 // resource: <bible><book><chapter><verse>text</verse>...</chapter>...</book>...</bible>, the 66 books in
 // Protestant order, chapters and verses in order. Lookups address books, chapters and verses by position,
 // so a verse number that a source skips becomes an empty verse, keeping every later verse at its number.
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,10 +13,13 @@
 #include "platform/xml.h"
 #include "platform/files.h"
 #include "platform/module_repositories.h"
+#include "platform/resources.h"
 #include "platform/result.h"
 #include "platform/tasks.h"
 
 namespace quorane {
+
+class Scripture;
 
 namespace bible {
 
@@ -121,12 +125,19 @@ Result<void> removeInstalled(platform::Files& files, const std::string& userReso
 //   convert IN OUT                   convert IN into the resource file OUT
 //   catalog [REPOSITORY-URL]         list a module repository's Bibles
 //   install [REPOSITORY-URL] MODULE  install a Bible from a module repository
+//   search TEXT [--limit N]          the verses of the Bible in use that hold TEXT, best first, one JSON line
+//                                    each (needs `resources`: the Bible in use is read from them)
 // Files are read and written through `files`, zips read through `archives`, module repositories reached through `repositories` (none:
 // catalog and install are refused); `repository` is the one used when none is named
 // (bible::defaultRepository). Prints what it found or why it refused; returns the process exit status (0 done,
 // 1 refused or failed, 2 wrong usage).
 int runBibleCommand(const std::vector<std::string>& args, platform::Files& files, platform::Archives& archives,
                     const platform::XmlParser& xml, platform::ModuleRepositories* repositories, const std::string& userResourcesDir,
-                    const std::string& repository);
+                    const std::string& repository, const platform::Resources* resources = nullptr);
+
+// `bible search`, `args` being the words after "search": the verses of `scripture`'s Bible that hold the text,
+// best first, as JSON lines on `out` ({"ref","book","chapter","verse","text"}), at most N with --limit N; what
+// is wrong with the words on `err`. Returns 0 (found or not), 1 without a Bible, 2 for wrong usage.
+int runBibleSearch(const std::vector<std::string>& args, Scripture& scripture, std::ostream& out, std::ostream& err);
 
 }  // namespace quorane
