@@ -1,6 +1,7 @@
 #!/bin/sh
 # `quorane backup` and `quorane restore` refuse while a running copy of the app holds the data folder (here the
-# shell, holding its lock), say so, and change nothing; once it is gone they work.
+# shell, holding its lock), say so, and change nothing (a restore's folder under way included, which a
+# second copy of the app leaves alone too); once it is gone they work.
 set -u
 quorane="$1"
 work=$(mktemp -d)
@@ -12,6 +13,11 @@ cp "$work/data/Notas.dat" "$work/kept.dat"
 # This shell holds the lock as a running app would.
 exec 9> "$work/data.lock"
 flock -n 9 || { echo "cannot take the lock"; exit 1; }
+# A restore under way: its unpacked folder beside the data folder is its own while it holds the lock.
+mkdir -p "$work/data.restore-new" && echo "being unpacked" > "$work/data.restore-new/Notas.dat"
+if "$quorane" script - --data "$work/data" < /dev/null 2> "$work/err"; then echo "a second copy started"; exit 1; fi
+grep -q "O Quorane já está aberto com estes dados." "$work/err" || { echo "the second copy said:"; cat "$work/err"; exit 1; }
+[ -f "$work/data.restore-new/Notas.dat" ] || { echo "the start of a second copy removed the restore's folder"; exit 1; }
 for verb in backup restore; do
     if "$quorane" $verb "$work/before.zip" --data "$work/data" 2> "$work/err"; then
         echo "$verb ran under a running app"; exit 1
@@ -21,4 +27,5 @@ done
 cmp -s "$work/data/Notas.dat" "$work/kept.dat" || { echo "the data changed"; exit 1; }
 exec 9>&-
 "$quorane" restore "$work/before.zip" --data "$work/data" > /dev/null || { echo "restore failed once free"; exit 1; }
+[ ! -e "$work/data.restore-new" ] || { echo "a restore's folder that no copy holds was left"; exit 1; }
 echo ok

@@ -128,6 +128,8 @@ void recover(const std::string& dataDir) {
     quorane::backend::PosixFiles files(quorane::platform::Files::parentPath(dataDir));
     const std::string did = quorane::backup::recoverInterruptedRestore(files, dataDir);
     if (!did.empty()) std::cerr << "quorane: " << did << "\n";
+    const std::string swept = quorane::backup::sweepInterruptedBackup(files, dataDir);
+    if (!swept.empty()) std::cerr << "quorane: " << swept << "\n";
 }
 
 // `quorane backup FILE` and `quorane restore FILE`, on the data folder and the settings the app uses.
@@ -145,6 +147,8 @@ int backupCommand(const std::string& verb, const std::vector<std::string>& args)
     ErrorLog log;
     quorane::backend::PosixFiles files(data);
     quorane::backend::FileSettings settings(files, log, quorane::backend::settingsFile());
+    if (const std::string did = quorane::backup::applyRestoredSettings(files, data, settings); !did.empty())
+        std::cerr << "quorane: " << did << "\n";
     quorane::NrbfSerializer serializer;
     quorane::backend::LibArchives archives;
     quorane::backup::Progress progress;
@@ -164,7 +168,7 @@ int backupCommand(const std::string& verb, const std::vector<std::string>& args)
         std::cerr << "quorane restore: refused, nothing changed: " << done.error() << "\n";
         return 1;
     }
-    quorane::backup::applySettings(settings, done->settings);
+    (void)quorane::backup::applyRestoredSettings(files, data, settings);
     std::cout << "Restored " << done->files << " files (" << done->bytes << " bytes) and " << done->settings.size()
               << " settings into " << data << "\n";
     return 0;

@@ -3,12 +3,20 @@
 // the data folder (record files, photos, sounds), the stored settings and a manifest (app, format, version,
 // date, every file with its size and SHA-256).
 //
-// A restore checks the whole archive before it touches anything: the manifest, every checksum and size, that
-// every record file decodes into its record class, and that no name can lead outside the data folder. Then it
-// replaces the data folder as a whole: the archive is unpacked beside it, the current folder is moved aside,
-// the new one moved in, and the old one removed. `recoverInterruptedRestore` (run before anything reads the
-// data folder) puts the old folder back when a restore stopped between the two moves, so the data is either
-// all old or all new.
+// A backup takes every file of the data folder as it is; a file that is a link is taken with the bytes it
+// leads to. What it cannot take (a link to a folder or to nothing, a device, a pipe) stops it with a message
+// that names it, so that nothing is left out unseen. A name that is not UTF-8 text goes in as its bytes.
+//
+// A restore checks the whole archive before it unpacks anything: the manifest, every name (none can lead
+// outside the data folder, nor put a folder where a record file belongs or a file where a media folder
+// does), every entry's kind and size, how many there are, and that the disk has room for them all. It then
+// unpacks beside the data folder, each entry no larger than the manifest says, checks every checksum and
+// that every record file decodes into its record class, writes the settings into the unpacked folder, and
+// replaces the data folder as a whole: the current folder is moved aside, the new one moved in, and the old
+// one removed. `recoverInterruptedRestore` (run before anything reads the data folder) puts the old folder
+// back when a restore stopped between the two moves, so the data is either all old or all new; the settings
+// that came in with the new folder are applied once, in one step, by `applyRestoredSettings` (after the
+// restore, and at the next start should the app stop before).
 //
 // Every file is read and written through the file layer (`platform::Files`): the archive through its atomic
 // stream, the unpacked files likewise, and the swap of the data folder through its folder swap. The zip
@@ -39,6 +47,11 @@ inline constexpr int kFormat = 1;
 // Beside the data folder D: D + kStagingSuffix while a restore unpacks, D + kAsideSuffix while it swaps.
 inline constexpr const char* kStagingSuffix = ".restore-new";
 inline constexpr const char* kAsideSuffix = ".restore-old";
+// Inside the data folder: the settings a restore brought in, until they are applied.
+inline constexpr const char* kPendingSettingsName = ".restore-settings.json";
+// Inside the data folder while a backup is written: where its archive waits, for the next start to remove
+// should the backup be cut short.
+inline constexpr const char* kBackupNoteName = ".backup-pending";
 
 using Progress = platform::TaskProgress;
 
@@ -59,8 +72,9 @@ Result<Summary> create(platform::Files& files, platform::Archives& archives, con
                        const std::vector<platform::Settings::Entry>& settings, const std::string& archivePath,
                        const std::string& version, const std::string& created, Progress& progress);
 
-// Checks the archive and, when it is whole and the app's own, replaces `dataDir` with its data. The settings it
-// holds come back in the summary: the caller puts them into the settings store. `afterStep` sees each step.
+// Checks the archive and, when it is whole and the app's own, replaces `dataDir` with its data and settings.
+// The settings come back in the summary too; the caller then applies them with `applyRestoredSettings`.
+// `afterStep` sees each step.
 Result<Summary> restore(platform::Files& files, platform::Archives& archives, const std::string& archivePath,
                         const std::string& dataDir, platform::Serializer& serializer, Progress& progress,
                         const std::function<void(Step)>& afterStep = {});
@@ -68,6 +82,13 @@ Result<Summary> restore(platform::Files& files, platform::Archives& archives, co
 // Completes or undoes a restore that was stopped halfway (see above). Returns what it did, for the log; empty
 // when there was nothing to do.
 std::string recoverInterruptedRestore(platform::Files& files, const std::string& dataDir);
+
+// Puts the settings a completed restore brought in into `store`, in one step, and forgets them. Run after a
+// restore and at each start (before anything reads the settings); returns what it did, for the log.
+std::string applyRestoredSettings(platform::Files& files, const std::string& dataDir, platform::Settings& store);
+
+// Removes what a backup that was cut short left beside its target. Returns what it did, for the log.
+std::string sweepInterruptedBackup(platform::Files& files, const std::string& dataDir);
 
 // Settings <-> the JSON the archive holds.
 std::string settingsJson(const std::vector<platform::Settings::Entry>& settings);

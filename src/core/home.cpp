@@ -244,7 +244,9 @@ void HomeManager::update(float) {
         }
         // The restored data replaces what the app holds, as after a reset: settings, reminders, the hub.
         auto& s = services();
-        backup::applySettings(*s.settings, done->settings);
+        if (const std::string did = backup::applyRestoredSettings(*s.files, s.files->dataPath(), *s.settings);
+            !did.empty())
+            s.log->line(did);
         s.notifications->cancelAll();
         if (manager) {
             manager->ReloadRecords();
@@ -285,7 +287,19 @@ void HomeManager::onDestroy() {
 
 std::string HomeManager::backupMessage(const std::string& reason) {
     const auto has = [&](const char* part) { return reason.find(part) != std::string::npos; };
+    // What a backup cannot take from the data folder, named as the message names it.
+    const auto named = [&] {
+        const auto open = reason.find('('), close = reason.find(')', open == std::string::npos ? 0 : open);
+        return open == std::string::npos || close == std::string::npos ? std::string()
+                                                                        : " (" + reason.substr(open + 1, close - open - 1) + ")";
+    };
     if (has("cancelled")) return "Cancelado.";
+    if (has("a link to a folder")) return "Backup não feito: a pasta de dados tem um atalho para uma pasta" + named() + ".";
+    if (has("leads to no file")) return "Backup não feito: a pasta de dados tem um atalho quebrado" + named() + ".";
+    if (has("a device or a pipe")) return "Backup não feito: a pasta de dados tem algo que não é um arquivo" + named() + ".";
+    if (has("not enough free space")) return "Não há espaço livre no disco para este backup; nada foi alterado.";
+    if (has("where the record file") || has("where the folder") || has("both as a file and as a folder"))
+        return "O backup está danificado; nada foi alterado.";
     if (has("not a backup of this app") || has("not one this app made")) return "Este arquivo não é um backup do Quorane.";
     if (has("outside the data folder") || has("not a plain file")) return "Backup recusado: nomes de arquivo inseguros.";
     if (has("version of the app")) return "Este backup é de uma versão mais nova do app.";

@@ -85,6 +85,12 @@ public:
     // Makes a new, empty folder in the system's temporary folder, its name starting with `prefix`, and
     // gives its full path. The caller removes it (platform::TempFolder does).
     virtual Result<std::string> makeTempFolder(const std::string& prefix);
+    // How many bytes can still be written on the disk that holds `path` (an existing file or folder), when the
+    // backend knows; nothing when it does not.
+    virtual std::optional<std::uint64_t> freeSpace(const std::string& path) const {
+        (void)path;
+        return std::nullopt;
+    }
     // `path` as a full path without "." or ".." components or doubled slashes (relative to the working
     // folder where it does not start with "/"). Nothing is looked up on the disk.
     virtual std::string fullPath(const std::string& path) const;

@@ -28,6 +28,18 @@ public:
         std::string s;
     };
     virtual std::vector<Entry> entries() const = 0;  // sorted by key
+    // Replaces every key of the store with `entries`, in one step where the store can: a store kept in a
+    // file writes it once. This default empties the store and sets each entry.
+    virtual void replaceAll(const std::vector<Entry>& entries) {
+        deleteAll();
+        for (const Entry& e : entries) {
+            switch (e.type) {
+                case SettingType::Int: setInt(e.key, e.i); break;
+                case SettingType::Float: setFloat(e.key, e.f); break;
+                case SettingType::String: setString(e.key, e.s); break;
+            }
+        }
+    }
 };
 
 }  // namespace quorane::platform

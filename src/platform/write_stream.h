@@ -5,6 +5,7 @@
 // as it was and removes what it had written.
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "platform/result.h"
 
@@ -17,6 +18,9 @@ public:
     // Puts the written bytes in place of the file. After a commit, successful or not, the stream takes no
     // more bytes.
     virtual Result<void> commit() = 0;
+    // Where the bytes wait until the commit, when they wait in a file of their own (beside the target);
+    // empty otherwise. A caller whose work may be cut short notes it, so that the next start can remove it.
+    virtual std::string pendingPath() const { return {}; }
 };
 
 }  // namespace quorane::platform

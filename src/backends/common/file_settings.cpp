@@ -142,6 +142,11 @@ void FileSettings::deleteKey(const std::string& key) {
     save();
 }
 
+void FileSettings::replaceAll(const std::vector<Entry>& entries) {
+    values_.replaceAll(entries);
+    save();
+}
+
 void FileSettings::deleteAll() {
     values_.deleteAll();
     save();

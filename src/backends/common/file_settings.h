@@ -24,6 +24,8 @@ public:
     void deleteKey(const std::string& key) override;
     void deleteAll() override;
     std::vector<Entry> entries() const override { return values_.entries(); }
+    // Every key replaced, and the file written once.
+    void replaceAll(const std::vector<Entry>& entries) override;
 
 private:
     void load();

@@ -20,6 +20,10 @@ public:
     void deleteKey(const std::string& key) override { values_.erase(key); }
     void deleteAll() override { values_.clear(); }
     std::vector<Entry> entries() const override;
+    void replaceAll(const std::vector<Entry>& entries) override {
+        values_.clear();
+        for (const Entry& e : entries) values_[e.key] = e;
+    }
 
     void set(const Entry& entry) { values_[entry.key] = entry; }
 

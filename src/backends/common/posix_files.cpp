@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -222,6 +223,12 @@ std::string PosixFiles::resolvedPath(const std::string& path) const {
     std::error_code ec;
     const fs::path resolved = fs::weakly_canonical(fullPath(path), ec);
     return ec ? fullPath(path) : platform::Files::fullPath(resolved.string());
+}
+
+std::optional<std::uint64_t> PosixFiles::freeSpace(const std::string& path) const {
+    struct statvfs fs {};
+    if (::statvfs(path.c_str(), &fs) != 0) return std::nullopt;
+    return std::uint64_t(fs.f_bavail) * std::uint64_t(fs.f_frsize ? fs.f_frsize : fs.f_bsize);
 }
 
 }  // namespace quorane::backend

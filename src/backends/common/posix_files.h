@@ -37,6 +37,8 @@ public:
     Result<std::string> makeTempFolder(const std::string& prefix) override;
     std::string fullPath(const std::string& path) const override;
     std::string resolvedPath(const std::string& path) const override;
+    // What the file system gives a user without special rights (statvfs's f_bavail).
+    std::optional<std::uint64_t> freeSpace(const std::string& path) const override;
 
     // Whether a file name is one of writeAll's temporary files (".tmp-XXXXXX", or ".NAME.tmp-XXXXXX" as
     // earlier versions named them).

@@ -24,6 +24,7 @@ public:
 
     Result<void> write(std::span<const std::uint8_t> bytes) override;
     Result<void> commit() override;
+    std::string pendingPath() const override { return temp_; }
 
 private:
     PosixWriteStream(std::string path, std::string target, std::string temp, int fd);

@@ -22,6 +22,7 @@
 #include "backends/desktop/notify_desktop.h"
 #include "backends/desktop/picker_desktop.h"
 #include "backends/desktop/system_desktop.h"
+#include "core/backup.h"
 #include "core/records/nrbf_serializer.h"
 
 namespace quorane::backend {
@@ -94,6 +95,9 @@ struct DesktopServices::Impl {
           fileHandling(queue, pictures, files, log, *tasks),
           android(queue, system, picker, notifications, audio, log) {
         system.setMainQueue(&queue);
+        // The settings a restore brought in with the data folder, should the app have stopped before it put
+        // them in place.
+        if (const std::string did = backup::applyRestoredSettings(files, dataDir, settings); !did.empty()) log.line(did);
         s.files = &files;
         s.settings = &settings;
         s.log = &log;

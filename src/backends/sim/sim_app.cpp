@@ -11,6 +11,7 @@
 #include "backends/common/pugi_xml.h"
 #include "backends/common/slice_tasks.h"
 #include "backends/common/stb_pictures.h"
+#include "core/backup.h"
 #include "core/data_in_use.h"
 #include "core/records/nrbf_serializer.h"
 
@@ -23,6 +24,8 @@ SimDevice::SimDevice(SimOptions options) : options_(std::move(options)) {
     simFiles = posixFiles.get();
     files = std::move(posixFiles);
     settings = std::make_unique<MemorySettings>();
+    if (const std::string did = backup::applyRestoredSettings(*files, files->dataPath(), *settings); !did.empty())
+        log.line(did);
     if (options_.installDir.empty()) {
         // Resources installed on this device (a Bible) live as long as it does.
         if (auto made = files->makeTempFolder("quorane-sim-resources")) ownInstallDir_ = options_.installDir = *made;

@@ -18,6 +18,10 @@ public:
     Result<void> writeAll(const std::string& path, std::span<const std::uint8_t> bytes) override;
     Result<std::unique_ptr<platform::WriteStream>> openWrite(const std::string& path) override;
     Result<std::string> makeTempFolder(const std::string& prefix) override;
+    // A full disk has no room left.
+    std::optional<std::uint64_t> freeSpace(const std::string& path) const override {
+        return full_ ? std::optional<std::uint64_t>(0) : PosixFiles::freeSpace(path);
+    }
     // As on the desktop: the lock beside the data folder, held by the process (data_folder_lock.h).
     Result<bool> holdDataFolder() override;
 

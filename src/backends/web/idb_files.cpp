@@ -1,7 +1,10 @@
 #include "backends/web/idb_files.h"
 
 #include <emscripten.h>
+#include <emscripten/heap.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace quorane::backend {
@@ -80,6 +83,14 @@ Result<std::unique_ptr<platform::WriteStream>> IdbFiles::openWrite(const std::st
 
 Result<void> IdbFiles::removeTree(const std::string& path) {
     return flushedIf(inData(path), PosixFiles::removeTree(path));
+}
+
+std::optional<std::uint64_t> IdbFiles::freeSpace(const std::string& path) const {
+    const std::uint64_t most = emscripten_get_heap_max(), now = emscripten_get_heap_size();
+    const struct mallinfo used = mallinfo();
+    std::uint64_t room = (most > now ? most - now : 0) + std::uint64_t(used.fordblks);
+    if (const auto disk = PosixFiles::freeSpace(path)) room = std::min(room, *disk);
+    return room;
 }
 
 void IdbFiles::whenStored(std::function<void(Result<void>)> done) {

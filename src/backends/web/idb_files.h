@@ -26,6 +26,9 @@ public:
     Result<std::unique_ptr<platform::WriteStream>> openWrite(const std::string& path) override;
     Result<void> removeTree(const std::string& path) override;
     void whenStored(std::function<void(Result<void>)> done) override;
+    // Every file of the page lives in its memory until the database takes it: the room left is what that
+    // memory can still take (and never more than the file system says).
+    std::optional<std::uint64_t> freeSpace(const std::string& path) const override;
 
     // Answers the callers of whenStored whose changes the flushes have covered (after the tasks' pump).
     void pump();

@@ -95,6 +95,9 @@ struct WebServices::Impl {
             log.line(did);
             IdbFiles::flush();
         }
+        if (const std::string did = backup::applyRestoredSettings(files, kWebDataDir, settings); !did.empty())
+            log.line(did);
+        if (const std::string did = backup::sweepInterruptedBackup(files, kWebDataDir); !did.empty()) log.line(did);
         for (const std::string& stale : files.removeStaleTemporaryFiles())
             log.line("removed the temporary file of an interrupted save: " + stale);
         files.onWritten([this](const std::string& path) { picker.written(path); });

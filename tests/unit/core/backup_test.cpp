@@ -9,13 +9,16 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "app_script.h"
 #include "backends/common/lib_archives.h"
+#include "backends/common/file_settings.h"
 #include "backends/common/memory_settings.h"
 #include "backends/web/zip_archives.h"
 #include "backends/common/posix_files.h"
@@ -64,7 +67,9 @@ Entries entriesOf(const fs::path& zip) {
     return out;
 }
 
-void writeZip(const fs::path& zip, const Entries& entries, const std::string& linkName = "") {
+// A zip of `entries` as given (a name ending in "/" is a folder); `linkName` is a link instead, `fifoName` a pipe.
+void writeZip(const fs::path& zip, const Entries& entries, const std::string& linkName = "",
+              const std::string& fifoName = "") {
     struct archive* a = archive_write_new();
     archive_write_set_format_zip(a);
     archive_write_open_filename(a, zip.c_str());
@@ -85,6 +90,75 @@ void writeZip(const fs::path& zip, const Entries& entries, const std::string& li
     }
     archive_write_close(a);
     archive_write_free(a);
+    if (fifoName.empty()) return;
+    // A zip writer makes no pipes: the entry's Unix mode in the central directory says one.
+    std::string bytes = slurp(zip);
+    for (std::size_t at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 4)) {
+        const auto u16 = [&](std::size_t p) { return std::size_t(std::uint8_t(bytes[p])) | std::size_t(std::uint8_t(bytes[p + 1])) << 8; };
+        if (bytes.compare(at + 46, u16(at + 28), fifoName) != 0 || u16(at + 28) != fifoName.size()) continue;
+        const std::uint32_t mode = 0010644u << 16;
+        for (int i = 0; i < 4; ++i) bytes[at + 38 + std::size_t(i)] = char((mode >> (8 * i)) & 0xFF);
+        bytes[at + 5] = 3;  // made on Unix
+    }
+    writeFile(zip, bytes);
+}
+
+// The data folder's files, on a disk whose free space a test may set.
+// Makes the zip's own records (its central directory and local header) say `size` for the entry `name`, whatever it holds.
+void lieAboutSize(const fs::path& zip, const std::string& name, std::uint32_t size) {
+    std::string bytes = slurp(zip);
+    for (std::size_t at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 4)) {
+        const auto u16 = [&](std::size_t p) { return std::size_t(std::uint8_t(bytes[p])) | std::size_t(std::uint8_t(bytes[p + 1])) << 8; };
+        if (u16(at + 28) != name.size() || bytes.compare(at + 46, name.size(), name) != 0) continue;
+        const auto u32 = [&](std::size_t p) { return u16(p) | u16(p + 2) << 16; };
+        const std::size_t local = u32(at + 42);
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + 24 + std::size_t(i)] = char((size >> (8 * i)) & 0xFF);
+            bytes[local + 22 + std::size_t(i)] = char((size >> (8 * i)) & 0xFF);
+        }
+    }
+    writeFile(zip, bytes);
+}
+
+// A tar of `entries`, with `fifoName` a pipe (a kind of entry a zip reader of libarchive never gives).
+void writeTar(const fs::path& tar, const Entries& entries, const std::string& fifoName) {
+    struct archive* a = archive_write_new();
+    archive_write_set_format_pax_restricted(a);
+    archive_write_open_filename(a, tar.c_str());
+    for (const auto& [name, data] : entries) {
+        struct archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, name.c_str());
+        archive_entry_set_filetype(e, name == fifoName ? AE_IFIFO : name.back() == '/' ? AE_IFDIR : AE_IFREG);
+        archive_entry_set_size(e, name == fifoName ? 0 : static_cast<la_int64_t>(data.size()));
+        archive_entry_set_perm(e, 0644);
+        archive_write_header(a, e);
+        if (!data.empty() && name != fifoName) archive_write_data(a, data.data(), data.size());
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+}
+
+class RoomFiles final : public backend::PosixFiles {
+public:
+    using PosixFiles::PosixFiles;
+    std::optional<std::uint64_t> freeSpace(const std::string& path) const override {
+        return free ? free : PosixFiles::freeSpace(path);
+    }
+    // A backup that reads this file is killed there, as by a power cut.
+    Result<std::unique_ptr<platform::ReadStream>> openRead(const std::string& path) const override {
+        if (!killOnRead.empty() && path.ends_with(killOnRead)) ::raise(SIGKILL);
+        return PosixFiles::openRead(path);
+    }
+    std::optional<std::uint64_t> free;
+    std::string killOnRead;
+};
+
+// What lies in a folder, by name (no subfolders).
+std::set<std::string> namesIn(const fs::path& dir) {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+    return out;
 }
 
 class Backup : public ::testing::TestWithParam<std::string> {
@@ -128,7 +202,7 @@ protected:
     }
 
     testing::DataFolder data_;
-    backend::PosixFiles files_{data_.path()};
+    RoomFiles files_{data_.path()};
     backend::LibArchives libArchives_;
     backend::ZipArchives zipArchives_{[] { return backend::LibArchives().sha256(); }};
     platform::Archives& archives_ = GetParam() == "libarchive" ? static_cast<platform::Archives&>(libArchives_)
@@ -159,17 +233,22 @@ TEST_P(Backup, RoundTripRestoresEveryFileAndSetting) {
     writeFile(data() / "new.txt", "new");
     auto restored = restoreFrom(archive_);
     ASSERT_TRUE(restored) << restored.error();
-    EXPECT_EQ(tree(data()), before);
     ASSERT_EQ(restored->settings.size(), 3u);
     backend::MemorySettings store;
     store.setInt("other", 1);
-    backup::applySettings(store, restored->settings);
+    backup::applyRestoredSettings(files_, data_.path(), store);
+    EXPECT_EQ(tree(data()), before);
     EXPECT_FALSE(store.hasKey("other"));
     EXPECT_EQ(store.getInt("countName"), 3);
     EXPECT_FLOAT_EQ(store.getFloat("MinutoOração"), 12.5f);
     EXPECT_EQ(store.getString("nome[0]"), "Nota antiga");
     EXPECT_FALSE(fs::exists(data().string() + backup::kStagingSuffix));
     EXPECT_FALSE(fs::exists(data().string() + backup::kAsideSuffix));
+    // Restored files are private to the user, as the app writes them.
+    for (const auto& e : fs::recursive_directory_iterator(data()))
+        if (e.is_regular_file())
+            EXPECT_EQ(e.status().permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none)
+                << e.path();
 }
 
 // What an import or a save cut short left beside its target is not the user's data: no backup takes it.
@@ -195,12 +274,15 @@ TEST_P(Backup, DamagedForeignAndHostileArchivesAreRefusedAndChangeNothing) {
         std::string what, says;
         std::function<void()> make;
     };
-    auto with = [&](std::function<void(Entries&)> change, std::string link = "") {
-        return [&good, &bad, change, link] {
+    auto with = [&](std::function<void(Entries&)> change, std::string link = "", std::string fifo = "") {
+        return [&good, &bad, change, link, fifo] {
             Entries e = good;
             change(e);
-            writeZip(bad, e, link);
+            writeZip(bad, e, link, fifo);
         };
+    };
+    const auto without = [](Entries& e, const std::string& name) {
+        std::erase_if(e, [&](const auto& entry) { return entry.first == name; });
     };
     auto entry = [](Entries& e, const std::string& name) -> std::string& {
         for (auto& [n, d] : e)
@@ -226,8 +308,37 @@ TEST_P(Backup, DamagedForeignAndHostileArchivesAreRefusedAndChangeNothing) {
         {"no manifest", "no manifest", with([](Entries& e) { e.pop_back(); })},
         {"a file the manifest does not list", "does not list", with([](Entries& e) { e.insert(e.begin(), {"data/extra", "x"}); })},
         {"not a zip at all", "cannot read", [&] { writeFile(bad, "hello"); }},
+        {"a folder where a record file belongs", "a folder where the record file Notas.dat belongs",
+         with([&](Entries& e) {
+             without(e, "data/Notas.dat");
+             e.insert(e.begin(), {"data/Notas.dat/", ""});
+         })},
+        {"a file inside a record file", "a folder where the record file Notas.dat belongs",
+         with([](Entries& e) { e.insert(e.begin(), {"data/Notas.dat/x", "x"}); })},
+        {"a file where a media folder belongs", "a file where the folder Sons/Meditation belongs",
+         with([](Entries& e) { e.insert(e.begin(), {"data/Sons/Meditation", "x"}); })},
+        {"a pipe", "not a plain file", [&] {
+             Entries e = good;
+             e.insert(e.begin(), {"data/pipe", ""});
+             if (GetParam() == "libarchive") writeTar(bad, e, "data/pipe");
+             else writeZip(bad, e, "", "data/pipe");
+         }},
+        {"a record file that inflates past its manifest", "Notas.dat does not match its checksum",
+         with([&](Entries& e) { entry(e, "data/Notas.dat") = std::string(64u << 20, '\0'); })},
+        {"a record file that inflates past what the zip says", "damaged", [&] {
+             Entries e = good;
+             const auto small = std::uint32_t(entry(e, "data/Notas.dat").size());
+             entry(e, "data/Notas.dat") = std::string(64u << 20, '\0');
+             writeZip(bad, e);
+             lieAboutSize(bad, "data/Notas.dat", small);
+         }},
+        {"more entries than the app ever makes", "more than 100000 entries", with([](Entries& e) {
+             for (int i = 0; i <= 100000; ++i) e.insert(e.end() - 1, {"data/d" + std::to_string(i) + "/", ""});
+         })},
+        {"more than the disk holds", "not enough free space", with([&](Entries&) { files_.free = 200000; })},
     };
     for (const Case& c : cases) {
+        files_.free.reset();
         c.make();
         auto r = restoreFrom(bad);
         ASSERT_FALSE(r) << c.what;
@@ -237,6 +348,81 @@ TEST_P(Backup, DamagedForeignAndHostileArchivesAreRefusedAndChangeNothing) {
         EXPECT_FALSE(fs::exists(data().string() + backup::kStagingSuffix)) << c.what;
     }
     fs::remove(bad);
+}
+
+// What the data folder holds besides plain files and folders: a link to a file goes in with the bytes it
+// leads to, and comes back as a plain file; a name that is not UTF-8 text goes in and comes back as its
+// bytes; what cannot be taken whole stops the backup with a message that names it, and leaves nothing beside
+// the target.
+TEST_P(Backup, LinksPipesAndNamesThatAreNotTextAreTakenOrSaid) {
+    const fs::path outside = data().parent_path() / "outside";
+    fs::create_directories(outside);
+    struct Case {
+        std::string what;
+        std::function<void()> make;
+        std::string says;  // empty: the backup is made, and restores what `restored` holds
+        std::string restoredName, restoredBytes;
+    };
+    const std::string latin1 = "Sons/Explorer/can\xE7\xE3o antiga.mp3";
+    const std::vector<Case> cases = {
+        {"a record file that is a link", [&] {
+             fs::rename(data() / "Notas.dat", outside / "Notas.dat");
+             fs::create_symlink(outside / "Notas.dat", data() / "Notas.dat");
+         }, "", "Notas.dat", ""},
+        {"a name that is not UTF-8 text", [&] { writeFile(data() / latin1, "latin-1"); }, "", latin1, "latin-1"},
+        {"a link to a folder", [&] { fs::create_directory_symlink(outside, data() / "Fotos/Mais"); },
+         "a link to a folder (Fotos/Mais)"},
+        {"a link that leads nowhere", [&] { fs::create_symlink(outside / "none", data() / "Sons/Explorer/x.mp3"); },
+         "a link that leads to no file (Sons/Explorer/x.mp3)"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo((data() / "pipe").c_str(), 0600), 0); }, "a device or a pipe, not a plain file (pipe)"},
+    };
+    const std::string notes = slurp(data() / "Notas.dat");
+    for (const Case& c : cases) {
+        c.make();
+        const auto beside = namesIn(archive_.parent_path());
+        auto saved = save();
+        EXPECT_EQ(namesIn(archive_.parent_path()), c.says.empty() ? [&] { auto b = beside; b.insert(archive_.filename().string()); return b; }() : beside) << c.what;
+        EXPECT_FALSE(fs::exists(data() / backup::kBackupNoteName)) << c.what;
+        if (!c.says.empty()) {
+            ASSERT_FALSE(saved) << c.what;
+            EXPECT_NE(saved.error().find(c.says), std::string::npos) << c.what << ": " << saved.error();
+        } else {
+            ASSERT_TRUE(saved) << c.what << ": " << saved.error();
+            fs::remove(data() / c.restoredName);
+            auto restored = restoreFrom(archive_);
+            ASSERT_TRUE(restored) << c.what << ": " << restored.error();
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data() / c.restoredName))) << c.what;
+            EXPECT_EQ(slurp(data() / c.restoredName), c.restoredBytes.empty() ? notes : c.restoredBytes) << c.what;
+            if (c.restoredBytes.empty()) EXPECT_EQ(slurp(outside / "Notas.dat"), notes) << c.what;
+        }
+        // Back to a data folder of plain files.
+        for (const auto& e : fs::recursive_directory_iterator(data()))
+            if (fs::is_symlink(e.symlink_status()) || fs::is_fifo(e.symlink_status())) fs::remove(e.path());
+        fs::remove(data() / latin1);
+        fs::remove(archive_);
+    }
+}
+
+// A backup killed halfway leaves its archive's temporary file beside the target; the next start removes it.
+TEST_P(Backup, WhatAKilledBackupLeftIsSweptAtTheNextStart) {
+    const auto beside = namesIn(archive_.parent_path());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        files_.killOnRead = "canção.mp3";
+        (void)save();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the backup was not stopped";
+    std::set<std::string> left = namesIn(archive_.parent_path());
+    for (const auto& name : beside) left.erase(name);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left.begin()->starts_with(".tmp-")) << *left.begin();
+    EXPECT_FALSE(backup::sweepInterruptedBackup(files_, data_.path()).empty());
+    EXPECT_EQ(namesIn(archive_.parent_path()), beside);
+    EXPECT_FALSE(fs::exists(data() / backup::kBackupNoteName));
+    EXPECT_TRUE(backup::sweepInterruptedBackup(files_, data_.path()).empty());
 }
 
 TEST_P(Backup, RecordFileThatDoesNotDecodeIsRefused) {
@@ -273,37 +459,64 @@ TEST_P(Backup, MarksFileGoesAndComesBack) {
     EXPECT_NE(refused.error().find("Marcadores.dat holds a Read record"), std::string::npos) << refused.error();
 }
 
-TEST_P(Backup, RestoreKilledAtAnyStepLeavesOldOrNewData) {
+TEST_P(Backup, RestoreKilledAtAnyStepLeavesOldOrNewDataAndSettings) {
     const auto old = tree(data());
     ASSERT_TRUE(save());
-    // The data changes after the backup; the backup's data is "new" for the restore.
+    // The data and the settings change after the backup; the backup's are "new" for the restore.
     writeFile(data() / "Notas.dat.damaged-20240101000000", "changed after the backup");
     writeFile(data() / "later.txt", "later");
     const auto current = tree(data());
     auto backedUp = old;
     backedUp.erase("quorane.log");
+    const std::string settingsPath = data().string() + "-settings.json";
+    struct QuietLog final : platform::Log {
+        void line(const std::string&) override {}
+    } log;
+    const auto keys = [&] {
+        backend::FileSettings store(files_, log, settingsPath);
+        std::map<std::string, std::string> out;
+        for (const auto& e : store.entries()) out[e.key] = e.type == platform::SettingType::String ? e.s : "n";
+        return out;
+    };
+    const std::map<std::string, std::string> oldKeys = {{"depois", "n"}},
+                                             newKeys = {{"MinutoOração", "n"}, {"countName", "n"}, {"nome[0]", "Nota antiga"}};
 
+    // Killed after a step of the restore; `Applied`: after the restore and the settings' application.
+    enum Stop { Checked, MovedAside, MovedIn, Restored, Applied };
     struct Case {
-        backup::Step step;
+        Stop stop;
         bool expectNew;
     };
-    for (const Case c : {Case{backup::Step::Checked, false}, Case{backup::Step::MovedAside, false},
-                         Case{backup::Step::MovedIn, true}}) {
+    for (const Case c : {Case{Checked, false}, Case{MovedAside, false}, Case{MovedIn, true}, Case{Restored, true},
+                         Case{Applied, true}}) {
+        std::filesystem::remove(settingsPath);
+        backend::FileSettings(files_, log, settingsPath).setInt("depois", 1);
         const pid_t child = ::fork();
         if (child == 0) {
             backup::Progress p;
             NrbfSerializer serializer;
+            backend::FileSettings store(files_, log, settingsPath);
             backup::restore(files_, archives_, archive_.string(), data_.path(), serializer, p, [&](backup::Step s) {
-                if (s == c.step) ::raise(SIGKILL);
+                if ((s == backup::Step::Checked && c.stop == Checked) ||
+                    (s == backup::Step::MovedAside && c.stop == MovedAside) ||
+                    (s == backup::Step::MovedIn && c.stop == MovedIn))
+                    ::raise(SIGKILL);
             });
-            ::_exit(0);
+            if (c.stop == Applied) backup::applyRestoredSettings(files_, data_.path(), store);
+            ::raise(SIGKILL);
         }
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the restore was not stopped";
-        // The next start.
-        EXPECT_FALSE(backup::recoverInterruptedRestore(files_, data_.path()).empty());
-        EXPECT_EQ(tree(data()), c.expectNew ? backedUp : current) << static_cast<int>(c.step);
+        // The next start: the folder first, then the settings it brought.
+        const std::string recovered = backup::recoverInterruptedRestore(files_, data_.path());
+        EXPECT_EQ(recovered.empty(), c.stop >= Restored) << c.stop;
+        {
+            backend::FileSettings store(files_, log, settingsPath);
+            backup::applyRestoredSettings(files_, data_.path(), store);
+        }
+        EXPECT_EQ(tree(data()), c.expectNew ? backedUp : current) << c.stop;
+        EXPECT_EQ(keys(), c.expectNew ? newKeys : oldKeys) << c.stop;
         EXPECT_FALSE(fs::exists(data().string() + backup::kStagingSuffix));
         EXPECT_FALSE(fs::exists(data().string() + backup::kAsideSuffix));
         // Back to the data before this round.
@@ -313,6 +526,7 @@ TEST_P(Backup, RestoreKilledAtAnyStepLeavesOldOrNewData) {
             writeFile(data() / "quorane.log", "log lines");
         }
     }
+    std::filesystem::remove(settingsPath);
 }
 
 TEST_P(Backup, BackupIsNeverSavedInsideTheDataFolder) {

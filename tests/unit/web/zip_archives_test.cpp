@@ -12,6 +12,7 @@
 
 #include "../core/app_script.h"
 #include "backends/common/lib_archives.h"
+#include "backends/common/memory_settings.h"
 #include "backends/common/posix_files.h"
 #include "backends/web/zip_archives.h"
 #include "backends/web/zip_format.h"
@@ -132,6 +133,9 @@ TEST(PageZip, BackupsOfEitherWriterRestoreWithTheOther) {
         NrbfSerializer serializer;
         auto restored = backup::restore(files, reader, zip, data.path(), serializer, progress);
         ASSERT_TRUE(restored) << c.what << ": " << restored.error();
+        backend::MemorySettings store;
+        backup::applyRestoredSettings(files, data.path(), store);
+        EXPECT_EQ(store.getString("nome[0]"), "Nota") << c.what;
         EXPECT_EQ(tree(data.path()), before) << c.what;
         ASSERT_EQ(restored->settings.size(), 1u) << c.what;
         EXPECT_EQ(restored->settings[0].s, "Nota") << c.what;

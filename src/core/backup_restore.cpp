@@ -1,0 +1,90 @@
+// A restore: the archive surveyed, unpacked beside the data folder with the settings it brings, checked, and
+// swapped in for the data folder whole; the recovery of one cut short; the settings applied after it.
+#include "core/backup.h"
+#include "core/backup_reader.h"
+
+namespace quorane::backup {
+
+using namespace parts;
+
+Result<Summary> restore(platform::Files& files, platform::Archives& archives, const std::string& archivePath,
+                        const std::string& dataDir, platform::Serializer& serializer, Progress& progress,
+                        const std::function<void(Step)>& afterStep) {
+    const std::string data = files.fullPath(normalFolder(dataDir));
+    const std::string staging = data + kStagingSuffix;
+    const std::string aside = data + kAsideSuffix;
+    if (!files.exists(archivePath)) return Error{"cannot read " + archivePath + ": not a file"};
+    // Nothing is unpacked before the archive is known whole, and known to fit.
+    auto plan = survey(files, archives, archivePath, platform::Files::parentPath(data), progress);
+    if (!plan) return Error{plan.error()};
+    progress.report(0.05);
+
+    // The staging folder is this restore's own: the data folder's lock keeps every other copy of the app (and
+    // every other restore) away while it is in use.
+    (void)files.removeTree(staging);
+    if (auto made = files.createDir(staging); !made)
+        return Error{"cannot prepare the restore beside " + data + ": " + made.error()};
+    struct Cleanup {
+        platform::Files& files;
+        std::string path;
+        ~Cleanup() { (void)files.removeTree(path); }
+    } cleanup{files, staging};
+    if (auto r = unpack(files, archives, archivePath, staging, *plan, progress); !r) return Error{r.error()};
+    if (auto r = checkRecords(files, serializer, staging, *plan); !r) return Error{r.error()};
+    // The settings travel inside the new folder: whoever sees the new data finds its settings with it.
+    const std::string settingsText = plan->hasSettings ? plan->settingsText : settingsJson({});
+    if (auto r = files.writeAll(staging + "/" + kPendingSettingsName, bytesOf(settingsText)); !r)
+        return Error{"cannot unpack the backup (is the disk full?): " + r.error()};
+    Summary summary;
+    summary.files = int(plan->files.size());
+    summary.bytes = plan->bytes;
+    summary.settings = std::move(plan->settings);
+    progress.report(0.95);
+    if (afterStep) afterStep(Step::Checked);
+
+    // The swap: the old folder aside, the new one in, the old one gone.
+    auto swapped = files.swapFolder(staging, data, aside, [&](platform::SwapStep step) {
+        if (afterStep) afterStep(step == platform::SwapStep::MovedAside ? Step::MovedAside : Step::MovedIn);
+    });
+    if (!swapped) return Error{"cannot put the restored data in place: " + swapped.error()};
+    progress.report(1);
+    return summary;
+}
+
+std::string recoverInterruptedRestore(platform::Files& files, const std::string& dataDir) {
+    const std::string data = files.fullPath(normalFolder(dataDir));
+    auto did = files.recoverFolderSwap(data + kStagingSuffix, data, data + kAsideSuffix);
+    if (!did) return "a restore stopped halfway; the data set aside cannot be put back: " + did.error();
+    switch (*did) {
+        case platform::SwapRecovery::Nothing:
+            return "";
+        case platform::SwapRecovery::PutBack:
+            return "a restore stopped halfway: the data from before it is back in place";
+        case platform::SwapRecovery::Completed:
+            return "a restore was completed; the data from before it is removed";
+        case platform::SwapRecovery::Abandoned:
+            return "a restore stopped before it changed anything; its unpacked files are removed";
+    }
+    return "";
+}
+
+std::string applyRestoredSettings(platform::Files& files, const std::string& dataDir, platform::Settings& store) {
+    const std::string path = files.fullPath(normalFolder(dataDir)) + "/" + kPendingSettingsName;
+    if (!files.exists(path)) return "";
+    std::string did;
+    if (files.info(path).size > kMaxSettingsBytes) {
+        did = "the settings of the restored backup are too large, and are left out";
+    } else if (auto bytes = files.readAll(path); !bytes) {
+        did = "the settings of the restored backup cannot be read: " + bytes.error();
+    } else if (auto entries = settingsFromJson(std::string(bytes->begin(), bytes->end())); !entries) {
+        did = entries.error();
+    } else {
+        store.replaceAll(*entries);
+        did = "the settings of the restored backup are in place (" + std::to_string(entries->size()) + ")";
+    }
+    // Applied again at the next start, should the app stop before this: the same settings, the same result.
+    (void)files.remove(path);
+    return did;
+}
+
+}  // namespace quorane::backup
