@@ -18,8 +18,8 @@ packages=(
   libarchive-dev libsword-dev libssl-dev
   # fonts and icons found at run time
   fonts-noto-core fonts-material-design-icons-iconfont
-  # the built-in Bible is exported from a SWORD module at build time
-  sword-text-sparv libsword-utils
+  # the built-in Bibles (Spanish, English) are exported from SWORD modules at build time
+  sword-text-sparv sword-text-web libsword-utils
   # the app in the browser (scripts/web.sh): the web toolchain and the JavaScript parser it runs; the
   # page's SHA-256 (hash.js, with the module it requires)
   emscripten node-acorn node-hash.js node-inherits

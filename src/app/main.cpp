@@ -58,7 +58,9 @@ int usage() {
                  "  quorane backup FILE [--data DIR] | quorane restore FILE [--data DIR]\n"
                  "  quorane config\n"
                  "  quorane prepare scenes OUT [--scenes DIR]       write the scene bundle OUT/scenes.json\n"
-                 "  quorane prepare bible OUT [--bible FILE]        write the verse table OUT/text/bible.verses\n";
+                 "  quorane prepare bible OUT [--bible FILE] [--as text/NAME.xml]\n"
+                 "                                                  write the verse table OUT/text/NAME.verses and its\n"
+                 "                                                  head OUT/text/NAME.info (bible by default)\n";
     return 2;
 }
 
@@ -292,10 +294,11 @@ int prepareCommand(const std::vector<std::string>& args) {
     const std::string what = args[0];
     const std::filesystem::path out = args[1];
     std::vector<std::string> scenes;
-    std::string biblePath;
+    std::string biblePath, resourcePath = quorane::scripture::kBiblePath;
     for (std::size_t i = 2; i < args.size(); ++i) {
         if (args[i] == "--scenes" && i + 1 < args.size()) scenes.push_back(args[++i]);
         else if (args[i] == "--bible" && i + 1 < args.size()) biblePath = args[++i];
+        else if (args[i] == "--as" && i + 1 < args.size()) resourcePath = args[++i];
         else return usage();
     }
     if (what == "bible") {
@@ -314,6 +317,8 @@ int prepareCommand(const std::vector<std::string>& args) {
             return 1;
         }
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The head: the Bible's name, language, rights and description, read without the verses.
+        const std::string head = quorane::scripture::resourceHead(text);
         auto doc = quorane::backend::PugiXml().parse(std::move(text));
         if (!doc) {
             std::cerr << "quorane: " << biblePath << ": " << doc.error() << "\n";
@@ -324,7 +329,10 @@ int prepareCommand(const std::vector<std::string>& args) {
             std::cerr << "quorane: " << biblePath << ": " << table.error() << "\n";
             return 1;
         }
-        return writeWhole(out / quorane::scripture::kBibleTablePath, *table) ? 0 : 1;
+        return writeWhole(out / quorane::scripture::tablePathOf(resourcePath), *table) &&
+                       writeWhole(out / quorane::scripture::infoPathOf(resourcePath), head)
+                   ? 0
+                   : 1;
     }
     if (what == "scenes") {
         if (scenes.empty()) scenes.push_back(quorane::backend::scenesDir());

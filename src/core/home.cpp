@@ -383,6 +383,9 @@ void HomeManager::EscolherIdioma(int i) {
     animatorOf(painelIdioma).setBool("Open", false);
     if (!manager || i < 0 || i > 2) return;
     manager->idIdioma = i;
+    // The built-in Bible follows the language.
+    manager->LanguageChanged();
+    showBible();
     Traduzir = scenes().findWithTag("Idioma");
     for (Element* e : Traduzir)
         if (auto* label = e->behaviour<Idioma>()) label->MudarIdioma();

@@ -100,7 +100,8 @@ void Manager::readDayTexts() {
     auto& s = services();
     if (!s.tasks || !s.resources || !s.xml || !s.log) return;  // read when first asked for
     ScripturePaths paths;
-    paths.bible = Biblia;
+    paths.bible = pathRead_ = biblePath();
+    paths.bibleTable = scripture::tablePathOf(paths.bible);
     paths.books = Livros;
     paths.references = Versiculo;
     paths.advice = Bilhete;
@@ -136,7 +137,8 @@ Scripture& Manager::scripture() {
     if (!scripture_) {
         reading_.abandon();  // asked for before the reading task answered: read here
         ScripturePaths paths;
-        paths.bible = Biblia;
+        paths.bible = pathRead_ = biblePath();
+        paths.bibleTable = scripture::tablePathOf(paths.bible);
         paths.books = Livros;
         paths.references = Versiculo;
         paths.advice = Bilhete;
@@ -145,13 +147,43 @@ Scripture& Manager::scripture() {
     return *scripture_;
 }
 
+std::string Manager::biblePath() const {
+    const auto& resources = *services().resources;
+    const std::string dir = resources.installDir();
+    if (!dir.empty() && services().files->exists(dir + "/" + scripture::kBiblePath)) return scripture::kBiblePath;
+    if (idIdioma == 1 && Biblia == scripture::kBiblePath &&
+        resources.locate("text/bible-en", {".xml", ".verses"}))
+        return scripture::kEnglishBiblePath;
+    return Biblia;
+}
+
 const Manager::BibleLabel& Manager::bibleLabel() {
     if (!bibleLabel_) {
-        const auto text = services().resources->text(Biblia);
+        const std::string path = biblePath();
+        const std::string dir = services().resources->installDir();
+        const bool installed =
+            !dir.empty() && path == scripture::kBiblePath && services().files->exists(dir + "/" + path);
+        // A built-in Bible's head is prepared beside it (where only its verse table ships); an installed one
+        // is read from its own file.
+        std::optional<std::string> text;
+        if (!installed) text = services().resources->text(scripture::infoPathOf(path));
+        if (!text) text = services().resources->text(path);
         const auto info = bible::resourceInfo(text ? std::string_view(*text) : std::string_view());
-        bibleLabel_ = BibleLabel{info.title, info.language};
+        bibleLabel_ = BibleLabel{info.title, info.language, info.license, info.source, info.about, installed};
     }
     return *bibleLabel_;
+}
+
+void Manager::LanguageChanged() {
+    if (biblePath() == pathRead_ || pathRead_.empty()) {
+        bibleLabel_.reset();
+        return;
+    }
+    reading_.abandon();
+    scripture_.reset();
+    bibleLabel_.reset();
+    textsRead_ = false;
+    readDayTexts();
 }
 
 void Manager::ReloadBible() {

@@ -54,11 +54,18 @@ public:
 
     // The scripture resources, parsed once for the run (the reading screen looks verses up here too).
     Scripture& scripture();
-    // The Bible in use: its name and language code ("Reina Valera 1909", "es"), from the resource's head.
+    // The Bible in use: its name and language code ("Reina Valera 1909", "es"), its rights and where it came
+    // from, from the resource's head; `installed` when it is one the user installed.
     struct BibleLabel {
-        std::string title, language;
+        std::string title, language, license, source, about;
+        bool installed = false;
     };
     const BibleLabel& bibleLabel();
+    // The resource the Bible is read from: the installed Bible in use, else the built-in one of the app's
+    // language (the Spanish one where there is none of it).
+    std::string biblePath() const;
+    // The app's language changed: the built-in Bible follows it (read again as a task when it changes).
+    void LanguageChanged();
     // The hub with the day's texts read (bilhete, books, Livro, Capitulo, Verse, VersiculoDia). They are read,
     // with the Bible, as a task that the hub starts once the first frame is drawn, so that neither the first frame nor
     // a screen's opening waits for them; a screen (or a query) that asks before the task has answered has them read at
@@ -79,6 +86,7 @@ private:
     std::unique_ptr<Scripture> scripture_;
     platform::Task<std::shared_ptr<DayRead>> reading_;
     std::optional<BibleLabel> bibleLabel_;
+    std::string pathRead_;  // the Bible resource the texts were read from
     bool awake_ = false;  // set up in a running app: the texts can be read
     bool textsRead_ = false;
     bool defaultTransitions_ = true;

@@ -88,16 +88,44 @@ void Credits::describe(Reflect& r) {
 void Credits::start() {
     findHub();
     incomingTransition();
-    // An installed Bible is named; the built-in one keeps its credit.
     if (!manager) return;
     const auto& bible = manager->bibleLabel();
-    Element* credit = scenes().findElement("BibliaCredito");
-    if (!credit || bible.title.empty() || bible.title == kBuiltInBible) return;
-    std::string text = "Bíblia em uso: " + bible.title +
-                       (bible.language.empty() ? "" : " · " + bible::languageName(bible.language)) +
-                       ", instalada neste aparelho. Seus direitos são os que declaram o módulo ou o arquivo de onde veio.";
-    text += "\nTexto bíblico embutido: Reina-Valera 1909 (domínio público).";
-    credit->setText(text);
+    const int lang = language();
+    // The Bible in use is named: an installed one, or a built-in one other than the Spanish, whose credit the
+    // set-up gives.
+    if (Element* credit = scenes().findElement("BibliaCredito");
+        credit && !bible.title.empty() && (bible.installed || bible.title != kBuiltInBible)) {
+        const std::string name =
+            bible.title + (bible.language.empty() ? "" : " · " + bible::languageName(bible.language));
+        if (bible.installed) {
+            std::string text = "Bíblia em uso: " + name +
+                               ", instalada neste aparelho. Seus direitos são os que declaram o módulo ou o arquivo "
+                               "de onde veio.";
+            text += "\nTexto bíblico embutido: Reina-Valera 1909 (domínio público).";
+            credit->setText(text);
+        } else {
+            static const char* const builtIn[3] = {"Bíblia em uso: %s, embutida no app.",
+                                                   "Bible in use: %s, built into the app.",
+                                                   "Biblia en uso: %s, incluida en la app."};
+            std::string text = builtIn[lang];
+            text.replace(text.find("%s"), 2, name);
+            credit->setText(text);
+        }
+    }
+    // Its rights and where it came from, as its module or file declares them, and its own description.
+    if (Element* rights = scenes().findElement("BibliaLicenca")) {
+        static const char* const labels[3][3] = {{"Direitos: ", "Fonte: ", "não declarados pela fonte"},
+                                                 {"Rights: ", "Source: ", "not declared by the source"},
+                                                 {"Derechos: ", "Fuente: ", "no declarados por la fuente"}};
+        std::string text = labels[lang][0] + (bible.license.empty() ? std::string(labels[lang][2]) : bible.license) + ".";
+        if (!bible.source.empty()) text += "\n" + std::string(labels[lang][1]) + bible.source + ".";
+        rights->setText(text);
+        rights->setActive(!bible.title.empty());
+    }
+    if (Element* about = scenes().findElement("BibliaSobre")) {
+        about->setActive(!bible.about.empty());
+        if (!bible.about.empty()) about->setText(bible.about);
+    }
 }
 
 void Email::describe(Reflect& r) {

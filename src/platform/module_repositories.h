@@ -15,6 +15,8 @@ struct RepositoryModule {
     std::string name;
     std::string language;     // as the module gives it ("pt", "por", "pt-BR"), or empty
     std::string description;  // as the module gives it, possibly on several lines
+    std::string license;      // the rights its configuration declares (DistributionLicense), or empty
+    std::string about;        // its configuration's longer description (About), or empty
     bool bible = false;       // a Bible (not a commentary, a dictionary ...)
 };
 

@@ -1,5 +1,9 @@
 #include "scripture/bible_import.h"
 
+#include <cctype>
+
+#include "scripture/installed_bibles.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -231,6 +235,7 @@ void readZefania(XmlNode root, Collector& out) {
             if (t.isElement() && equalsIgnoreCase(t.localName(), "title")) bible.title = cleanText(t.innerText());
             else if (t.isElement() && equalsIgnoreCase(t.localName(), "language"))
                 bible.language = languageCode(cleanText(t.innerText()));
+
     }
     if (bible.title.empty()) bible.title = root.attribute("biblename");
 
@@ -320,8 +325,28 @@ void readOsis(XmlNode root, Collector& out) {
     std::set<std::string> unknownBooks;
     std::string raw;
 
+    // A note left out between two words that touch it ("God<note>...</note>created") leaves a space between
+    // them; beside punctuation or a space it leaves nothing.
+    constexpr char kNoteMark = '\x1f';
+    const auto wordChar = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80;
+    };
     const auto flush = [&] {
-        if (current) out.append(current->book, current->chapter, current->verse, cleanText(raw));
+        if (current) {
+            std::string text;
+            text.reserve(raw.size());
+            for (std::size_t i = 0; i < raw.size(); ++i) {
+                if (raw[i] != kNoteMark) {
+                    text += raw[i];
+                    continue;
+                }
+                std::size_t next = i;
+                while (next < raw.size() && raw[next] == kNoteMark) ++next;
+                if (!text.empty() && next < raw.size() && wordChar(text.back()) && wordChar(raw[next])) text += ' ';
+                i = next - 1;
+            }
+            out.append(current->book, current->chapter, current->verse, cleanText(text));
+        }
         raw.clear();
     };
     const auto start = [&](const std::string& ids) {
@@ -352,7 +377,10 @@ void readOsis(XmlNode root, Collector& out) {
                 return false;
             }
             if (name == "osisText" && bible.language.empty()) bible.language = languageCode(e.attribute("xml:lang"));
-            if (name == "note") return false;
+            if (name == "note") {
+                if (current) raw += kNoteMark;
+                return false;
+            }
             if (name == "title" && e.attribute("canonical") != "true") return false;
             if (name == "div" && e.attribute("type") == "book" && !e.hasAttribute("eID") && !e.hasAttribute("sID")) {
                 const std::string id = e.attribute("osisID");
@@ -665,6 +693,13 @@ void readResource(XmlNode root, Collector& out) {
     }
     out.bible().title = root.attribute("title");
     out.bible().language = root.attribute("lang");
+    for (XmlNode about = root.firstChild(); about; about = about.nextSibling())
+        if (about.is("about")) {
+            out.bible().license = about.attribute("license");
+            out.bible().source = about.attribute("source");
+            out.bible().about = about.innerText();
+            break;
+        }
 }
 
 void appendEscaped(std::string& out, std::string_view text) {
@@ -923,6 +958,23 @@ std::string toResourceXml(const ImportedBible& bible) {
         out += '"';
     }
     out += ">\n";
+    // Its rights, its source and its own description, for the credits: an element beside the books.
+    if (!bible.license.empty() || !bible.source.empty() || !bible.about.empty()) {
+        out += "<about";
+        const std::pair<const char*, const std::string*> attributes[] = {{"license", &bible.license},
+                                                                         {"source", &bible.source}};
+        for (const auto& [name, value] : attributes) {
+            if (value->empty()) continue;
+            out += ' ';
+            out += name;
+            out += "=\"";
+            appendEscaped(out, *value);
+            out += '"';
+        }
+        out += '>';
+        appendEscaped(out, bible.about);
+        out += "</about>\n";
+    }
     for (int b = 1; b <= kBookCount; ++b) {
         out += "<book id=\"";
         out += osisName(b);
@@ -966,6 +1018,36 @@ Result<void> writeFileAtomically(platform::Files& files, const std::string& path
     return {};
 }
 
+namespace {
+std::string unescaped(std::string_view raw) {
+    std::string out;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        static constexpr std::pair<const char*, char> kEscapes[] = {
+            {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+        bool replaced = false;
+        for (const auto& [e, c] : kEscapes)
+            if (raw.compare(i, std::strlen(e), e) == 0) {
+                out += c;
+                i += std::strlen(e) - 1;
+                replaced = true;
+                break;
+            }
+        if (!replaced) out += raw[i];
+    }
+    return out;
+}
+
+// The value of attribute `name` in an element's opening tag.
+std::string attributeIn(std::string_view tag, std::string_view name) {
+    const std::string key = " " + std::string(name) + "=\"";
+    const auto at = tag.find(key);
+    if (at == std::string_view::npos) return std::string();
+    const auto from = at + key.size();
+    const auto to = tag.find('"', from);
+    return unescaped(tag.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from));
+}
+}  // namespace
+
 ResourceInfo resourceInfo(std::string_view resource) {
     ResourceInfo info;
     const auto start = resource.substr(0, 4096).find("<bible");
@@ -973,31 +1055,19 @@ ResourceInfo resourceInfo(std::string_view resource) {
     const auto end = resource.find('>', start);
     if (end == std::string_view::npos) return info;
     const std::string_view tag = resource.substr(start, end - start);
-    const auto attribute = [&](std::string_view name) {
-        const std::string key = " " + std::string(name) + "=\"";
-        const auto at = tag.find(key);
-        if (at == std::string_view::npos) return std::string();
-        const auto from = at + key.size();
-        const auto to = tag.find('"', from);
-        std::string raw(tag.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from));
-        std::string out;
-        for (std::size_t i = 0; i < raw.size(); ++i) {
-            static constexpr std::pair<const char*, char> kEscapes[] = {
-                {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
-            bool replaced = false;
-            for (const auto& [e, c] : kEscapes)
-                if (raw.compare(i, std::strlen(e), e) == 0) {
-                    out += c;
-                    i += std::strlen(e) - 1;
-                    replaced = true;
-                    break;
-                }
-            if (!replaced) out += raw[i];
-        }
-        return out;
-    };
-    info.title = attribute("title");
-    info.language = attribute("lang");
+    info.title = attributeIn(tag, "title");
+    info.language = attributeIn(tag, "lang");
+    // The element that describes it comes before the first book.
+    const std::string_view rest = resource.substr(end + 1, 16384);
+    const auto about = rest.find("<about");
+    if (about == std::string_view::npos || rest.substr(0, about).find('<') != std::string_view::npos) return info;
+    const auto aboutEnd = rest.find('>', about);
+    const auto close = rest.find("</about>", about);
+    if (aboutEnd == std::string_view::npos || close == std::string_view::npos || close < aboutEnd) return info;
+    const std::string_view aboutTag = rest.substr(about, aboutEnd - about);
+    info.license = attributeIn(aboutTag, "license");
+    info.source = attributeIn(aboutTag, "source");
+    info.about = unescaped(rest.substr(aboutEnd + 1, close - aboutEnd - 1));
     return info;
 }
 
@@ -1028,6 +1098,8 @@ Result<Converted> convert(const Result<ImportedBible>& bible) {
     c.report = reportLines(*bible, *summary);
     c.title = bible->title;
     c.language = bible->language;
+    c.license = bible->license;
+    c.source = bible->source;
     c.resource = toResourceXml(*bible);
     return c;
 }
@@ -1037,14 +1109,22 @@ Result<Converted> install(platform::Files& files, const Result<ImportedBible>& b
     if (userResourcesDir.empty()) return Error{"no folder for the user's resources"};
     auto converted = convert(bible);
     if (!converted) return converted;
-    if (auto done = writeFileAtomically(files, userResourcesDir + "/" + scripture::kBiblePath, converted->resource);
-        !done)
+    // The Bible in use before is kept aside, and comes back in use when the new one cannot be written.
+    const std::string inUse = userResourcesDir + "/" + scripture::kBiblePath;
+    auto aside = putAside(files, userResourcesDir);
+    if (!aside) return Error{"cannot install " + inUse + ": " + aside.error()};
+    if (auto done = writeFileAtomically(files, inUse, converted->resource); !done) {
+        if (!aside->empty()) (void)useKept(files, userResourcesDir, *aside);
         return Error{done.error()};
+    }
+    // A Bible installed again replaces its kept copy.
+    const std::string kept = userResourcesDir + "/" + kKeptFolder + "/" + keptName(converted->title) + ".xml";
+    if (files.exists(kept)) (void)files.remove(kept);
     return converted;
 }
 
 Result<void> removeInstalled(platform::Files& files, const std::string& userResourcesDir) {
-    return files.remove(userResourcesDir + "/" + scripture::kBiblePath);
+    return removeBible(files, userResourcesDir, kInUseId);
 }
 
 }  // namespace quorane::bible

@@ -34,6 +34,9 @@ struct ImportedBible {
     std::string format;    // "Zefania XML", "OSIS", "USFX", "USFM" or the app's own
     std::string title;     // the translation's name when the source gives one
     std::string language;  // its language as a two-letter code ("pt") when the source gives one
+    std::string license;   // the rights the source declares ("Public Domain"), when it declares them
+    std::string source;    // where it came from, as the credits name it ("módulo porAlmeida1911 ...")
+    std::string about;     // the source's own description of the text, when it has one
     std::vector<ImportedBook> books = std::vector<ImportedBook>(kBookCount);
     int skippedBooks = 0;    // books outside the 66 (deuterocanonical books and the like), left out
     int droppedVerses = 0;   // verses numbered 0 (headings, introductions) or beyond the limits, left out
@@ -94,10 +97,11 @@ std::vector<std::string> reportLines(const ImportedBible& bible, const ImportSum
 // content at any moment. Creates the folder when missing.
 Result<void> writeFileAtomically(platform::Files& files, const std::string& path, const std::string& bytes);
 
-// The name and language a resource's root element carries (<bible title="..." lang="...">); empty when it
-// has none. Only the head of the text is looked at.
+// The name and language a resource's root element carries (<bible title="..." lang="...">), and the rights,
+// source and description of the element before its first book (<about license="..." source="...">text</about>);
+// empty where it has none. Only the head of the text is looked at.
 struct ResourceInfo {
-    std::string title, language;
+    std::string title, language, license, source, about;
 };
 ResourceInfo resourceInfo(std::string_view resource);
 
@@ -108,7 +112,7 @@ Result<std::string> readTextFile(const platform::Files& files, const std::string
 struct Converted {
     std::string resource;             // the text of text/bible.xml
     std::vector<std::string> report;  // what was found (reportLines)
-    std::string title, language;
+    std::string title, language, license, source;
 };
 Result<Converted> convert(const Result<ImportedBible>& bible);
 // Converts and installs a Bible as userResourcesDir + "/text/bible.xml": the Bible installed before stays in

@@ -1,6 +1,7 @@
 #include "scripture/bible_install.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace quorane::bible {
 namespace {
@@ -16,6 +17,25 @@ std::string oneLine(std::string s) {
         if (c == '\n' || c == '\r' || c == '\t') c = ' ';
     if (s.size() > 200) s = s.substr(0, 200);
     return s;
+}
+
+// A configuration's About as plain text: its paragraph marks ("\\par") as line breaks, other control words out,
+// at most 2000 bytes.
+std::string plainAbout(const std::string& value) {
+    std::string out;
+    for (std::size_t i = 0; i < value.size() && out.size() < 2000; ++i) {
+        if (value[i] != '\\') {
+            out += value[i] == '\r' ? ' ' : value[i];
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < value.size() && std::isalpha(static_cast<unsigned char>(value[end]))) ++end;
+        const std::string word = value.substr(i + 1, end - i - 1);
+        if (word == "par" || word == "pard") out += '\n';
+        if (end < value.size() && value[end] == ' ') ++end;
+        i = end - 1;
+    }
+    return out;
 }
 
 }  // namespace
@@ -68,6 +88,9 @@ Result<ImportedBible> downloadBible(platform::ModuleRepositories* repositories, 
     bible->format = "module " + name;
     bible->title = title.empty() ? name : title;
     bible->language = languageCode(got->module.language);
+    bible->license = oneLine(got->module.license);
+    bible->about = plainAbout(got->module.about);
+    bible->source = "módulo " + name + " do repositório " + repository;
     return bible;
 }
 

@@ -241,7 +241,9 @@ void EscolherBiblia::DeArquivo() {
             platform::Archives* archives = services().archives;
             if (!archives) return;
             install("Lendo " + platform::Files::fileName(source) + "…", [files, archives, xml, source](bible::Progress& progress) {
-                return bible::readPath(*files, *archives, *xml, source, &progress);
+                auto read = bible::readPath(*files, *archives, *xml, source, &progress);
+                if (read && read->source.empty()) read->source = "arquivo " + platform::Files::fileName(source);
+                return read;
             });
         });
 }

@@ -4,6 +4,39 @@
 
 namespace quorane {
 
+namespace scripture {
+namespace {
+std::string withExtension(std::string_view path, std::string_view extension) {
+    std::string p(path);
+    const auto slash = p.find_last_of('/');
+    const auto dot = p.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) p.erase(dot);
+    return p + std::string(extension);
+}
+}  // namespace
+
+std::string tablePathOf(std::string_view biblePath) { return withExtension(biblePath, ".verses"); }
+std::string infoPathOf(std::string_view biblePath) { return withExtension(biblePath, ".info"); }
+
+std::string resourceHead(std::string_view resource) {
+    const auto start = resource.substr(0, 4096).find("<bible");
+    if (start == std::string_view::npos) return {};
+    const auto end = resource.find('>', start);
+    if (end == std::string_view::npos) return {};
+    std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + std::string(resource.substr(start, end - start + 1));
+    if (head.ends_with("/>")) return head + "\n";
+    // The element that describes the Bible, when it comes before the first book.
+    const std::string_view rest = resource.substr(end + 1, 16384);
+    const auto about = rest.find("<about");
+    const auto close = rest.find("</about>");
+    if (about != std::string_view::npos && close != std::string_view::npos && about < close &&
+        rest.substr(0, about).find('<') == std::string_view::npos)
+        head += "\n" + std::string(rest.substr(about, close + 8 - about));
+    return head + "\n</bible>\n";
+}
+}  // namespace scripture
+
+
 using platform::XmlDocument;
 using platform::XmlNode;
 

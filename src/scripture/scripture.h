@@ -18,7 +18,9 @@ namespace quorane {
 
 // Resource paths and the queries that select their entries.
 namespace scripture {
+// The built-in Bibles: the Spanish one, read where no other fits the app's language, and the English one.
 inline constexpr const char* kBiblePath = "text/bible.xml";
+inline constexpr const char* kEnglishBiblePath = "text/bible-en.xml";
 // The Bible's verse table, which the build prepares from it: read when the Bible itself is absent.
 inline constexpr const char* kBibleTablePath = "text/bible.verses";
 inline constexpr const char* kBooksPath = "text/books.xml";
@@ -37,6 +39,14 @@ inline constexpr const char* kPurposesQuery = "//Areas/area";
 inline constexpr const char* kAdviceMissing = "Conselho do dia indisponível.";
 inline constexpr const char* kVerseMissing = "Versículo não encontrado.";
 inline constexpr const char* kVerseOfTheDayMissing = "Versículo do dia indisponível.";
+
+// The verse table ("text/bible-en.verses") and the head ("text/bible-en.info") the build prepares beside a
+// Bible resource ("text/bible-en.xml").
+std::string tablePathOf(std::string_view biblePath);
+std::string infoPathOf(std::string_view biblePath);
+// The head of a Bible resource without its books: the XML declaration, the root element and the element
+// that describes the Bible ("<bible title=... lang=...><about license=...>...</about></bible>").
+std::string resourceHead(std::string_view resource);
 }  // namespace scripture
 
 // The parts of an entry split on "|", empty parts kept ("a||b|" -> "a", "", "b", "").

@@ -254,8 +254,12 @@ bool isBible(const sword::SWModule& m) {
 }
 
 platform::RepositoryModule describe(const sword::SWModule& m) {
+    const auto entry = [&](const char* key) {
+        const char* value = m.getConfigEntry(key);
+        return std::string(value ? value : "");
+    };
     return {m.getName() ? m.getName() : "", m.getLanguage() ? m.getLanguage() : "",
-            m.getDescription() ? m.getDescription() : "", isBible(m)};
+            m.getDescription() ? m.getDescription() : "", entry("DistributionLicense"), entry("About"), isBible(m)};
 }
 
 // Whether a module's data path is a plain relative folder under "modules/": no "..", nothing absolute.

@@ -107,8 +107,9 @@ foreach(font ${text_fonts})
 endforeach()
 file(GLOB font_texts "${CMAKE_SOURCE_DIR}/resources/text/*.xml")
 list(APPEND font_texts "${QUORANE_WEB_PREPARED}/scenes.json")
-if(EXISTS "${QUORANE_WEB_PREPARED}/text/bible.verses")
-  list(APPEND font_texts "${QUORANE_WEB_PREPARED}/text/bible.verses")
+file(GLOB prepared_bibles "${QUORANE_WEB_PREPARED}/text/bible*.verses")
+if(prepared_bibles)
+  list(APPEND font_texts ${prepared_bibles})
 endif()
 add_custom_command(OUTPUT ${font_outputs}
   COMMAND "${QUORANE_PYTHON}" "${CMAKE_SOURCE_DIR}/scripts/make-web-fonts.py" "${QUORANE_WEB_SITE}/fonts"
