@@ -41,6 +41,10 @@ public:
     std::string recadoPendente;
     // The tab the next Home opens on: a screen opened from Options goes back to Options.
     int abaVolta = 0;
+    // The screen the Bible chooser goes back to (empty: Home's options), and the module it downloads as it
+    // opens (the offer of a Portuguese Bible, one tap away).
+    std::string cenaVolta;
+    std::string bibliaParaBaixar;
 
     void describe(Reflect& r) override;
     void showState(StateView& s) override;

@@ -9,6 +9,7 @@
 #include "platform/services.h"
 #include "platform/system.h"
 #include "scripture/bible_sources.h"
+#include "scripture/installed_bibles.h"
 
 namespace quorane {
 namespace {
@@ -52,6 +53,11 @@ void EscolherBiblia::describe(Reflect& r) {
     r.op("FecharEmbutida", &EscolherBiblia::FecharEmbutida);
     r.field("painelEmbutida", painelEmbutida);
     r.field("EmbutidaTxt", EmbutidaTxt);
+    r.field("Instaladas", Instaladas);
+    r.field("InstaladaPrefab", InstaladaPrefab);
+    r.field("InstaladasTitulo", InstaladasTitulo);
+    r.op("Usar", &EscolherBiblia::Usar);
+    r.op("Remover", &EscolherBiblia::Remover);
     r.op("Cancelar", &EscolherBiblia::Cancelar);
     r.op("Voltar", &EscolherBiblia::Voltar);
 }
@@ -72,6 +78,14 @@ void EscolherBiblia::start() {
         repositorio = bible::defaultRepository(services().system->environment(bible::kRepositorySetting));
     showCurrent();
     progressPanel(false);
+    // Opened by the offer of a Portuguese Bible: its download starts at once, and the list comes after it.
+    if (manager && !manager->bibliaParaBaixar.empty() && services().modules) {
+        const std::string name = manager->bibliaParaBaixar;
+        manager->bibliaParaBaixar.clear();
+        startDownload(name);
+        showStatus(true, "Carregando a lista de Bíblias…");
+        return;
+    }
     Buscar();
 }
 
@@ -81,9 +95,27 @@ void EscolherBiblia::onDestroy() {
 }
 
 void EscolherBiblia::showCurrent() {
-    if (!AtualTxt || !manager) return;
+    if (!manager) return;
     const auto& l = manager->bibleLabel();
-    AtualTxt->setText(label(l.title, l.language));
+    if (AtualTxt) AtualTxt->setText(label(l.title, l.language));
+    showInstalled();
+}
+
+// The installed Bibles, the one in use marked; a row in use cannot be chosen again, and each can be removed.
+void EscolherBiblia::showInstalled() {
+    if (!Instaladas || !InstaladaPrefab) return;
+    scenes().clearChildren(*Instaladas);
+    const auto installed = bible::listInstalled(*services().files, services().resources->installDir());
+    for (const auto& b : installed) {
+        Element& row = scenes().instantiate(*InstaladaPrefab, *Instaladas, b.id);
+        row.setActive(true);
+        if (Element* t = row.find("BibliaNome")) t->setText(b.title.empty() ? "Bíblia" : b.title);
+        if (Element* t = row.find("BibliaLingua"))
+            t->setText(b.language.empty() ? "" : bible::languageName(b.language));
+        if (Element* mark = row.find("EmUsoMarca")) mark->setActive(b.inUse);
+    }
+    if (InstaladasTitulo) InstaladasTitulo->setActive(!installed.empty());
+    Instaladas->setActive(!installed.empty());
 }
 
 void EscolherBiblia::Buscar() {
@@ -142,12 +174,14 @@ void EscolherBiblia::update(float) {
         if (!done) {
             services().log->line("Biblias: " + what + ": " + done.error());
             Toast("Nada foi instalado", userMessage(done.error()));
+            if (fetches_ == 0) Buscar();
             return;
         }
         for (const std::string& line : done->report) services().log->line("Biblias: " + line);
         if (manager) manager->ReloadBible();
         showCurrent();
         toastWhenStored("Bíblia instalada", label(done->title, done->language));
+        if (fetches_ == 0) Buscar();
     }
 }
 
@@ -211,7 +245,12 @@ void EscolherBiblia::install(const std::string& what,
 
 void EscolherBiblia::Instalar(Element* box) {
     if (!box || !bible::validModuleName(box->name) || catalogTask_.running()) return;
-    const std::string name = box->name, repository = repositorio;
+    startDownload(box->name);
+}
+
+void EscolherBiblia::startDownload(const std::string& name) {
+    if (!bible::validModuleName(name)) return;
+    const std::string repository = repositorio;
     platform::ModuleRepositories* repositories = services().modules;
     install("Baixando " + name + "…", [repositories, name, repository](bible::Progress& p) {
         return bible::downloadBible(repositories, repository, name, p);
@@ -255,27 +294,67 @@ void EscolherBiblia::Embutida() {
         Toast("Bíblia embutida", "Ela já está em uso.");
         return;
     }
+    // The installed Bible stays on this device, in the list, one tap away.
+    switched(bible::putAside(*services().files, dir), "Bíblia embutida");
+}
+
+void EscolherBiblia::Usar(Element* row) {
+    if (!row || installTask_.running()) return;
+    if (row->name == bible::kInUseId) {
+        Toast("Bíblia em uso", AtualTxt ? AtualTxt->text() : "");
+        return;
+    }
+    const std::string dir = services().resources->installDir();
+    auto done = bible::useKept(*services().files, dir, row->name);
+    switched(done ? Result<std::string>(row->name) : Result<std::string>(Error{done.error()}), "Bíblia em uso");
+}
+
+// After a switch: the hub reads the Bible now in use, and the screen and a toast say which it is.
+void EscolherBiblia::switched(const Result<std::string>& done, const char* what) {
+    if (!done) {
+        services().log->line("Biblias: " + done.error());
+        Toast("Nada mudou", "A Bíblia em uso continua a mesma.");
+        showCurrent();
+        return;
+    }
+    if (manager) manager->ReloadBible();
+    showCurrent();
+    toastWhenStored(what, AtualTxt ? AtualTxt->text() : "");
+}
+
+void EscolherBiblia::Remover(Element* button) {
+    if (installTask_.running()) return;
+    // The button sits in its row, which is named by the Bible's id.
+    Element* row = button;
+    while (row && row->parent != Instaladas) row = row->parent;
+    if (!row) return;
+    removing_ = row->name;
+    const Element* name = row->find("BibliaNome");
     if (EmbutidaTxt)
-        EmbutidaTxt->setText("A Bíblia instalada (" + (AtualTxt ? AtualTxt->text() : std::string()) +
-                             ") será removida deste aparelho.");
+        EmbutidaTxt->setText("A Bíblia " + (name ? name->text() : std::string()) +
+                             (row->name == bible::kInUseId ? ", em uso," : "") +
+                             " será removida deste aparelho. Para lê-la de novo, será preciso instalá-la outra vez.");
     animatorOf(painelEmbutida).setBool("Open", true);
 }
 
-void EscolherBiblia::FecharEmbutida() { animatorOf(painelEmbutida).setBool("Open", false); }
+void EscolherBiblia::FecharEmbutida() {
+    animatorOf(painelEmbutida).setBool("Open", false);
+    removing_.clear();
+}
 
 void EscolherBiblia::ConfirmarEmbutida() {
+    const std::string id = removing_;
     FecharEmbutida();
-    if (installTask_.running()) return;
+    if (installTask_.running() || id.empty()) return;
     const std::string dir = services().resources->installDir();
-    if (!dir.empty())
-        if (auto done = bible::removeInstalled(*services().files, dir); !done) {
-            services().log->line("Biblias: " + done.error());
-            Toast("Nada mudou", "A Bíblia instalada não pôde ser removida.");
-            return;
-        }
-    if (manager) manager->ReloadBible();
+    if (auto done = bible::removeBible(*services().files, dir, id); !done) {
+        services().log->line("Biblias: " + done.error());
+        Toast("Nada mudou", "A Bíblia não pôde ser removida.");
+        return;
+    }
+    if (id == bible::kInUseId && manager) manager->ReloadBible();
     showCurrent();
-    Toast("Bíblia embutida", AtualTxt ? AtualTxt->text() : "");
+    toastWhenStored("Bíblia removida", "Em uso: " + (AtualTxt ? AtualTxt->text() : std::string()));
 }
 
 void EscolherBiblia::Cancelar() {
@@ -285,8 +364,14 @@ void EscolherBiblia::Cancelar() {
 
 void EscolherBiblia::Voltar() {
     if (installTask_.running()) Cancelar();
-    if (manager) manager->abaVolta = 1;  // opened from Options
-    LoadScene("Home");
+    // Back where the chooser was opened from: a screen that named itself, else Home's options.
+    std::string back = "Home";
+    if (manager) {
+        if (manager->cenaVolta.empty()) manager->abaVolta = 1;
+        else back = manager->cenaVolta;
+        manager->cenaVolta.clear();
+    }
+    LoadScene(back);
 }
 
 std::string EscolherBiblia::userMessage(const std::string& reason) {

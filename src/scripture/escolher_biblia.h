@@ -30,8 +30,11 @@ public:
     Element* painelProgresso = nullptr;   // animator bool "Open": a download or an import runs
     Element* ProgressoBar = nullptr;      // its progress, 0..1
     Element* ProgressoTxt = nullptr;      // what runs
-    Element* painelEmbutida = nullptr;    // animator bool "Open": the question before the installed Bible goes
-    Element* EmbutidaTxt = nullptr;       // which Bible it deletes
+    Element* painelEmbutida = nullptr;    // animator bool "Open": the question before an installed Bible goes
+    Element* EmbutidaTxt = nullptr;       // which Bible it removes
+    Element* Instaladas = nullptr;        // the installed Bibles, one row each, named by their ids
+    Element* InstaladaPrefab = nullptr;   // one row: BibliaNome, BibliaLingua, EmUsoMarca, btnRemoverBiblia
+    Element* InstaladasTitulo = nullptr;  // the heading of that list, shown while it has rows
     std::string repositorio;              // set-up: the repository; empty for the usual one
     bool todasLinguas = false;            // every language listed, not only Portuguese
 
@@ -45,8 +48,10 @@ public:
     void Linguas();                // Portuguese only <-> every language
     void Instalar(Element* box);   // install the entry's module
     void DeArquivo();              // install from a file
-    void Embutida();               // back to the built-in Bible: asks first when one is installed
-    void ConfirmarEmbutida();      // the installed Bible deleted, the built-in one in use
+    void Embutida();               // the built-in Bible in use; the installed one stays installed
+    void Usar(Element* row);       // an installed Bible in use, at once
+    void Remover(Element* button); // asks before the row's Bible is removed from this device
+    void ConfirmarEmbutida();      // the Bible asked about removed
     void FecharEmbutida();         // the question closed, nothing changed
     void Cancelar();               // stop the running download or import
     void Voltar();
@@ -56,6 +61,9 @@ public:
 
 private:
     void showCurrent();
+    void showInstalled();
+    void switched(const Result<std::string>& done, const char* what);
+    void startDownload(const std::string& name);
     void showCatalog();
     void showStatus(bool on, const std::string& text);
     void install(const std::string& what, std::function<Result<bible::ImportedBible>(bible::Progress&)> read);
@@ -67,6 +75,7 @@ private:
     std::string catalogFailure_;  // why the last fetch gave no list, as the user reads it; empty after a list
     int fetches_ = 0;             // fetches asked on this visit
     std::string installing_;
+    std::string removing_;        // the id of the installed Bible the question is about
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // tells a late picker answer the screen is gone
 };
 

@@ -54,18 +54,31 @@ call Voltar
 wait 1
 call CarregaCena "EscolherBiblia"
 wait 1
+expect get Instaladas /children 1
+expect get Instaladas/0/BibliaNome /text "Almeida 1819 (Bíblia Livre)" ")\"\n" R"(expect get Instaladas/0/EmUsoMarca /active true
 tap btnEmbutida
+expect anim painelEmbutida /bools/Open false
+expect get AtualTxt /text "Reina Valera 1909 · Español"
+expect get Instaladas /children 1
+expect get Instaladas/0/EmUsoMarca /active false
+tap almeida-1819-biblia-livre
+expect get AtualTxt /text "Almeida 1819 (Bíblia Livre) · Português"
+expect get Instaladas/0/EmUsoMarca /active true
+tap Instaladas/0/btnRemoverBiblia
 expect anim painelEmbutida /bools/Open true
-expect get EmbutidaTxt /text "A Bíblia instalada (Almeida 1819 (Bíblia Livre) · Português) será removida deste aparelho."
+expect get EmbutidaTxt /text "A Bíblia Almeida 1819 (Bíblia Livre), em uso, será removida deste aparelho. Para lê-la de novo, será preciso instalá-la outra vez."
 tap btnFicar
 wait 0.3
 expect anim painelEmbutida /bools/Open false
 expect get AtualTxt /text "Almeida 1819 (Bíblia Livre) · Português"
-tap btnEmbutida
+expect get Instaladas /children 1
+tap Instaladas/0/btnRemoverBiblia
 wait 0.3
 tap btnRemover
 expect anim painelEmbutida /bools/Open false
 expect get AtualTxt /text "Reina Valera 1909 · Español"
+expect get Instaladas /children 0
+expect get InstaladasTitulo /active false
 wait 0.5
 tap btnEmbutida
 expect get ToastText /text "Ela já está em uso."
