@@ -29,6 +29,14 @@ call CarregaCena "Leitura"
 wait 1
 screenshot reading.png
 call Voltar
+call CarregaCena "Biblia"
+wait 1
+screenshot reader-books.png
+call Abrir 43 3 16
+wait 3
+screenshot reader.png
+call Voltar
+call Voltar
 call CarregaCena "Diario"
 wait 2
 screenshot diary.png

@@ -16,6 +16,7 @@
 #include "records/diario.h"
 #include "records/livro.h"
 #include "records/metas.h"
+#include "scripture/biblia.h"
 #include "scripture/escolher_biblia.h"
 #include "scripture/leitura.h"
 #include "scripture/promessas.h"
@@ -38,6 +39,7 @@ void registerAppBehaviours(BehaviourRegistry& registry) {
     registry.add<Pray>();
     registry.add<PropositoRelogio>();
     registry.add<Leitura>();
+    registry.add<Biblia>();
     registry.add<EscolherBiblia>();
     registry.add<Chat>();
     registry.add<Cards>();

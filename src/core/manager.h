@@ -45,6 +45,17 @@ public:
     // opens (the offer of a Portuguese Bible, one tap away).
     std::string cenaVolta;
     std::string bibliaParaBaixar;
+    // A passage another screen asks the reader ("Biblia") to open (Biblia::abrirEm): the book, the chapter,
+    // the verse to scroll to and highlight (0: the chapter's top), and the screen its back control returns to.
+    struct PassagemBiblia {
+        int livro = 0;
+        int capitulo = 0;
+        int versiculo = 0;
+        std::string volta = "Home";
+    };
+    std::optional<PassagemBiblia> abrirBiblia;
+    // The reading-plan passage the plan screen reopens when the reader sends the user back to it (-1: none).
+    int leituraAberta = -1;
 
     void describe(Reflect& r) override;
     void showState(StateView& s) override;

@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/services.h"
+#include "scripture/biblia.h"
 
 namespace quorane {
 namespace {
@@ -51,6 +52,7 @@ void Leitura::describe(Reflect& r) {
     r.op("CheckPesquisa", &Leitura::CheckPesquisa);
     r.op("Sortear", &Leitura::Sortear);
     r.op("Voltar", &Leitura::Voltar);
+    r.op("AbrirNaBiblia", &Leitura::AbrirNaBiblia);
 }
 
 void Leitura::showState(StateView& s) {
@@ -61,6 +63,12 @@ void Leitura::start() {
     findHub();
     incomingTransition();
     LoadText();
+    // Back from the reader: the passage it was opened from shows again.
+    if (manager && manager->leituraAberta >= 0) {
+        const int position = manager->leituraAberta;
+        manager->leituraAberta = -1;
+        if (std::size_t(position) < plan().size()) openPosition(position);
+    }
 }
 
 // The hub keeps the parsed resources for the run. Without a hub (or with a plan the hub does not know) the
@@ -215,6 +223,19 @@ Sequence Leitura::Draw() {
     co_await Wait(kDrawSeconds);
     if (std::size_t(idTexto) < entries_.size()) Abrir(entries_[std::size_t(idTexto)]);
     animatorOf(painelRandom).setBool("Sorteando", false);
+}
+
+void Leitura::AbrirNaBiblia() {
+    if (idTexto < 0 || std::size_t(idTexto) >= plan().size()) return;
+    const Passage& passage = plan()[std::size_t(idTexto)];
+    const int book = texts().bookNumber(passage.book);
+    const auto chapter = parseDecimal(passage.chapter);
+    if (book == 0 || !chapter) {
+        services().log->line("Leitura: a passagem \"" + passage.reference() + "\" não abre na Bíblia");
+        return;
+    }
+    if (manager) manager->leituraAberta = idTexto;
+    Biblia::abrirEm(*this, book, *chapter, parseDecimal(passage.first).value_or(0));
 }
 
 void Leitura::Voltar() {

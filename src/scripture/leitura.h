@@ -44,6 +44,8 @@ public:
     void CheckPesquisa();
     void Sortear();
     void Voltar();
+    // The open passage's chapter in the reader, at its first verse; the reader's back returns to the passage.
+    void AbrirNaBiblia();
 
     // The reading-plan passages in order.
     const std::vector<Passage>& plan();

@@ -4,6 +4,7 @@
 
 #include "core/manager.h"
 #include "core/plugin.h"
+#include "scripture/biblia.h"
 
 namespace quorane {
 namespace {
@@ -30,8 +31,10 @@ void Promessas::describe(Reflect& r) {
     r.field("TouchAnim", TouchAnim);
     r.field("ZoneBack", ZoneBack);
     r.field("ZoneNext", ZoneNext);
+    r.field("btnAbrirBiblia", btnAbrirBiblia);
     r.op("Trocar", &Promessas::Trocar);
     r.op("ShareText", &Promessas::ShareText);
+    r.op("AbrirNaBiblia", &Promessas::AbrirNaBiblia);
     r.op("Voltar", [](Screen& s) { s.LoadScene(); });
 }
 
@@ -41,7 +44,19 @@ void Promessas::start() {
     time = 0;
     Tempo = true;
     if (manager) show(manager->dayTexts().VersiculoDia);
+    showOpenControl();
     incomingTransition();
+}
+
+void Promessas::showOpenControl() {
+    if (btnAbrirBiblia)
+        btnAbrirBiblia->setActive(idTexto == 0 && manager && manager->Livro > 0 && manager->Capitulo > 0);
+}
+
+void Promessas::AbrirNaBiblia() {
+    if (!manager || manager->Livro <= 0 || manager->Capitulo <= 0) return;
+    Tempo = false;
+    Biblia::abrirEm(*this, manager->Livro, manager->Capitulo, manager->Verse);
 }
 
 void Promessas::show(const std::string& text) {
@@ -91,6 +106,7 @@ void Promessas::update(float dt) {
             if (manager) show(manager->dayTexts().bilhete);
             time = 0;
             idTexto += 1;
+            showOpenControl();
         } else {
             Tempo = false;
             LoadScene();
@@ -123,9 +139,11 @@ void Promessas::Trocar(bool prox) {
         }
         reset(1, manager ? manager->dayTexts().bilhete : std::string());
         setSlider(0, 1);
+        showOpenControl();
     } else if (idTexto > 0) {
         reset(0, manager ? manager->dayTexts().VersiculoDia : std::string());
         setSlider(1, 0);
+        showOpenControl();
     }
 }
 

@@ -20,6 +20,7 @@ public:
     Element* TouchAnim = nullptr;
     Element* ZoneBack = nullptr;  // the step zones: they refuse the release of a hold
     Element* ZoneNext = nullptr;
+    Element* btnAbrirBiblia = nullptr;  // the verse's chapter in the reader, while the verse shows
     Plugin* plugin = nullptr;
 
     void describe(Reflect& r) override;
@@ -27,11 +28,13 @@ public:
     void update(float dt) override;
     void Trocar(bool prox);
     void ShareText();
+    void AbrirNaBiblia();
 
 private:
     void show(const std::string& text);
     void setSlider(int index, float value);
     void setZonesTakeTaps(bool on);
+    void showOpenControl();
 };
 
 }  // namespace quorane

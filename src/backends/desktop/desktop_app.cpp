@@ -837,6 +837,12 @@ void DesktopApp::key(const SDL_KeyboardEvent& ev) {
             if (Element* back = backControl(*player_)) player_->tapElement(*back);
             input_ = true;
         }
+        // The arrow keys turn a screen's pages where it has them (the reader's chapters).
+        if (ev.keysym.sym == SDLK_LEFT || ev.keysym.sym == SDLK_RIGHT) {
+            if (Element* turn = controlNamed(*player_, ev.keysym.sym == SDLK_LEFT ? "btnAnterior" : "btnProximo"))
+                player_->tapElement(*turn);
+            input_ = true;
+        }
         return;
     }
     const std::string& text = focused_->text();

@@ -136,6 +136,29 @@ TEST_F(ScreenInput, EscapeTapsTheBackControlThatIsShown) {
     EXPECT_EQ(player().sceneName(), "Home");
 }
 
+TEST_F(ScreenInput, TheArrowKeysTurnTheReadersChapters) {
+    EXPECT_EQ(controlNamed(player(), "btnProximo"), nullptr);  // Home turns no pages
+    open("Biblia");
+    EXPECT_EQ(controlNamed(player(), "btnProximo"), nullptr);  // the book list neither
+    auto* reader = player().controller();
+    ASSERT_TRUE(reader->callOperation("Abrir", {Arg::num(19), Arg::num(119), Arg::num(0)}));
+    run(0.5);
+    Element* next = controlNamed(player(), "btnProximo");
+    ASSERT_NE(next, nullptr);
+    player().tapElement(*next);
+    run(0.1);
+    EXPECT_EQ(player().findElement("TituloTxt")->text(), "Salmos 120");
+    Element* previous = controlNamed(player(), "btnAnterior");
+    ASSERT_NE(previous, nullptr);
+    player().tapElement(*previous);
+    player().tapElement(*controlNamed(player(), "btnAnterior"));
+    run(0.1);
+    EXPECT_EQ(player().findElement("TituloTxt")->text(), "Salmos 118");
+    ASSERT_TRUE(reader->callOperation("Abrir", {Arg::num(1), Arg::num(1), Arg::num(0)}));
+    run(0.1);
+    EXPECT_EQ(controlNamed(player(), "btnAnterior"), nullptr);  // nothing before Genesis 1
+}
+
 TEST_F(ScreenInput, TheWheelScrollsTheListAndStopsAtItsEnds) {
     open("Leitura");
     Element* list = player().findElement("ListScroll");
