@@ -102,18 +102,15 @@ void Biblia::showState(StateView& s) {
     s.value("versiculoNoTopo", [this] { return nlohmann::json(versiculoNoTopo()); });
     s.value("gradeLivro", gradeLivro_);
     s.value("destaque", destaque_);
-    s.value("lugar", [this] {
-        const auto place = storedPlace();
-        return place ? nlohmann::json::array({place->livro, place->capitulo, place->versiculo}) : nlohmann::json();
-    });
 }
 
 void Biblia::start() {
     findHub();
     incomingTransition();
-    const auto& settings = *services().settings;
-    tamanho = settings.hasKey(kTamanhoSetting) ? std::clamp(settings.getInt(kTamanhoSetting), 0, kTamanhos - 1)
-                                               : kDefaultSize;
+    const platform::Settings* settings = services().settings;
+    tamanho = settings && settings->hasKey(kTamanhoSetting)
+                  ? std::clamp(settings->getInt(kTamanhoSetting), 0, kTamanhos - 1)
+                  : kDefaultSize;
     if (BibliaNomeTxt && manager) {
         const auto& label = manager->bibleLabel();
         BibliaNomeTxt->setText(label.title.empty() ? kTitle[std::clamp(language(), 0, 2)] : label.title);
@@ -418,7 +415,7 @@ void Biblia::Tamanho(int i) {
     // The verse at the top stays at the top in the new size.
     const int top = aba() == kLeitura ? topVerse_ : 0;
     tamanho = i;
-    services().settings->setInt(kTamanhoSetting, tamanho);
+    if (services().settings) services().settings->setInt(kTamanhoSetting, tamanho);
     applySize();
     if (top > 1) startSequence(ScrollTo(top, false));
     const int lang = std::clamp(language(), 0, 2);
@@ -437,7 +434,7 @@ void Biblia::applySize() {
 }
 
 std::optional<Biblia::Lugar> Biblia::storedPlace() const {
-    const std::string text = services().settings->getString(kLugarSetting);
+    const std::string text = services().settings ? services().settings->getString(kLugarSetting) : std::string();
     if (text.empty()) return std::nullopt;
     std::vector<std::string> numbers;
     std::size_t start = 0;
@@ -465,7 +462,7 @@ std::optional<Biblia::Lugar> Biblia::nearest(const Lugar& place) {
 }
 
 void Biblia::savePlace() {
-    if (livro == 0 || capitulo == 0) return;
+    if (livro == 0 || capitulo == 0 || !services().settings) return;
     const int verse = std::max(1, topVerse_);
     const std::string text = std::to_string(livro) + ":" + std::to_string(capitulo) + ":" + std::to_string(verse);
     if (lastSaved_ && *lastSaved_ == text) return;

@@ -2,11 +2,12 @@
 # each; a passage already marked changes nothing and shows no toast; the marks are there on the next visit.
 start
 wait 4.25
-# The tile is below the fold of Home's first tab.
+# The tile is the last of Home's first tab, below the fold.
 touch began 540 1500
 touch moved 540 1100
 touch moved 540 700
-touch ended 540 700
+touch moved 540 300
+touch ended 540 300
 tap ToolLeitura
 wait 1.1
 expect scene /scene "Leitura"

@@ -5,7 +5,8 @@ wait 4.25
 touch began 540 1500
 touch moved 540 1100
 touch moved 540 700
-touch ended 540 700
+touch moved 540 300
+touch ended 540 300
 tap ToolLeitura
 wait 1.1
 expect scene /scene "Leitura"
