@@ -16,6 +16,7 @@
 #include "records/diario.h"
 #include "records/livro.h"
 #include "records/metas.h"
+#include "scripture/aviso_idioma.h"
 #include "scripture/biblia.h"
 #include "scripture/escolher_biblia.h"
 #include "scripture/leitura.h"
@@ -28,6 +29,7 @@ void registerAppBehaviours(BehaviourRegistry& registry) {
     registry.add<Manager>();
     registry.add<IntroManager>();
     registry.add<Idioma>();
+    registry.add<AvisoIdioma>();
     registry.add<HomeManager>();
     registry.add<Plugin>();
     registry.add<Recados>();

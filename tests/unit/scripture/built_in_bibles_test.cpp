@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../core/app_script.h"
+#include "scripture/aviso_idioma.h"
 #include "scripture/bible_import.h"
 #include "scripture/scripture.h"
 #include "scripture_support.h"
@@ -85,6 +86,72 @@ TEST(BuiltInBibles, ANoteBetweenTwoWordsLeavesASpace) {
         ASSERT_FALSE(read->books[0].chapters.empty());
         EXPECT_EQ(read->books[0].chapters[0][0].value_or("<none>"), c.text) << c.verse;
     }
+}
+
+}  // namespace
+}  // namespace quorane
+
+namespace quorane {
+namespace {
+
+// While the Bible is in another language than the app's, the reading and the story say so in one line, whose
+// tap opens the Bible chooser and comes back.
+TEST(BuiltInBibles, TheScreensSayWhenTheTextIsInAnotherLanguage) {
+    testing::DataFolder data;
+    const auto run = testing::runApp(R"(start
+wait 4
+call CarregaCena "Leitura"
+wait 1
+call Abrir @0
+expect get AvisoBiblia /active true
+expect get AvisoTxt /text "O texto bíblico está em espanhol. Toque aqui para trocar a Bíblia."
+tap AvisoBiblia
+wait 1
+expect scene /scene "EscolherBiblia"
+call Voltar
+wait 1
+expect scene /scene "Leitura"
+call Voltar
+wait 1
+call CarregaCena "Promessas"
+wait 1
+expect get AvisoBiblia /active true
+call Voltar
+wait 1
+call EscolherIdioma 1
+call CarregaCena "Leitura"
+wait 1
+call Abrir @0
+expect get AvisoBiblia /active false
+call Voltar
+call Voltar
+wait 1
+call EscolherIdioma 2
+call CarregaCena "Promessas"
+wait 1
+expect get AvisoBiblia /active false
+)", data.path());
+    EXPECT_EQ(run.status, 0) << run.last();
+}
+
+TEST(BuiltInBibles, TheLanguageLineNamesTheLanguageAndTheWayToChangeIt) {
+    struct Case {
+        const char* bible;
+        int app;
+        bool repositories;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"es", 0, true, "O texto bíblico está em espanhol. Toque aqui para trocar a Bíblia."},
+        {"es", 0, false, "O texto bíblico está em espanhol. Toque aqui para instalar uma Bíblia de um arquivo."},
+        {"pt", 1, true, "The Bible text is in Portuguese. Tap here to change the Bible."},
+        {"en", 2, false, "El texto bíblico está en inglés. Toca aquí para instalar una Biblia desde un archivo."},
+        {"de", 0, true, "O texto bíblico está em Deutsch. Toque aqui para trocar a Bíblia."},
+        {"pt", 0, true, ""},
+        {"", 1, true, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AvisoIdioma::line(c.bible, c.app, c.repositories), c.line) << c.bible << " " << c.app;
 }
 
 }  // namespace
