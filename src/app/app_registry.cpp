@@ -20,6 +20,7 @@
 #include "scripture/biblia.h"
 #include "scripture/escolher_biblia.h"
 #include "scripture/leitura.h"
+#include "scripture/oferta_biblia.h"
 #include "scripture/promessas.h"
 #include "stats/stats.h"
 
@@ -30,6 +31,7 @@ void registerAppBehaviours(BehaviourRegistry& registry) {
     registry.add<IntroManager>();
     registry.add<Idioma>();
     registry.add<AvisoIdioma>();
+    registry.add<OfertaBiblia>();
     registry.add<HomeManager>();
     registry.add<Plugin>();
     registry.add<Recados>();

@@ -19,6 +19,7 @@
 #include "platform/log.h"
 #include "platform/system.h"
 #include "scripture/bible_import.h"
+#include "scripture/oferta_biblia.h"
 
 namespace quorane {
 namespace {
@@ -136,8 +137,10 @@ void HomeManager::showBible() {
                            (label.language.empty() ? "" : " · " + bible::languageName(label.language)));
     if (CardBiblia) {
         const bool dismissed = services().files->exists(services().files->dataPath() + kBibleCardDismissed);
-        CardBiblia->setActive(label.language != "pt" && !dismissed);
+        CardBiblia->setActive(manager->idIdioma == 0 && label.language != "pt" && !dismissed);
     }
+    if (Element* offer = scenes().findElement("LinhaBiblia"))
+        if (auto* b = offer->behaviour<OfertaBiblia>()) b->show();
 }
 
 void HomeManager::DispensarBiblia() {
@@ -146,6 +149,9 @@ void HomeManager::DispensarBiblia() {
     auto done = services().files->writeAll(services().files->dataPath() + kBibleCardDismissed,
                                            std::span(reinterpret_cast<const std::uint8_t*>(note.data()), note.size()));
     if (!done) services().log->line("Erro: " + done.error());
+    // The offer stays, as one quiet line.
+    if (Element* offer = scenes().findElement("LinhaBiblia"))
+        if (auto* b = offer->behaviour<OfertaBiblia>()) b->show();
 }
 
 void HomeManager::taskPanel(bool open, const std::string& what) {
@@ -385,10 +391,10 @@ void HomeManager::EscolherIdioma(int i) {
     manager->idIdioma = i;
     // The built-in Bible follows the language.
     manager->LanguageChanged();
-    showBible();
     Traduzir = scenes().findWithTag("Idioma");
     for (Element* e : Traduzir)
         if (auto* label = e->behaviour<Idioma>()) label->MudarIdioma();
+    showBible();
     showLanguage();
     showTransitionText();
     if (TitleTop) {

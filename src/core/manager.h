@@ -56,6 +56,8 @@ public:
     std::optional<PassagemBiblia> abrirBiblia;
     // The reading-plan passage the plan screen reopens when the reader sends the user back to it (-1: none).
     int leituraAberta = -1;
+    // The Portuguese Bible the repository offers (its module and its name), once it has answered in this run.
+    std::string ofertaModulo, ofertaTitulo;
 
     void describe(Reflect& r) override;
     void showState(StateView& s) override;

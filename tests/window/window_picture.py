@@ -87,7 +87,9 @@ def uncover(dpy, origin):
 
 def check(app, display, dpy, inp, renderer):
     data = tempfile.mkdtemp(prefix="quorane-window-")
-    env = dict(os.environ, DISPLAY=display, SDL_RENDER_DRIVER=renderer, SDL_AUDIODRIVER="dummy")
+    # The Bible offer's quiet look at the module repository stays on this machine (a closed port).
+    env = dict(os.environ, DISPLAY=display, SDL_RENDER_DRIVER=renderer, SDL_AUDIODRIVER="dummy",
+               QUORANE_BIBLE_REPOSITORY="http://127.0.0.1:9/sem-rede")
     env.pop("WAYLAND_DISPLAY", None)
     proc = subprocess.Popen([app, "--data", data, "--open", "Home"], env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)

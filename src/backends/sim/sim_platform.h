@@ -176,7 +176,9 @@ public:
     }
     nlohmann::json query();
 
-    std::map<std::string, std::string> env;
+    // The simulated device reaches no outside module repository unless a script names one (`env`): its
+    // default is a closed port of this machine, so a script never depends on the network.
+    std::map<std::string, std::string> env{{"QUORANE_BIBLE_REPOSITORY", "http://127.0.0.1:9/sem-rede"}};
 
     std::vector<std::string> urls;
     bool opens = true;  // whether an opened address finds an application (`open ok|fail`)

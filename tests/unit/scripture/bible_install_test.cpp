@@ -451,6 +451,63 @@ expect get CardBiblia /active false
     EXPECT_EQ(run.status, 0) << run.last();
 }
 
+// Home offers the Portuguese Bible the repository has with one tap, which downloads it; after the card is
+// dismissed, the offer stays as one quiet line, at every start, until a Portuguese Bible is installed.
+TEST_F(ModuleRepository, HomeOffersThePortugueseBibleWithOneTap) {
+    testing::DataFolder data;
+    const auto run = testing::runApp("env QUORANE_BIBLE_REPOSITORY " + base_ + "/good\n" + R"(start
+wait 4
+settle
+expect get CardBiblia /active true
+expect get CardBibliaTxt /text "Toque para baixar: Bíblia de teste."
+expect get LinhaBiblia /active true
+tap LinhaBiblia
+wait 1
+expect scene /scene "EscolherBiblia"
+expect anim painelProgresso /bools/Open true
+settle
+expect get ToastTitle /text "Bíblia instalada"
+expect get AtualTxt /text "Bíblia de teste · Português"
+call Voltar
+wait 1
+expect scene /scene "Home"
+expect anim Abas /ints/Aba 0
+expect get CardBiblia /active false
+expect get LinhaBiblia /active false
+)", data.path());
+    EXPECT_EQ(run.status, 0) << run.last();
+
+    testing::DataFolder later;
+    const auto quiet = testing::runApp("env QUORANE_BIBLE_REPOSITORY " + base_ + "/good\n" + R"(start
+wait 4
+settle
+call DispensarBiblia
+expect get CardBiblia /active false
+expect get LinhaBiblia /active true
+expect get LinhaBibliaTxt /text "Bíblia em português: baixar Bíblia de teste"
+restart
+wait 4
+settle
+expect get CardBiblia /active false
+expect get LinhaBiblia /active true
+)", later.path());
+    EXPECT_EQ(quiet.status, 0) << quiet.last();
+
+    // Without an answer from the network the card stays, and opens the chooser.
+    testing::DataFolder offline;
+    const auto none = testing::runApp(R"(start
+wait 4
+settle
+expect get CardBiblia /active true
+expect get CardBibliaTxt /text "Toque para instalar uma tradução gratuita."
+tap CardBiblia
+wait 1
+expect scene /scene "EscolherBiblia"
+expect anim painelProgresso /bools/Open false
+)", offline.path());
+    EXPECT_EQ(none.status, 0) << none.last();
+}
+
 TEST_F(ModuleRepository, ChooserScreenSaysWhatFailedAndKeepsTheBible) {
     testing::DataFolder data;
     struct Case {
