@@ -9,6 +9,11 @@
 //   BM_PaintList_...        turning the laid-out tree into the paint list a drawing rasterises
 //   BM_..._Diary10k         the diary showing 10,000 notes, nothing moving: one frame of the player (layout
 //                           and the screen's steps), and the areas that changed (none)
+//   BM_OpenChapter_Psalm119 the reader turning to its longest chapter (176 verses) from the one before: the
+//                           frame that builds the verses, lays them out with the fonts' measures and draws
+//                           the screen, the slowest frame of an opening
+//   BM_ScrollFrame_Psalm119 one frame of a scroll through it: the offset moved, laid out, the changed areas
+//                           drawn
 //
 // Idle CPU of the windowed app showing the still Home screen (the window loop sleeps while nothing changes),
 // under Xvfb; the CPU ticks (1/100 s) the process used in 60 s, after the splash has handed over to Home:
@@ -246,6 +251,54 @@ void BM_ChangedAreas_Diary10k(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(s.canvas->renderer().changedAreas(s.root()));
 }
 
+// The reader open on Psalm 118, the Bible read, the text measured as the window measures it.
+struct ReaderSetup : Setup {
+    Behaviour* reader = nullptr;
+    ReaderSetup() : Setup(true) {
+        if (!error.empty()) return;
+        Player& player = *device->player();
+        if (canvas->fonts().usable()) player.setTextMeasurer(canvas->fonts().measurer());
+        player.loadScene("Biblia");
+        for (int i = 0; i < 60; ++i) device->frame(1.f / 60);
+        reader = player.controller();
+        if (!reader || !turn(118)) error = "the reader did not open";
+    }
+    bool turn(int chapter) {
+        if (!reader->callOperation("Abrir", {Arg::num(19), Arg::num(chapter), Arg::num(0)})) return false;
+        device->frame(1.f / 60);
+        canvas->drawChanged(root());
+        const Element* verses = root().find("parentVersos");
+        return verses && verses->childCount() > 0;
+    }
+};
+
+void BM_OpenChapter_Psalm119(benchmark::State& state) {
+    ReaderSetup s;
+    if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.turn(118);
+        state.ResumeTiming();
+        s.turn(119);
+    }
+    state.counters["verses"] = double(s.root().find("parentVersos")->childCount());
+}
+
+void BM_ScrollFrame_Psalm119(benchmark::State& state) {
+    ReaderSetup s;
+    if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
+    s.turn(119);
+    Element* scroller = s.root().find("rolagemLeitura");
+    float y = 0, step = 24;  // a finger's pace at 60 frames a second: 1440 pixels a second
+    for (auto _ : state) {
+        y += step;
+        if (y > 40000 || y < 0) step = -step;
+        scroller->setScrollY(y);
+        s.device->frame(1.f / 60);
+        s.canvas->drawChanged(s.root());
+    }
+}
+
 BENCHMARK(BM_DrawFrame_Home)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFrameGpu_Home)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintList_Home)->Unit(benchmark::kMicrosecond);
@@ -255,6 +308,8 @@ BENCHMARK(BM_DrawFirstFrame_RenderTest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleCheck_Home)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdleFrame_Diary10k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdleFrameCold_Diary10k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenChapter_Psalm119)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollFrame_Psalm119)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintList_Diary10k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChangedAreas_Diary10k)->Unit(benchmark::kMicrosecond);
 

@@ -111,8 +111,10 @@ def memory(pid):
 
 
 class App:
-    def __init__(self, app, display, renderer, data, scene):
+    def __init__(self, app, display, renderer, data, scene, config=None):
         env = dict(os.environ, DISPLAY=display, SDL_RENDER_DRIVER=renderer, SDL_AUDIODRIVER="dummy")
+        if config:
+            env["XDG_CONFIG_HOME"] = config
         env.pop("WAYLAND_DISPLAY", None)
         args = [app, "--data", data, "--frame-stats"] + (["--open", scene] if scene else [])
         self.started = time.monotonic()
@@ -186,6 +188,12 @@ def scroll(inp, origin, seconds, state):
         time.sleep(1 / 30)
 
 
+def open_reader(inp, origin, seconds, state):
+    # Home's "Bíblia" tile (its top, above the tab bar), then the chapter that opens left to show.
+    inp.click(*to_window(origin, 210, 1620))
+    time.sleep(seconds)
+
+
 def idle(inp, origin, seconds, state):
     time.sleep(seconds)
 
@@ -200,23 +208,35 @@ CASES = [
     ("diary-1k", "Diario", 1000, idle),
     ("diary-10k", "Diario", 10000, idle),
     ("diary-10k-scroll", "Diario", 10000, scroll),
+    # The reader opening at its longest chapter (Psalm 119, 176 verses) as the place last read: from Home's
+    # tile (the slowest frame is the opening's), and started on it and scrolled.
+    ("reader-open-psalm-119", "Home", None, open_reader, {"Biblia.Lugar": {"type": "string", "value": "19:119:1"}}),
+    ("reader-psalm-119", "Biblia", None, scroll, {"Biblia.Lugar": {"type": "string", "value": "19:119:1"}}),
 ]
 
 # Openings: every screen of the app started straight on it (`--open`); what counts is the slowest frame from
 # the start to the end of the watch (the screen's set-up, its first sounds and pictures, its first steps).
-SCREENS = ["AlertaJejum", "Breathe", "Cards", "Ceu", "Chat", "Credits", "Diario", "EscolherBiblia", "Home",
+SCREENS = ["AlertaJejum", "Biblia", "Breathe", "Cards", "Ceu", "Chat", "Credits", "Diario", "EscolherBiblia", "Home",
            "Intro", "Leitura", "Livro", "Meditations", "Metas", "Promessas", "PropositoRelogio", "Santuario",
            "Stats"]
 OPENINGS = [("open-" + scene, scene, None, idle) for scene in SCREENS]
 
 
 def run_case(args, display, inp, renderer, case):
-    name, scene, notes, action = case
+    name, scene, notes, action = case[:4]
+    settings = case[4] if len(case) > 4 else None
     data = tempfile.mkdtemp(prefix="quorane-bench-")
+    config = None
     try:
         if notes:
             notes_file(args.app, data, notes)
-        app = App(args.app, display, renderer, data, scene)
+        if settings:
+            # Settings of their own, in a configuration folder of their own.
+            config = tempfile.mkdtemp(prefix="quorane-bench-config-")
+            os.makedirs(os.path.join(config, "quorane"))
+            with open(os.path.join(config, "quorane", "settings.json"), "w") as f:
+                json.dump(settings, f)
+        app = App(args.app, display, renderer, data, scene, config)
         # Settle: the hub's start-up, the screen's opening, the diary's reload pause.
         time.sleep(args.settle)
         if app.proc.poll() is not None:
@@ -242,6 +262,8 @@ def run_case(args, display, inp, renderer, case):
         }
     finally:
         shutil.rmtree(data, ignore_errors=True)
+        if config:
+            shutil.rmtree(config, ignore_errors=True)
 
 
 def records_figures(args):
@@ -262,6 +284,8 @@ def records_figures(args):
               f"{usage.ru_maxrss / 1024:.0f} MiB peak resident")
     finally:
         shutil.rmtree(data, ignore_errors=True)
+        if config:
+            shutil.rmtree(config, ignore_errors=True)
 
 
 def fmt(v, pattern):

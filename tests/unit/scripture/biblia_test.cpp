@@ -1,0 +1,81 @@
+// The reader through a change of Bible: the book names follow the Bible's language, and the place last
+// read opens again in the other Bible, the same book, chapter and verse where it has them, the nearest it
+// has otherwise.
+#include <gtest/gtest.h>
+
+#include "../core/app_script.h"
+
+namespace quorane {
+namespace {
+
+TEST(Biblia, KeepsItsPlaceThroughAChangeOfBible) {
+    testing::DataFolder data;
+    const auto run = testing::runApp(R"script(start
+wait 4
+call CarregaCena "EscolherBiblia"
+wait 1
+settle
+pick )script" QUORANE_SHARED R"script(/bibles/por-almeida-1819.zefania.xml
+tap btnArquivo
+settle
+expect get ToastTitle /text "Bíblia instalada"
+call Voltar
+wait 1
+call CarregaCena "Biblia"
+wait 1
+expect get BibliaNomeTxt /text "Almeida 1819 (Bíblia Livre)"
+expect get parentAntigo/17/LivroNome /text "Jó"
+expect get parentNovo/3/LivroNome /text "João"
+call Abrir 43 3 16
+wait 0.2
+expect get TituloTxt /text "João 3"
+expect get parentVersos/15 /text "Porque Deus amou ao mundo de tal maneira, que deu o seu Filho unigênito; para que todo aquele que nele crê não pereça, mas tenha a vida eterna."
+expect field versiculoNoTopo /value 16
+call Voltar
+call Voltar
+wait 1
+call CarregaCena "EscolherBiblia"
+wait 1
+tap btnEmbutida
+expect get AtualTxt /text "Reina Valera 1909 · Español"
+call Voltar
+wait 1
+call CarregaCena "Biblia"
+wait 1
+expect get BibliaNomeTxt /text "Reina Valera 1909"
+expect get TituloTxt /text "Juan 3"
+wait 0.2
+expect field versiculoNoTopo /value 16
+expect get parentVersos/15/VersoNumero /text "16"
+call Voltar
+call Voltar
+wait 1
+setting string Biblia.Lugar "18:40:24"
+call CarregaCena "Biblia"
+wait 1
+expect get TituloTxt /text "Job 40"
+expect get parentVersos /children 19
+expect settings /Biblia.Lugar/value "18:40:19"
+)script", data.path());
+    EXPECT_EQ(run.status, 0) << run.last();
+}
+
+// A stored place that is not one (a word, a missing part, a book the Bible lacks) leaves the book list.
+TEST(Biblia, AStoredPlaceThatIsNoneOpensTheBooks) {
+    for (const char* place : {"João 3", "43:3", "0:1:1", "99:1:1", "43:x:1", ""}) {
+        testing::DataFolder data;
+        const auto run = testing::runApp(std::string(R"(start
+wait 4
+setting string Biblia.Lugar ")") + place + R"("
+call CarregaCena "Biblia"
+wait 1
+expect anim Abas /ints/Aba 0
+expect get ContinuarCard /active false
+expect problems /problems []
+)", data.path());
+        EXPECT_EQ(run.status, 0) << place << ": " << run.last();
+    }
+}
+
+}  // namespace
+}  // namespace quorane
