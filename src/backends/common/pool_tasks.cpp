@@ -13,7 +13,7 @@ PoolTasks::~PoolTasks() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    wake_.notify_all();
+    jobs_.notify_all();
     for (auto& t : workers_) t.join();
 }
 
@@ -26,7 +26,7 @@ platform::Tasks::Id PoolTasks::start(std::shared_ptr<platform::TaskProgress> pro
         id = ++next_;
         waiting_.push_back({id, std::move(progress), std::move(job), std::move(done)});
     }
-    wake_.notify_one();
+    jobs_.notify_one();
     return id;
 }
 
@@ -89,7 +89,7 @@ void PoolTasks::work() {
         Job job;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+            jobs_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
             if (waiting_.empty()) return;  // stopping, and nothing left to do
             job = std::move(waiting_.front());
             waiting_.pop_front();
@@ -98,13 +98,19 @@ void PoolTasks::work() {
         if (job.job) job.job(*job.progress);
         job.job = nullptr;  // what the job held goes here, on the worker
         std::function<void()> unwanted;
-        std::lock_guard lock(mutex_);
-        running_.erase(
-            std::find_if(running_.begin(), running_.end(), [&](const auto& j) { return j.first == job.id; }));
-        if (dropped_.erase(job.id) || stopping_)
-            unwanted = std::move(job.done);
-        else
-            answers_.push_back({job.id, std::move(job.done)});
+        bool answered = false;
+        {
+            std::lock_guard lock(mutex_);
+            running_.erase(
+                std::find_if(running_.begin(), running_.end(), [&](const auto& j) { return j.first == job.id; }));
+            if (dropped_.erase(job.id) || stopping_) {
+                unwanted = std::move(job.done);
+            } else {
+                answers_.push_back({job.id, std::move(job.done)});
+                answered = true;
+            }
+        }
+        if (answered) wake();
     }
 }
 

@@ -42,7 +42,7 @@ private:
     void work();
 
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable jobs_;
     std::deque<Job> waiting_;
     std::deque<Answer> answers_;
     std::vector<std::pair<Id, std::shared_ptr<platform::TaskProgress>>> running_;

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -127,6 +128,10 @@ private:
     unsigned pickerRevision_ = 0;
     std::optional<SDL_FingerID> pickerFinger_;
 
+    // The event that wakes the window when an answer waits for the services' pump; one at a time.
+    Uint32 wakeEvent_ = Uint32(-1);
+    std::atomic<bool> wakePosted_{false};
+
     bool quit_ = false;
     int displayRate_ = 60;           // frames a second the window's display shows
     int canvasW_ = 0, canvasH_ = 0;  // the canvas texture: the window's picture, in output pixels
@@ -212,6 +217,16 @@ int DesktopApp::run() {
 
     services_ = std::make_unique<DesktopServices>(options_);
     platform::Services& services = services_->services();
+    // An answer of a task or a worker wakes an idle window at once, instead of at its next look.
+    wakeEvent_ = SDL_RegisterEvents(1);
+    if (wakeEvent_ != Uint32(-1)) {
+        services_->setWake([this] {
+            if (wakePosted_.exchange(true)) return;
+            SDL_Event ev{};
+            ev.type = wakeEvent_;
+            if (SDL_PushEvent(&ev) != 1) wakePosted_ = false;
+        });
+    }
     picker_ = &services_->inAppPicker();
     if (subBuffer_ && services.log)
         services.log->line(std::string("drawing through OpenGL on ") + subBuffer_->driverName() +
@@ -500,6 +515,10 @@ void DesktopApp::present() {
 // ---- Events ------------------------------------------------------------------------------------------
 
 void DesktopApp::handle(const SDL_Event& ev) {
+    if (ev.type == wakeEvent_) {  // an answer waits: the next frame pumps it
+        wakePosted_ = false;
+        return;
+    }
     if (picker_ && picker_->isOpen() && pickerEvent(ev)) return;
     switch (ev.type) {
         case SDL_QUIT:

@@ -179,6 +179,11 @@ void DesktopServices::firstFrameShown() {
                       });
 }
 
+void DesktopServices::setWake(std::function<void()> wake) {
+    impl_->queue.setWake(wake);
+    impl_->tasks->setWake(std::move(wake));
+}
+
 void DesktopServices::setFocus(bool focused) {
     impl_->android.setFocus(focused);
 }

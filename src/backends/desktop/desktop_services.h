@@ -2,6 +2,7 @@
 // The platform services of the Linux desktop: files, settings, resources, culture, pictures, audio (SDL2_mixer),
 // HTTP (libcurl), notifications (libnotify), file picker (zenity), system, and the emulated Android classes.
 // Built once by the windowed app (or by screenshot mode); pump() runs on the main thread once per frame.
+#include <functional>
 #include <memory>
 
 #include "backends/desktop/desktop.h"
@@ -26,6 +27,9 @@ public:
     // The window showed its first frame: what start-up deferred begins (the look for the notification
     // service and the user timers, which spawns a process and talks to the session bus).
     void firstFrameShown();
+    // Called from any thread when an answer comes for pump() (a task's, a worker's, a child process's), so
+    // that the window, asleep while nothing moves, wakes for it at once. Set before the app starts.
+    void setWake(std::function<void()> wake);
 
     // Window focus gained/lost (or minimised): background music pauses and resumes.
     void setFocus(bool focused);

@@ -24,8 +24,11 @@ namespace quorane::backend {
 // ---- Main-thread queue and worker threads ------------------------------------------------------------
 
 void MainQueue::post(std::function<void()> fn) {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(fn));
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(fn));
+    }
+    if (wake_) wake_();
 }
 
 void MainQueue::drain() {

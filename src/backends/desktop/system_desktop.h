@@ -37,6 +37,9 @@ namespace quorane::backend {
 class MainQueue {
 public:
     void post(std::function<void()> fn);
+    // Called from the posting thread after each post, so that a window asleep while nothing moves wakes for
+    // it at once. Set before anything posts.
+    void setWake(std::function<void()> wake) { wake_ = std::move(wake); }
     // Runs what was posted so far (posts made while draining wait for the next drain).
     void drain();
     bool empty() const;
@@ -44,6 +47,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::deque<std::function<void()>> queue_;
+    std::function<void()> wake_;
 };
 
 // Threads started for one job each; joined when the group is destroyed.

@@ -3,7 +3,10 @@
 // and the simulated device's slices keep the same contract, and the slices repeat exactly.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -66,6 +69,43 @@ TEST(Tasks, TheAnswerComesOnTheFrameThreadInThePump) {
         EXPECT_EQ(**answer, 42);
         EXPECT_TRUE(tasks->idle());
     }
+}
+
+// A window that sleeps while nothing moves is woken as soon as an answer waits, before any pump; a dropped
+// task's end wakes nobody.
+TEST(Tasks, AQueuedAnswerWakesTheSleeperAtOnce) {
+    backend::PoolTasks tasks(2);
+    std::mutex mutex;
+    std::condition_variable woken;
+    int wakes = 0;
+    tasks.setWake([&] {
+        std::lock_guard lock(mutex);
+        ++wakes;
+        woken.notify_all();
+    });
+    bool answered = false;
+    tasks.run([] {}, [&] { answered = true; });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(woken.wait_for(lock, std::chrono::seconds(10), [&] { return wakes == 1; }));
+    }
+    EXPECT_FALSE(answered);
+    tasks.pump();
+    EXPECT_TRUE(answered);
+
+    std::atomic<bool> begun{false};
+    const auto dropped = tasks.start(
+        std::make_shared<TaskProgress>(),
+        [&](TaskProgress& progress) {
+            begun = true;
+            while (!progress.cancelled()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        },
+        [] {});
+    ASSERT_TRUE(pumpUntil(tasks, [&] { return begun.load(); }));
+    tasks.drop(dropped);
+    ASSERT_TRUE(pumpUntil(tasks, [&] { return tasks.idle(); }));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(wakes, 1);
 }
 
 TEST(Tasks, TheFrameSeesProgressAndTheJobSeesTheStop) {
