@@ -24,7 +24,7 @@
 #include "backends/common/file_settings.h"
 #include "backends/common/lib_archives.h"
 #include "backends/common/local_clock.h"
-#include "backends/common/module_library_repositories.h"
+#include "backends/common/lazy_module_repositories.h"
 #include "backends/common/paths.h"
 #include "backends/common/posix_files.h"
 #include "backends/common/pugi_xml.h"
@@ -235,7 +235,7 @@ int app(const std::vector<std::string>& args) {
 // `quorane bible`: on the real file system, the repository configured by the process environment.
 int bibleCommand(const std::vector<std::string>& args) {
     quorane::backend::PosixFiles files("");
-    quorane::backend::ModuleLibraryRepositories repositories(files);
+    quorane::backend::LazyModuleRepositories repositories(files);
     const char* configured = std::getenv(quorane::bible::kRepositorySetting);
     const std::string repository =
         quorane::bible::defaultRepository(configured ? std::optional<std::string>(configured) : std::nullopt);

@@ -8,7 +8,8 @@
 #include "backends/common/file_settings.h"
 #include "backends/common/icu_culture.h"
 #include "backends/common/lib_archives.h"
-#include "backends/common/module_library_repositories.h"
+#include "backends/common/lazy_http.h"
+#include "backends/common/lazy_module_repositories.h"
 #include "backends/common/paths.h"
 #include "backends/common/photo_thumbnails.h"
 #include "backends/common/pool_tasks.h"
@@ -18,7 +19,6 @@
 #include "backends/common/stb_pictures.h"
 #include "backends/desktop/android_desktop.h"
 #include "backends/desktop/audio_sdl.h"
-#include "backends/desktop/http_curl.h"
 #include "backends/desktop/notify_desktop.h"
 #include "backends/desktop/picker_desktop.h"
 #include "backends/desktop/system_desktop.h"
@@ -84,7 +84,7 @@ struct DesktopServices::Impl {
           tasks(tasksFor(options)),
           photos(*tasks, kPhotosAtOnce),
           audio(resources, log),
-          http(),
+          http(*tasks),
           notifications(files, resources, clock, log, processes, {}),
           // Answered without waiting: while the notification service is not known yet, as if it answers.
           permissions(log, [this] { return notifications.available(); }),
@@ -137,13 +137,13 @@ struct DesktopServices::Impl {
     PosixFileCopier copier;
     PugiXml xml;
     LibArchives archives;
-    ModuleLibraryRepositories modules{files};
+    LazyModuleRepositories modules{files};
     std::unique_ptr<FrameTasks> tasks;  // after what the jobs use, before whoever starts them
     ThumbnailLoader photos;
     NrbfSerializer serializer;
     ProcessRunner processes;
     SdlAudio audio;
-    CurlHttp http;
+    LazyHttp http;
     DesktopNotifications notifications;
     DesktopPermissions permissions;
     DesktopPush push;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "backends/common/local_clock.h"
+#include "backends/common/thread_group.h"
 #include "platform/clock.h"
 #include "platform/file_handling.h"
 #include "platform/files.h"
@@ -48,26 +49,6 @@ private:
     mutable std::mutex mutex_;
     std::deque<std::function<void()>> queue_;
     std::function<void()> wake_;
-};
-
-// Threads started for one job each; joined when the group is destroyed.
-class ThreadGroup {
-public:
-    ThreadGroup() = default;
-    ThreadGroup(const ThreadGroup&) = delete;
-    ThreadGroup& operator=(const ThreadGroup&) = delete;
-    ~ThreadGroup() { joinAll(); }
-    void start(std::function<void()> job);
-    void joinAll();
-
-private:
-    struct Slot {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> finished;
-    };
-    void reap();  // joins the threads whose job is over
-    std::mutex mutex_;
-    std::list<Slot> slots_;
 };
 
 // One thread that runs jobs in the order they were given.

@@ -4,7 +4,7 @@
 #include "backends/common/file_resources.h"
 #include "backends/common/icu_culture.h"
 #include "backends/common/memory_settings.h"
-#include "backends/common/module_library_repositories.h"
+#include "backends/common/lazy_module_repositories.h"
 #include "backends/common/pool_tasks.h"
 #include "backends/sim/sim_files.h"
 #include "backends/common/lib_archives.h"
@@ -43,7 +43,7 @@ SimDevice::SimDevice(SimOptions options) : options_(std::move(options)) {
     copier = std::make_unique<PosixFileCopier>();
     xml = std::make_unique<PugiXml>();
     archives = std::make_unique<LibArchives>();
-    modules = std::make_unique<ModuleLibraryRepositories>(*files);
+    modules = std::make_unique<LazyModuleRepositories>(*files);
     tasks = std::make_unique<SliceTasks>();
     photos = std::make_unique<ThumbnailLoader>(*tasks, photoMakers_);
 

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "backends/desktop/http_curl.h"
+#include "backends/common/lazy_http.h"
+#include "backends/common/pool_tasks.h"
+#include "backends/network/curl_http.h"
 #include "services_support.h"
 
 namespace quorane::backend {
@@ -229,6 +231,30 @@ TEST(DesktopHttp, ABodyOverTheCapStopsTheTransfer) {
     EXPECT_TRUE(request->body().empty());
     // The kernel's socket buffers take a few megabytes at most once the reader is gone.
     EXPECT_LT(sent.load(), total / 4);
+}
+
+// The window's HTTP opens the network library in a task at the first request: the request is in progress
+// meanwhile, then answers as the library's own; later requests go straight to it.
+TEST(DesktopHttp, TheNetworkLibraryIsOpenedAtTheFirstRequest) {
+    TestServer server(answering("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"));
+    PoolTasks tasks(1);
+    LazyHttp http(tasks);
+    auto first = http.get(server.url("/a"));
+    auto second = http.get(server.url("/b"));
+    EXPECT_EQ(first->result(), HttpResult::InProgress);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            tasks.pump();
+            return first->done() && second->done();
+        },
+        15));
+    for (const auto& r : {first, second}) {
+        EXPECT_EQ(r->result(), HttpResult::Success) << r->error();
+        EXPECT_EQ(text(r->body()), "hello");
+    }
+    auto third = http.get(server.url("/c"));
+    ASSERT_TRUE(waitFor([&] { return third->done(); }, 15));
+    EXPECT_EQ(text(third->body()), "hello");
 }
 
 TEST(DesktopHttp, RefusedConnectionIsAConnectionError) {

@@ -18,8 +18,9 @@
 #include <unistd.h>
 
 #include "../core/app_script.h"
-#include "backends/common/module_library_repositories.h"
+#include "backends/common/lazy_module_repositories.h"
 #include "backends/common/posix_files.h"
+#include "backends/network/module_library_repositories.h"
 #include "scripture/bible_import.h"
 #include "scripture/bible_install.h"
 
@@ -257,6 +258,15 @@ TEST_F(ModuleRepository, CatalogueListsTheBiblesWithTheirLanguages) {
     EXPECT_EQ(modules->at(0).description, "Bíblia de teste");
     EXPECT_EQ(modules->at(1).name, kModule);
     EXPECT_EQ(modules->at(1).language, "es");
+}
+
+// The app reaches the repositories through the network library, opened at the first call.
+TEST_F(ModuleRepository, TheAppOpensTheNetworkLibraryAtTheFirstCall) {
+    backend::LazyModuleRepositories lazy(diskFiles());
+    bible::Progress progress;
+    auto modules = bible::fetchCatalog(&lazy, base_ + "/good", progress);
+    ASSERT_TRUE(modules) << modules.error();
+    EXPECT_EQ(modules->size(), 2u);
 }
 
 TEST_F(ModuleRepository, InstallDownloadsConvertsAndInstalls) {

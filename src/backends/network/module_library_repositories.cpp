@@ -1,4 +1,4 @@
-#include "backends/common/module_library_repositories.h"
+#include "backends/network/module_library_repositories.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,7 +21,7 @@
 #include <sword/swmodule.h>
 #include <sword/versekey.h>
 
-#include "backends/common/bounded_transport.h"
+#include "backends/network/bounded_transport.h"
 #include "platform/temp_folder.h"
 
 namespace quorane::backend {

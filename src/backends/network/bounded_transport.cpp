@@ -1,4 +1,4 @@
-#include "backends/common/bounded_transport.h"
+#include "backends/network/bounded_transport.h"
 
 #include <algorithm>
 #include <cerrno>

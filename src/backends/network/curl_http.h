@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "backends/desktop/system_desktop.h"
+#include "backends/common/thread_group.h"
 #include "platform/http.h"
 
 namespace quorane::backend {

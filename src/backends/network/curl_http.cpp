@@ -1,4 +1,4 @@
-#include "backends/desktop/http_curl.h"
+#include "backends/network/curl_http.h"
 
 #include <curl/curl.h>
 
