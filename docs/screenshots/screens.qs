@@ -142,3 +142,31 @@ settle
 call Linguas
 wait 1
 screenshot bible.png
+call Voltar
+wait 1
+# Marks on verses: two highlights and a bookmark, a selection with its bar, and the list of marks.
+call CarregaCena "Biblia"
+wait 1
+call Abrir 43 3 14
+wait 3
+tap parentVersos/13
+tap Cores/3
+tap parentVersos/15
+tap parentVersos/16
+tap Cores/0
+tap parentVersos/14
+tap btnMarcar
+now 2025-03-11T07:10:00
+call Abrir 19 23 1
+wait 1
+tap parentVersos/0
+tap Cores/1
+call Abrir 43 3 14
+wait 3
+tap parentVersos/14
+tap parentVersos/15
+wait 0.5
+screenshot bible-marks.png
+tap btnMarcadores
+wait 1
+screenshot bookmarks.png

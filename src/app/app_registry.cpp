@@ -20,6 +20,8 @@
 #include "scripture/biblia.h"
 #include "scripture/escolher_biblia.h"
 #include "scripture/leitura.h"
+#include "scripture/marcadores.h"
+#include "scripture/marcas_biblia.h"
 #include "scripture/oferta_biblia.h"
 #include "scripture/promessas.h"
 #include "stats/stats.h"
@@ -44,6 +46,8 @@ void registerAppBehaviours(BehaviourRegistry& registry) {
     registry.add<PropositoRelogio>();
     registry.add<Leitura>();
     registry.add<Biblia>();
+    registry.add<MarcasBiblia>();
+    registry.add<Marcadores>();
     registry.add<EscolherBiblia>();
     registry.add<Chat>();
     registry.add<Cards>();

@@ -58,6 +58,8 @@ public:
     int leituraAberta = -1;
     // The Portuguese Bible the repository offers (its module and its name), once it has answered in this run.
     std::string ofertaModulo, ofertaTitulo;
+    // The screen the marks' list ("Marcadores") returns to: the one that opened it.
+    std::string voltaMarcadores = "Home";
 
     void describe(Reflect& r) override;
     void showState(StateView& s) override;

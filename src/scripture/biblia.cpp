@@ -8,6 +8,7 @@
 #include "platform/services.h"
 #include "platform/settings.h"
 #include "scripture/book_names.h"
+#include "scripture/marcas_biblia.h"
 #include "scripture/scripture.h"
 
 namespace quorane {
@@ -500,6 +501,8 @@ void Biblia::update(float) {
 }
 
 void Biblia::Voltar() {
+    // Verses selected for marking are let go first.
+    if (auto* marcas = scenes().findObjectOfType<MarcasBiblia>(); marcas && marcas->Limpar()) return;
     if (animatorOf(painelTamanho).getBool("Open")) {
         FecharTamanhos();
         return;

@@ -31,6 +31,18 @@ std::vector<std::pair<int, int>> VerseSelection::runs() const {
     return out;
 }
 
+const VerseMarks::Colour& VerseMarks::highlightColour(int colour) {
+    static const Colour kColoursTable[kColours + 1] = {
+        {"#E6ECFF", {"Marcador", "Bookmark", "Marcador"}},
+        {"#FBE38E", {"Amarelo", "Yellow", "Amarillo"}},
+        {"#C8E8C2", {"Verde", "Green", "Verde"}},
+        {"#C9DDFB", {"Azul", "Blue", "Azul"}},
+        {"#F7CAD8", {"Rosa", "Pink", "Rosa"}},
+        {"#FBD2AE", {"Laranja", "Orange", "Naranja"}},
+    };
+    return kColoursTable[colour >= 1 && colour <= kColours ? colour : 0];
+}
+
 VerseMarks::VerseMarks(ListaMarcadores record) {
     if (record.marcadores) marks_ = std::move(*record.marcadores);
 }
@@ -148,8 +160,8 @@ void VerseMarks::add(int kind, int colour, const VerseSelection& selection, cons
     }
 }
 
-void VerseMarks::highlight(const VerseSelection& selection, int colour, const MarkBible& made,
-                           const BibleText& bible, DateTime now) {
+void VerseMarks::highlight(const VerseSelection& selection, int colour, const MarkBible& made, const BibleText& bible,
+                           DateTime now) {
     if (colour < 1 || colour > kColours) return;
     cut(kHighlight, selection, bible);
     add(kHighlight, colour, selection, made, bible, now);
@@ -188,8 +200,7 @@ std::string VerseMarks::reference(const std::string& bookName, const Marcador& m
     return reference(bookName, mark.capitulo, {{mark.versiculo, std::max(mark.versiculo, mark.ate)}});
 }
 
-std::string VerseMarks::shareText(const std::string& reference, const std::string& bibleName,
-                                  const std::string& text) {
+std::string VerseMarks::shareText(const std::string& reference, const std::string& bibleName, const std::string& text) {
     std::string out = reference;
     if (!bibleName.empty()) out += " (" + bibleName + ")";
     out += " \u2014 " + text;

@@ -47,6 +47,14 @@ public:
     static constexpr int kHighlight = 1;
     static constexpr int kColours = 5;  // highlight colours 1 to 5
 
+    // A highlight colour by number (1 to 5; any other number gives the look of a bookmark): the colour and
+    // its name in Portuguese, English and Spanish.
+    struct Colour {
+        const char* hex;
+        const char* name[3];
+    };
+    static const Colour& highlightColour(int colour);
+
     VerseMarks() = default;
     explicit VerseMarks(ListaMarcadores record);
 
@@ -95,8 +103,7 @@ public:
     static std::string reference(const std::string& bookName, const Marcador& mark);
     // What a copy or a share of verses carries: "João 3:16 (Almeida) — Porque Deus amou ..." (the name left
     // out when the Bible has none).
-    static std::string shareText(const std::string& reference, const std::string& bibleName,
-                                 const std::string& text);
+    static std::string shareText(const std::string& reference, const std::string& bibleName, const std::string& text);
 
 private:
     // Takes the selected verses out of the marks of one kind that show in the Bible; what is left of each

@@ -10,16 +10,16 @@ namespace quorane {
 
 // One mark.
 struct Marcador {
-    OptString idBiblia;           // the Bible it was made in: its name and language, "Almeida|pt"
-    OptString nomeBiblia;         // that Bible's name as shown ("Almeida")
-    std::int32_t livro = 0;       // book number, 1 to 66
+    OptString idBiblia;      // the Bible it was made in: its name and language, "Almeida|pt"
+    OptString nomeBiblia;    // that Bible's name as shown ("Almeida")
+    std::int32_t livro = 0;  // book number, 1 to 66
     std::int32_t capitulo = 0;
-    std::int32_t versiculo = 0;   // the first verse
-    std::int32_t ate = 0;         // the last verse, the first one again for a single verse
-    std::int32_t tipo = 0;        // 0 a bookmark, 1 a highlight
-    std::int32_t cor = 0;         // a highlight's colour, 1 to 5; 0 for a bookmark
-    DateTime data;                // when it was made
-    OptString texto;              // the verses' text as that Bible gave it
+    std::int32_t versiculo = 0;  // the first verse
+    std::int32_t ate = 0;        // the last verse, the first one again for a single verse
+    std::int32_t tipo = 0;       // 0 a bookmark, 1 a highlight
+    std::int32_t cor = 0;        // a highlight's colour, 1 to 5; 0 for a bookmark
+    DateTime data;               // when it was made
+    OptString texto;             // the verses' text as that Bible gave it
     friend bool operator==(const Marcador&, const Marcador&) = default;
 };
 

@@ -1,0 +1,265 @@
+#include "scripture/marcadores.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "core/manager.h"
+#include "core/records/record_file.h"
+#include "core/search.h"
+#include "platform/culture.h"
+#include "platform/log.h"
+#include "platform/services.h"
+#include "scripture/biblia.h"
+#include "scripture/book_names.h"
+#include "scripture/scripture.h"
+
+namespace quorane {
+namespace {
+
+// A long run of verses shows its beginning in the list; the search looks in the whole text.
+constexpr std::size_t kShownText = 280;
+
+void setText(Element* box, const char* part, const std::string& text) {
+    if (Element* e = box ? box->find(part) : nullptr) e->setText(text);
+}
+
+void setActive(Element* box, const char* part, bool on) {
+    if (Element* e = box ? box->find(part) : nullptr) e->setActive(on);
+}
+
+// The text cut at a word before `limit` bytes, with an ellipsis; never inside a UTF-8 character.
+std::string shortened(const std::string& text, std::size_t limit) {
+    if (text.size() <= limit) return text;
+    std::size_t cut = text.rfind(' ', limit);
+    if (cut == std::string::npos || cut < limit / 2) {
+        cut = limit;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    }
+    return text.substr(0, cut) + "\u2026";
+}
+
+}  // namespace
+
+void Marcadores::describe(Reflect& r) {
+    describeConventions(r, kTransition | kToast);
+    r.field("parentMarcas", parentMarcas);
+    r.field("parentFora", parentFora);
+    r.field("tituloFora", tituloFora);
+    r.field("MarcaPrefab", MarcaPrefab);
+    r.field("Search", Search);
+    r.field("noResult", noResult);
+    r.field("noData", noData);
+    r.field("BibliaTxt", BibliaTxt);
+    question_.describe(r);
+    r.op("Carregar", &Marcadores::Carregar);
+    r.op("Abrir", &Marcadores::Abrir);
+    r.op("Apagar", &Marcadores::Apagar);
+    r.op("Confirmar", &Marcadores::Confirmar);
+    r.op("Cancelar", &Marcadores::Cancelar);
+    r.op("CheckPesquisa", &Marcadores::CheckPesquisa);
+    r.op("Voltar", &Marcadores::Voltar);
+}
+
+void Marcadores::showState(StateView& s) {
+    s.value("marcas", [this] { return recordJson(AnyRecord{marks_.record()}); });
+    s.value("volta", [this] { return nlohmann::json(volta_); });
+}
+
+void Marcadores::abrirDe(Screen& from) {
+    if (!from.manager) from.findHub();
+    if (from.manager) from.manager->voltaMarcadores = from.scenes().sceneName();
+    from.LoadScene("Marcadores");
+}
+
+void Marcadores::start() {
+    findHub();
+    if (manager) {
+        // The screen that opened the list, kept for the back control; the next opening from elsewhere starts
+        // from Home again.
+        volta_ = manager->voltaMarcadores.empty() ? kVolta : manager->voltaMarcadores;
+        manager->voltaMarcadores = kVolta;
+    }
+    incomingTransition();
+    Carregar();
+}
+
+const BibleText* Marcadores::bible() {
+    return manager ? manager->scripture().bible() : nullptr;
+}
+
+std::string Marcadores::bookName(int book) {
+    if (!namesRead_) {
+        namesRead_ = true;
+        // The names the reader shows: the Bible's own language where the app knows its names.
+        const BibleText* b = bible();
+        const std::size_t count = b ? std::size_t(b->bookCount()) : 0;
+        if (manager) names_ = bible::bookNamesIn(manager->bibleLabel().language);
+        if (manager && (names_.empty() || names_.size() < count)) names_ = manager->scripture().books();
+    }
+    if (book < 1 || std::size_t(book) > names_.size()) return std::to_string(book);
+    return names_[std::size_t(book) - 1];
+}
+
+void Marcadores::Carregar() {
+    marks_ = VerseMarks::load(services());
+    if (BibliaTxt) {
+        const std::string name = manager ? manager->bibleLabel().title : std::string();
+        BibliaTxt->setText(name);
+        BibliaTxt->setActive(!name.empty());
+    }
+    build();
+}
+
+void Marcadores::build() {
+    for (Element* p : {parentMarcas, parentFora})
+        if (p) scenes().clearChildren(*p);
+    boxes_.clear();
+    searched_.clear();
+    const BibleText* b = bible();
+
+    // Newest first; marks of the same moment in the order they were made, the last first.
+    std::vector<std::size_t> order(marks_.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        const auto& a = marks_.all()[x].data;
+        const auto& c = marks_.all()[y].data;
+        return a.ticks != c.ticks ? a.ticks > c.ticks : x > y;
+    });
+    std::size_t aside = 0;
+    if (MarcaPrefab) {
+        for (bool present : {true, false}) {
+            Element* parent = present ? parentMarcas : parentFora;
+            if (!parent) continue;
+            for (std::size_t i : order) {
+                if (VerseMarks::inBible(marks_.all()[i], b) != present) continue;
+                Element& box = scenes().instantiate(*MarcaPrefab, *parent, std::to_string(i));
+                box.setActive(true);
+                fill(box, i, present);
+                aside += present ? 0 : 1;
+            }
+        }
+    }
+    if (tituloFora) tituloFora->setActive(aside > 0);
+    if (noData) noData->setActive(marks_.size() == 0);
+    CheckPesquisa();
+}
+
+void Marcadores::fill(Element& box, std::size_t index, bool present) {
+    const Marcador& m = marks_.all()[index];
+    const int lang = std::clamp(language(), 0, 2);
+    const bool highlight = m.tipo == VerseMarks::kHighlight;
+    const std::string reference = VerseMarks::reference(bookName(m.livro), m);
+    // The text of the Bible in use where it has the verses, else the one kept with the mark.
+    std::string text =
+        present ? VerseMarks::versesText(*bible(), m.livro, m.capitulo, m.versiculo, m.ate) : std::string();
+    if (text.empty()) text = m.texto.value_or(std::string());
+
+    if (Element* swatch = box.find("MarcaCor")) {
+        const auto& colour = VerseMarks::highlightColour(highlight ? m.cor : 0);
+        swatch->setColor(Color::parse(colour.hex));
+    }
+    setActive(&box, "MarcaIcone", !highlight);
+    setText(&box, "MarcaRef", reference);
+    setText(&box, "MarcaData", m.data.ticks > 0 ? m.data.format("dd/MM/yyyy") : std::string());
+    setText(&box, "MarcaTexto", shortened(text, kShownText));
+    static const char* const kMadeIn[] = {"Marcado em ", "Marked in ", "Marcado en "};
+    static const char* const kKinds[][2] = {
+        {"Marcador", "Destaque"}, {"Bookmark", "Highlight"}, {"Marcador", "Resaltado"}};
+    const std::string bibleName = m.nomeBiblia.value_or(std::string());
+    setText(&box, "MarcaBiblia", bibleName.empty() ? std::string() : kMadeIn[lang] + bibleName);
+    setActive(&box, "MarcaBiblia", !present && !bibleName.empty());
+
+    std::vector<std::string> fields = {reference, text, bibleName, kKinds[lang][highlight ? 1 : 0]};
+    if (highlight) fields.emplace_back(VerseMarks::highlightColour(m.cor).name[lang]);
+    boxes_.push_back(&box);
+    searched_.push_back(std::move(fields));
+}
+
+std::optional<std::size_t> Marcadores::markOf(Element* control) const {
+    for (Element* e = control; e; e = e->parent) {
+        if (e->parent != parentMarcas && e->parent != parentFora) continue;
+        if (std::find(boxes_.begin(), boxes_.end(), e) == boxes_.end()) return std::nullopt;
+        const auto n = parseDecimal(e->name);
+        if (n && std::size_t(*n) < marks_.size()) return std::size_t(*n);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void Marcadores::Abrir(Element* box) {
+    const auto i = markOf(box);
+    if (!i) return;
+    const Marcador& m = marks_.all()[*i];
+    const BibleText* b = bible();
+    if (!VerseMarks::inBible(m, b)) {
+        // Kept aside: the reader opens at the chapter where this Bible has it, and says why the verse is missing.
+        if (b && b->verseCount(m.livro, m.capitulo) > 0) {
+            comeBackHere();
+            Biblia::abrirEm(*this, m.livro, m.capitulo, 0);
+            return;
+        }
+        static const char* const kMissing[][2] = {
+            {"Não está nesta Bíblia", "A Bíblia em uso não tem este versículo."},
+            {"Not in this Bible", "The Bible in use lacks this verse."},
+            {"No está en esta Biblia", "La Biblia en uso no tiene este versículo."}};
+        const int lang = std::clamp(language(), 0, 2);
+        Toast(kMissing[lang][0], kMissing[lang][1]);
+        return;
+    }
+    comeBackHere();
+    Biblia::abrirEm(*this, m.livro, m.capitulo, m.versiculo);
+}
+
+void Marcadores::comeBackHere() {
+    // The reader's back control brings the list back, which then returns where it was opened from.
+    if (manager) manager->voltaMarcadores = volta_;
+}
+
+void Marcadores::Apagar(Element* control) {
+    const auto i = markOf(control);
+    if (!i) return;
+    const Marcador m = marks_.all()[*i];
+    static const char* const kAsk[][2] = {
+        {"Apagar este marcador?", "Apagar"}, {"Delete this mark?", "Delete"}, {"¿Borrar este marcador?", "Borrar"}};
+    const int lang = std::clamp(language(), 0, 2);
+    question_.ask(kAsk[lang][0], kAsk[lang][1], [this, index = *i, m] {
+        // The list may have changed meanwhile: only the mark asked about goes.
+        if (index >= marks_.size() || !(marks_.all()[index] == m)) return;
+        VerseMarks before = marks_;
+        marks_.remove(index);
+        if (!saveWritten(marks_.save(services()))) {
+            marks_ = std::move(before);  // not saved: the mark stays, and deleting it again tries again
+            return;
+        }
+        build();
+    });
+}
+
+void Marcadores::Confirmar() {
+    question_.confirm();
+}
+
+void Marcadores::Cancelar() {
+    question_.cancel();
+}
+
+void Marcadores::CheckPesquisa() {
+    const SearchQuery query(*services().culture, Search ? Search->text() : std::string());
+    bool any = false, anyAside = false;
+    for (std::size_t k = 0; k < boxes_.size(); ++k) {
+        const auto& fields = searched_[k];
+        const bool match =
+            std::any_of(fields.begin(), fields.end(), [&](const std::string& f) { return query.matches(f); });
+        boxes_[k]->setActive(match);
+        any = any || match;
+        anyAside = anyAside || (match && boxes_[k]->parent == parentFora);
+    }
+    if (tituloFora) tituloFora->setActive(anyAside);
+    if (noResult) noResult->setActive(!query.empty() && !any && !boxes_.empty());
+}
+
+void Marcadores::Voltar() {
+    LoadScene(volta_);
+}
+
+}  // namespace quorane
