@@ -45,8 +45,6 @@ call CarregaCena "EscolherBiblia"
 wait 1
 settle
 tap btnEmbutida
-wait 0.3
-tap btnRemover
 expect get AtualTxt /text "Reina Valera 1909 · Español"
 call Voltar
 wait 1
@@ -97,7 +95,14 @@ wait 1
 expect scene /scene "Home"
 
 # The first Bible back: every mark shows again, none apart.
-)qs" + install + R"qs(call CarregaCena "Marcadores"
+call CarregaCena "EscolherBiblia"
+wait 1
+settle
+tap Instaladas/0
+expect get AtualTxt /text "Almeida 1819 (Bíblia Livre) · Português"
+call Voltar
+wait 1
+call CarregaCena "Marcadores"
 wait 1
 expect get parentMarcas /children 3
 expect get parentFora /children 0
