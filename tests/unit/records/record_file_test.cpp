@@ -245,6 +245,22 @@ TEST_F(RecordsCommandTest, DumpsAndEncodes) {
     EXPECT_EQ(files.readAll(path("copy.dat")).value(), hexStream("golden_relogio.hex"));
 }
 
+// The marks on verses dump with every field of each mark, and the dump encodes back to the same bytes.
+TEST_F(RecordsCommandTest, DumpsTheMarks) {
+    put("Marcadores.dat", hexStream("golden_lista_marcadores.hex"));
+    ASSERT_EQ(run({"dump", path("Marcadores.dat")}), 0) << err.str();
+    const auto json = nlohmann::json::parse(out.str());
+    EXPECT_EQ(json["$class"], "ListaMarcadores");
+    ASSERT_EQ(json["marcadores"].size(), 2u);
+    EXPECT_EQ(json["marcadores"][0]["nomeBiblia"], "Almeida");
+    EXPECT_EQ(json["marcadores"][0]["versiculo"], 16);
+    EXPECT_EQ(json["marcadores"][0]["ate"], 18);
+    EXPECT_EQ(json["marcadores"][0]["cor"], 2);
+    EXPECT_EQ(json["marcadores"][1]["texto"], nullptr);
+    ASSERT_EQ(run({"encode", path("copy.dat")}, out.str()), 0) << err.str();
+    EXPECT_EQ(files.readAll(path("copy.dat")).value(), hexStream("golden_lista_marcadores.hex"));
+}
+
 TEST_F(RecordsCommandTest, ExplainsWhatItCannotDo) {
     put("Notas.dat", {0, 1, 0, 0, 0});
     put("relogio.dat", hexStream("crafted_relogio_shared_string.hex"));
