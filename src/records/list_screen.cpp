@@ -1,5 +1,7 @@
 #include "records/list_screen.h"
 
+#include <utility>
+
 #include "platform/services.h"
 #include "platform/settings.h"
 #include "records/photo_slot.h"
@@ -72,8 +74,9 @@ void ListScreen::startReload() { startSequence(Reload()); }
 
 Sequence ListScreen::Reload() {
     const unsigned reload = ++reloads_;
+    const bool behindDetail = std::exchange(behindDetail_, false) && detailTabOpen();
     if (recordExists()) {
-        Loading(true);
+        if (!behindDetail) Loading(true);
         paused_ = true;
         boxes_.clear(scenes());
         if (readList()) orderList();
@@ -109,6 +112,7 @@ void ListScreen::showNoData() {
 bool ListScreen::saveList() {
     auto written = writeList();
     if (!written) {
+        behindDetail_ = false;
         saveFailed(written);
         return false;
     }
@@ -167,6 +171,7 @@ void ListScreen::Voltar() {
     }
     auto close = [this] {
         SetAba(0);
+        if (paused_) Loading(true);  // the list is still being rebuilt behind the detail tab
         if (setup_.backClearsSearch) boxes_.clearSearch();
     };
     if (detailState() != openedState_) question_.ask(kDiscardQuestion, "Descartar", close);

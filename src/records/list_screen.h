@@ -108,6 +108,9 @@ protected:
     virtual std::optional<std::string> photoOf(std::size_t) const { return std::nullopt; }
     virtual void setPhotoOf(std::size_t, const std::string&) {}
 
+    // The next reload leaves the detail tab usable while it stays open (a prayer saved from it): the loading
+    // panel covers the list only, when the user goes back to it during the pause.
+    void reloadBehindDetail() { behindDetail_ = true; }
     // The first steps of opening the screen: the hub, the photos, and the reload started (its first step runs
     // at once, up to its pause).
     void open();
@@ -152,6 +155,7 @@ private:
     std::unique_ptr<PhotoSlot> photos_;
     unsigned reloads_ = 0;  // reloads started; a reload that finds a later one started leaves the rebuild to it
     bool paused_ = false;   // a reload is in its pause, behind the loading panel
+    bool behindDetail_ = false;  // the next reload keeps its panel off the open detail tab
     std::vector<std::string> openedState_;
     bool prayed_ = false;  // one prayer per opening of an entry
 };

@@ -74,6 +74,8 @@ auto PrayedListScreen<Root, ListField>::pray() -> Entry* {
     prayed(*e);
     // The reload may re-sort the list under the open tab; `current` follows the entry to its new place.
     // Saved, nothing of the prayer is left to lose; not saved, it is held and the next save writes it.
+    // The open detail tab stays usable (scrolled, read, edited) while the list behind it is rebuilt.
+    this->reloadBehindDetail();
     if (this->saveList()) this->detailOpened();
     return this->entryAt(std::size_t(this->current));
 }
