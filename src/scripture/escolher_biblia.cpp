@@ -295,25 +295,30 @@ void EscolherBiblia::Embutida() {
         return;
     }
     // The installed Bible stays on this device, in the list, one tap away.
-    switched(bible::putAside(*services().files, dir), "Bíblia embutida");
+    static const char* const kBuiltIn[3] = {"Bíblia embutida", "Built-in Bible", "Biblia incluida"};
+    switched(bible::putAside(*services().files, dir), kBuiltIn[language()]);
 }
 
 void EscolherBiblia::Usar(Element* row) {
     if (!row || installTask_.running()) return;
+    static const char* const kInUse[3] = {"Bíblia em uso", "Bible in use", "Biblia en uso"};
     if (row->name == bible::kInUseId) {
-        Toast("Bíblia em uso", AtualTxt ? AtualTxt->text() : "");
+        Toast(kInUse[language()], AtualTxt ? AtualTxt->text() : "");
         return;
     }
     const std::string dir = services().resources->installDir();
     auto done = bible::useKept(*services().files, dir, row->name);
-    switched(done ? Result<std::string>(row->name) : Result<std::string>(Error{done.error()}), "Bíblia em uso");
+    switched(done ? Result<std::string>(row->name) : Result<std::string>(Error{done.error()}), kInUse[language()]);
 }
 
 // After a switch: the hub reads the Bible now in use, and the screen and a toast say which it is.
 void EscolherBiblia::switched(const Result<std::string>& done, const char* what) {
     if (!done) {
         services().log->line("Biblias: " + done.error());
-        Toast("Nada mudou", "A Bíblia em uso continua a mesma.");
+        static const char* const kFailed[3][2] = {{"Nada mudou", "A Bíblia em uso continua a mesma."},
+                                                  {"Nothing changed", "The Bible in use stays the same."},
+                                                  {"Nada cambió", "La Biblia en uso sigue siendo la misma."}};
+        Toast(kFailed[language()][0], kFailed[language()][1]);
         showCurrent();
         return;
     }
@@ -330,10 +335,18 @@ void EscolherBiblia::Remover(Element* button) {
     if (!row) return;
     removing_ = row->name;
     const Element* name = row->find("BibliaNome");
-    if (EmbutidaTxt)
-        EmbutidaTxt->setText("A Bíblia " + (name ? name->text() : std::string()) +
-                             (row->name == bible::kInUseId ? ", em uso," : "") +
-                             " será removida deste aparelho. Para lê-la de novo, será preciso instalá-la outra vez.");
+    static const char* const kQuestion[3][2] = {
+        {"A Bíblia %s será removida deste aparelho. Para lê-la de novo, será preciso instalá-la outra vez.",
+         "A Bíblia %s, em uso, será removida deste aparelho. Para lê-la de novo, será preciso instalá-la outra vez."},
+        {"The Bible %s will be removed from this device. To read it again, you will have to install it again.",
+         "The Bible %s, in use, will be removed from this device. To read it again, you will have to install it "
+         "again."},
+        {"La Biblia %s se quitará de este dispositivo. Para leerla de nuevo, habrá que instalarla otra vez.",
+         "La Biblia %s, en uso, se quitará de este dispositivo. Para leerla de nuevo, habrá que instalarla otra "
+         "vez."}};
+    std::string text = kQuestion[language()][row->name == bible::kInUseId ? 1 : 0];
+    text.replace(text.find("%s"), 2, name ? name->text() : std::string());
+    if (EmbutidaTxt) EmbutidaTxt->setText(text);
     animatorOf(painelEmbutida).setBool("Open", true);
 }
 
@@ -349,12 +362,17 @@ void EscolherBiblia::ConfirmarEmbutida() {
     const std::string dir = services().resources->installDir();
     if (auto done = bible::removeBible(*services().files, dir, id); !done) {
         services().log->line("Biblias: " + done.error());
-        Toast("Nada mudou", "A Bíblia não pôde ser removida.");
+        static const char* const kFailed[3][2] = {{"Nada mudou", "A Bíblia não pôde ser removida."},
+                                                  {"Nothing changed", "The Bible could not be removed."},
+                                                  {"Nada cambió", "No se pudo quitar la Biblia."}};
+        Toast(kFailed[language()][0], kFailed[language()][1]);
         return;
     }
     if (id == bible::kInUseId && manager) manager->ReloadBible();
     showCurrent();
-    toastWhenStored("Bíblia removida", "Em uso: " + (AtualTxt ? AtualTxt->text() : std::string()));
+    static const char* const kRemoved[3][2] = {
+        {"Bíblia removida", "Em uso: "}, {"Bible removed", "In use: "}, {"Biblia quitada", "En uso: "}};
+    toastWhenStored(kRemoved[language()][0], kRemoved[language()][1] + (AtualTxt ? AtualTxt->text() : std::string()));
 }
 
 void EscolherBiblia::Cancelar() {
