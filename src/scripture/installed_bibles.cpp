@@ -104,8 +104,9 @@ Result<std::string> putAside(platform::Files& files, const std::string& dir) {
 Result<void> useKept(platform::Files& files, const std::string& dir, const std::string& id) {
     if (!validKeptName(id) || !files.exists(keptPath(dir, id))) return Error{"no installed Bible " + id};
     // The chosen one goes to a name of its own first, so that the one in use can take its name when both
-    // carry the same title.
-    const std::string chosen = dir + "/" + kKeptFolder + "/.escolhida.xml";
+    // carry the same title; a switch cut short leaves it listed under that name, never lost.
+    std::string chosen = keptPath(dir, id + "-troca");
+    for (int n = 2; files.exists(chosen) && n < 100; ++n) chosen = keptPath(dir, id + "-troca" + std::to_string(n));
     if (auto moved = files.rename(keptPath(dir, id), chosen); !moved) return moved;
     if (auto aside = putAside(files, dir); !aside) {
         (void)files.rename(chosen, keptPath(dir, id));
