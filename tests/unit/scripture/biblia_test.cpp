@@ -77,5 +77,34 @@ expect problems /problems []
     }
 }
 
+// A small Bible (a few books, none of the New Testament) lists what it has; a Bible that cannot be read says
+// so, and neither a stored place nor a passage asked for opens anything.
+TEST(Biblia, ABibleOfAFewBooksOrNoneThatCanBeRead) {
+    struct Case {
+        const char* resources;
+        int books;
+    } cases[] = {{"/scripture/basic", 5}, {"/scripture/broken", 0}};
+    for (const auto& c : cases) {
+        testing::DataFolder data;
+        const auto run = testing::runApp(R"(start
+wait 4
+setting string Biblia.Lugar "43:3:16"
+call CarregaCena "Biblia"
+wait 1
+expect problems /problems []
+expect anim Abas /ints/Aba 0
+expect get ContinuarCard /active false
+expect get parentAntigo /children )" + std::to_string(c.books) + R"(
+expect get parentNovo /children 0
+expect get tituloNovo /active false
+expect get semBiblia /active )" + (c.books ? "false" : "true") + R"(
+call Abrir 1 1 1
+call Proximo
+call Anterior
+)", data.path(), {std::string(QUORANE_TEST_DATA) + c.resources});
+        EXPECT_EQ(run.status, 0) << c.resources << ": " << run.last();
+    }
+}
+
 }  // namespace
 }  // namespace quorane
