@@ -18,6 +18,9 @@ namespace {
 
 // A long run of verses shows its beginning in the list; the search looks in the whole text.
 constexpr std::size_t kShownText = 280;
+// The boxes made when the list is built, and those made each frame after, until every mark has one.
+constexpr std::size_t kFirstBoxes = 12;
+constexpr std::size_t kBoxesPerFrame = 24;
 
 void setText(Element* box, const char* part, const std::string& text) {
     if (Element* e = box ? box->find(part) : nullptr) e->setText(text);
@@ -115,9 +118,13 @@ void Marcadores::build() {
         if (p) scenes().clearChildren(*p);
     boxes_.clear();
     searched_.clear();
+    pending_.clear();
+    next_ = 0;
+    ++generation_;
     const BibleText* b = bible();
 
-    // Newest first; marks of the same moment in the order they were made, the last first.
+    // Newest first; marks of the same moment in the order they were made, the last first. Those the Bible in
+    // use has come first, the others after them, in their own list.
     std::vector<std::size_t> order(marks_.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
     std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
@@ -125,23 +132,42 @@ void Marcadores::build() {
         const auto& c = marks_.all()[y].data;
         return a.ticks != c.ticks ? a.ticks > c.ticks : x > y;
     });
-    std::size_t aside = 0;
-    if (MarcaPrefab) {
-        for (bool present : {true, false}) {
-            Element* parent = present ? parentMarcas : parentFora;
-            if (!parent) continue;
-            for (std::size_t i : order) {
-                if (VerseMarks::inBible(marks_.all()[i], b) != present) continue;
-                Element& box = scenes().instantiate(*MarcaPrefab, *parent, std::to_string(i));
-                box.setActive(true);
-                fill(box, i, present);
-                aside += present ? 0 : 1;
-            }
-        }
-    }
-    if (tituloFora) tituloFora->setActive(aside > 0);
+    for (bool present : {true, false})
+        for (std::size_t i : order)
+            if (VerseMarks::inBible(marks_.all()[i], b) == present) pending_.emplace_back(i, present);
     if (noData) noData->setActive(marks_.size() == 0);
+    // The first boxes fill the screen at once; the others follow a few each frame, so that a long list never
+    // holds up a frame while its texts are measured.
+    addBoxes(kFirstBoxes);
     CheckPesquisa();
+    if (next_ < pending_.size()) startSequence(AddTheRest(generation_));
+}
+
+void Marcadores::addBoxes(std::size_t count) {
+    if (!MarcaPrefab) {
+        next_ = pending_.size();
+        return;
+    }
+    const SearchQuery query(*services().culture, Search ? Search->text() : std::string());
+    for (std::size_t k = 0; k < count && next_ < pending_.size(); ++k, ++next_) {
+        const auto [index, present] = pending_[next_];
+        Element* parent = present ? parentMarcas : parentFora;
+        if (!parent) continue;
+        Element& box = scenes().instantiate(*MarcaPrefab, *parent, std::to_string(index));
+        fill(box, index, present);
+        const auto& fields = searched_.back();
+        box.setActive(
+            std::any_of(fields.begin(), fields.end(), [&](const std::string& f) { return query.matches(f); }));
+    }
+}
+
+Sequence Marcadores::AddTheRest(unsigned generation) {
+    while (generation == generation_ && next_ < pending_.size()) {
+        co_await NextFrame();
+        if (generation != generation_) co_return;
+        addBoxes(kBoxesPerFrame);
+        showSearchState();
+    }
 }
 
 void Marcadores::fill(Element& box, std::size_t index, bool present) {
@@ -245,17 +271,25 @@ void Marcadores::Cancelar() {
 
 void Marcadores::CheckPesquisa() {
     const SearchQuery query(*services().culture, Search ? Search->text() : std::string());
-    bool any = false, anyAside = false;
     for (std::size_t k = 0; k < boxes_.size(); ++k) {
         const auto& fields = searched_[k];
-        const bool match =
-            std::any_of(fields.begin(), fields.end(), [&](const std::string& f) { return query.matches(f); });
-        boxes_[k]->setActive(match);
-        any = any || match;
-        anyAside = anyAside || (match && boxes_[k]->parent == parentFora);
+        boxes_[k]->setActive(
+            std::any_of(fields.begin(), fields.end(), [&](const std::string& f) { return query.matches(f); }));
     }
+    showSearchState();
+}
+
+void Marcadores::showSearchState() {
+    bool any = false, anyAside = false;
+    for (Element* box : boxes_) {
+        if (!box->active()) continue;
+        any = true;
+        anyAside = anyAside || box->parent == parentFora;
+    }
+    const bool searching = Search && !Search->text().empty();
     if (tituloFora) tituloFora->setActive(anyAside);
-    if (noResult) noResult->setActive(!query.empty() && !any && !boxes_.empty());
+    // "Nenhum resultado" once every mark has been looked at.
+    if (noResult) noResult->setActive(searching && !any && !pending_.empty() && next_ >= pending_.size());
 }
 
 void Marcadores::Voltar() {

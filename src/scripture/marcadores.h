@@ -50,6 +50,11 @@ private:
     const BibleText* bible();
     std::string bookName(int book);
     void build();
+    // Makes the boxes of the next `count` marks still waiting for one.
+    void addBoxes(std::size_t count);
+    Sequence AddTheRest(unsigned generation);
+    // The heading of the marks apart, and "Nenhum resultado", as the boxes shown say.
+    void showSearchState();
     void fill(Element& box, std::size_t index, bool present);
     // The index of the mark a box (or a control inside one) stands for.
     std::optional<std::size_t> markOf(Element* control) const;
@@ -60,6 +65,10 @@ private:
     QuestionPanel question_;
     std::vector<Element*> boxes_;                     // every mark's box, in the order shown
     std::vector<std::vector<std::string>> searched_;  // per box: the texts the search looks in
+    // Every mark in the order shown, with whether the Bible in use has it; those before `next_` have a box.
+    std::vector<std::pair<std::size_t, bool>> pending_;
+    std::size_t next_ = 0;
+    unsigned generation_ = 0;  // lists built: a later one stops the making of an earlier one's boxes
     std::vector<std::string> names_;
     bool namesRead_ = false;
     std::string volta_ = kVolta;
