@@ -113,6 +113,8 @@ def memory(pid):
 class App:
     def __init__(self, app, display, renderer, data, scene, config=None):
         env = dict(os.environ, DISPLAY=display, SDL_RENDER_DRIVER=renderer, SDL_AUDIODRIVER="dummy")
+        # Home's quiet look at the module repository for a Portuguese Bible stays on this machine.
+        env.setdefault("QUORANE_BIBLE_REPOSITORY", "http://127.0.0.1:9/sem-rede")
         if config:
             env["XDG_CONFIG_HOME"] = config
         env.pop("WAYLAND_DISPLAY", None)
