@@ -14,6 +14,9 @@
 //                           the screen, the slowest frame of an opening
 //   BM_ScrollFrame_Psalm119 one frame of a scroll through it: the offset moved, laid out, the changed areas
 //                           drawn
+//   BM_OpenList_Marks1000   the list of marks opening with 1000 marks: the frame that loads it and the one
+//                           after, its first boxes laid out and drawn
+//   BM_AddingFrame_Marks1000 one frame while the list makes the other boxes, a few each frame
 //
 // Idle CPU of the windowed app showing the still Home screen (the window loop sleeps while nothing changes),
 // under Xvfb; the CPU ticks (1/100 s) the process used in 60 s, after the splash has handed over to Home:
@@ -299,6 +302,76 @@ void BM_ScrollFrame_Psalm119(benchmark::State& state) {
     }
 }
 
+// The list of marks with 1000 bookmarks and highlights, the text measured as the window measures it.
+struct MarksSetup : Setup {
+    MarksSetup() : Setup(true) {
+        if (!error.empty()) return;
+        Player& player = *device->player();
+        if (canvas->fonts().usable()) player.setTextMeasurer(canvas->fonts().measurer());
+        ListaMarcadores lista;
+        lista.marcadores.emplace();
+        for (int i = 0; i < 1000; ++i) {
+            Marcador m;
+            m.idBiblia = "Reina Valera 1909|es";
+            m.nomeBiblia = "Reina Valera 1909";
+            m.livro = 19;
+            m.capitulo = 1 + i % 150;
+            m.versiculo = 1 + i % 5;
+            m.ate = m.versiculo + i % 3;
+            m.tipo = i % 2;
+            m.cor = m.tipo ? 1 + i % 5 : 0;
+            m.data = DateTime::local(2024, 3, 10, 9, i % 60);
+            lista.marcadores->push_back(std::move(m));
+        }
+        if (!RecordFile<ListaMarcadores>(device->services()).save(lista)) error = "the marks were not written";
+    }
+    // Opens the list: the frame that loads it and the drawing of what changed.
+    void open() {
+        device->player()->loadScene("Marcadores");
+        device->frame(1.f / 60);
+        canvas->drawChanged(root());
+    }
+    // The boxes made so far, of the marks the Bible has and of those it lacks.
+    std::size_t boxes() {
+        std::size_t n = 0;
+        for (const char* name : {"parentMarcas", "parentFora"})
+            if (const Element* list = root().find(name)) n += list->childCount();
+        return n;
+    }
+};
+
+// The frame that opens the list and the frame after it (its first boxes made, laid out and drawn).
+void BM_OpenList_Marks1000(benchmark::State& state) {
+    MarksSetup s;
+    if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
+    for (auto _ : state) {
+        s.open();
+        s.device->frame(1.f / 60);
+        s.canvas->drawChanged(s.root());
+        state.PauseTiming();
+        s.device->player()->loadScene("Home");
+        s.device->frame(1.f / 60);
+        state.ResumeTiming();
+    }
+}
+
+// One frame while the other boxes are made, a few each frame, after the list has opened.
+void BM_AddingFrame_Marks1000(benchmark::State& state) {
+    MarksSetup s;
+    if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
+    s.open();
+    for (auto _ : state) {
+        if (s.boxes() >= 1000) {
+            state.PauseTiming();
+            s.open();
+            state.ResumeTiming();
+        }
+        s.device->frame(1.f / 60);
+        s.canvas->drawChanged(s.root());
+    }
+    state.counters["boxes"] = double(s.boxes());
+}
+
 BENCHMARK(BM_DrawFrame_Home)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFrameGpu_Home)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintList_Home)->Unit(benchmark::kMicrosecond);
@@ -312,6 +385,8 @@ BENCHMARK(BM_OpenChapter_Psalm119)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollFrame_Psalm119)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintList_Diary10k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChangedAreas_Diary10k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenList_Marks1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddingFrame_Marks1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
