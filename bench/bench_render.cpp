@@ -372,7 +372,48 @@ void BM_AddingFrame_Marks1000(benchmark::State& state) {
     state.counters["boxes"] = double(s.boxes());
 }
 
+// The Bible search as it is typed: one keystroke that changes the results (the 200 verses shown of "amor",
+// then of "Dios", and so on), measured as the frame that searches, makes and lays out the entries (with the
+// desktop's text measures), and then as that frame with its drawing of what changed.
+struct SearchSetup : Setup {
+    Element* field = nullptr;
+    SearchSetup() : Setup(true) {
+        if (!error.empty()) return;
+        device->player()->setTextMeasurer(canvas->fonts().measurer(canvas->renderer().scale()));
+        device->player()->loadScene("BuscaBiblia");
+        for (int i = 0; i < 60 * 30 && !(device->tasks->idle() && i > 10); ++i) device->frame(1.f / 60);
+        field = root().find("Busca");
+        if (!field) error = "the search screen did not open";
+        canvas->draw(root());
+    }
+    void type(int i) {
+        static const char* const kQueries[] = {"amor", "Dios"};
+        device->player()->changeInput(*field, kQueries[i % 2]);
+        device->frame(1.f / 60);
+    }
+};
+
+void BM_SearchKeystroke(benchmark::State& state) {
+    SearchSetup s;
+    if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
+    int i = 0;
+    for (auto _ : state) s.type(i++);
+    const Element* list = s.root().find("parentResultados");
+    state.counters["entries"] = list ? double(list->childCount()) : 0;
+}
+void BM_SearchKeystrokeDrawn(benchmark::State& state) {
+    SearchSetup s;
+    if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
+    int i = 0;
+    for (auto _ : state) {
+        s.type(i++);
+        s.canvas->drawChanged(s.root());
+    }
+}
+
 BENCHMARK(BM_DrawFrame_Home)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystrokeDrawn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFrameGpu_Home)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintList_Home)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawFrame_RenderTest)->Unit(benchmark::kMillisecond);

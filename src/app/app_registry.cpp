@@ -18,6 +18,7 @@
 #include "records/metas.h"
 #include "scripture/aviso_idioma.h"
 #include "scripture/biblia.h"
+#include "scripture/busca_biblia.h"
 #include "scripture/escolher_biblia.h"
 #include "scripture/leitura.h"
 #include "scripture/marcadores.h"
@@ -48,6 +49,7 @@ void registerAppBehaviours(BehaviourRegistry& registry) {
     registry.add<Biblia>();
     registry.add<MarcasBiblia>();
     registry.add<Marcadores>();
+    registry.add<BuscaBiblia>();
     registry.add<EscolherBiblia>();
     registry.add<Chat>();
     registry.add<Cards>();

@@ -8,6 +8,7 @@
 #include "platform/resources.h"
 #include "platform/services.h"
 #include "scripture/bible_import.h"
+#include "scripture/bible_index.h"
 #include "scripture/scripture.h"
 
 namespace quorane {
@@ -180,14 +181,23 @@ void Manager::LanguageChanged() {
         return;
     }
     reading_.abandon();
+    if (bibleIndex_) bibleIndex_->reset();
+    buscaBiblia.reset();
     scripture_.reset();
     bibleLabel_.reset();
     textsRead_ = false;
     readDayTexts();
 }
 
+BibleIndex& Manager::bibleIndex() {
+    if (!bibleIndex_) bibleIndex_ = std::make_unique<BibleIndex>();
+    return *bibleIndex_;
+}
+
 void Manager::ReloadBible() {
     reading_.abandon();
+    if (bibleIndex_) bibleIndex_->reset();
+    buscaBiblia.reset();
     scripture_.reset();
     bibleLabel_.reset();
     textsRead_ = false;

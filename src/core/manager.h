@@ -11,6 +11,7 @@
 
 namespace quorane {
 
+class BibleIndex;
 class Scripture;
 
 class Manager final : public Behaviour {
@@ -60,6 +61,14 @@ public:
     std::string ofertaModulo, ofertaTitulo;
     // The screen the marks' list ("Marcadores") returns to: the one that opened it.
     std::string voltaMarcadores = "Home";
+    // What the Bible search showed when it was left for the reader, shown again when it opens: the text
+    // searched, how many results showed, and how far the list was scrolled.
+    struct BuscaBibliaVolta {
+        std::string texto;
+        int mostrados = 0;
+        float rolagem = 0;
+    };
+    std::optional<BuscaBibliaVolta> buscaBiblia;
 
     void describe(Reflect& r) override;
     void showState(StateView& s) override;
@@ -90,8 +99,11 @@ public:
     // a screen's opening waits for them; a screen (or a query) that asks before the task has answered has them read at
     // once.
     Manager& dayTexts();
-    // Reads the Bible anew after one was installed or removed: the book list and the verse of the day follow.
+    // Reads the Bible anew after one was installed or removed: the book list and the verse of the day follow,
+    // and the search index is made anew when next needed.
     void ReloadBible();
+    // The search index of the Bible in use, made when a screen first asks for it and kept for the run.
+    BibleIndex& bibleIndex();
     // Reads the record files again after a restore (a fast, the general record, the prayer clock).
     void ReloadRecords();
     // Writes the general record to "/Manager.dat".
@@ -103,6 +115,7 @@ private:
     void readDayTexts();
     void takeDayTexts(DayRead& read);
     std::unique_ptr<Scripture> scripture_;
+    std::unique_ptr<BibleIndex> bibleIndex_;
     platform::Task<std::shared_ptr<DayRead>> reading_;
     std::optional<BibleLabel> bibleLabel_;
     std::string pathRead_;  // the Bible resource the texts were read from

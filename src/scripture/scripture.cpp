@@ -279,16 +279,21 @@ const BibleText* Scripture::bible() {
             auto read = BibleText::fromTable(
                 std::string_view(reinterpret_cast<const char*>(table->data()), table->size()));
             if (!read) log_.line("Escrituras: \"" + paths_.bibleTable + "\": " + read.error());
-            else bible_.emplace(std::move(*read));
+            else bible_ = std::make_shared<const BibleText>(std::move(*read));
         } else if (!text) {
             log_.line("Escrituras: recurso ausente \"" + paths_.bible + "\"");
         } else if (auto doc = xml_.parse(std::move(*text)); !doc) {
             log_.line("Escrituras: \"" + paths_.bible + "\": " + doc.error());
         } else {
-            bible_.emplace(std::move(*doc));
+            bible_ = std::make_shared<const BibleText>(std::move(*doc));
         }
     }
-    return bible_ ? &*bible_ : nullptr;
+    return bible_.get();
+}
+
+std::shared_ptr<const BibleText> Scripture::sharedBible() {
+    bible();
+    return bible_;
 }
 
 std::string Scripture::dailyAdvice(int idDia) {

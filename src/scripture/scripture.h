@@ -5,6 +5,7 @@
 // Each resource is read and parsed the first time it is needed and kept for the run. A lookup that finds
 // nothing never fails: it yields a fallback text and writes a log line.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -166,6 +167,9 @@ public:
 
     // The parsed Bible, or nullptr when the resource is missing or broken.
     const BibleText* bible();
+    // The same, shared: a task may read it while the frame thread does (a BibleText never changes once made),
+    // and it lasts as long as either needs it.
+    std::shared_ptr<const BibleText> sharedBible();
 
 private:
     // Entries of a resource's query, read once; empty (after a log line) when the resource is missing,
@@ -178,7 +182,7 @@ private:
     platform::Log& log_;
     ScripturePaths paths_;
     bool bibleLoaded_ = false;
-    std::optional<BibleText> bible_;
+    std::shared_ptr<const BibleText> bible_;
     std::optional<std::vector<std::string>> advice_;
     std::optional<std::vector<std::string>> bookEntries_;
     std::optional<std::vector<std::string>> references_;
