@@ -161,6 +161,18 @@ void appendFolded(std::string& out, char32_t c) {
     }
 }
 
+// ASCII at a glance: each byte's folded letter, '"' for the quote, 0 for a gap.
+struct AsciiTable {
+    char folded[128] = {};
+    constexpr AsciiTable() {
+        for (int c = '0'; c <= '9'; ++c) folded[c] = char(c);
+        for (int c = 'a'; c <= 'z'; ++c) folded[c] = char(c);
+        for (int c = 'A'; c <= 'Z'; ++c) folded[c] = char(c + 32);
+        folded[int('"')] = '"';
+    }
+};
+constexpr AsciiTable kAscii;
+
 }  // namespace
 
 bool WordReader::next() {
@@ -168,6 +180,13 @@ bool WordReader::next() {
     quotes_ = 0;
     // Up to the word's first letter.
     while (at_ < text_.size()) {
+        if (const auto b = static_cast<unsigned char>(text_[at_]); b < 0x80) {
+            const char f = kAscii.folded[b];
+            if (f == '"') ++quotes_;
+            else if (f) break;
+            ++at_;
+            continue;
+        }
         std::size_t after = at_;
         const char32_t c = decode(text_, after);
         const Kind k = kindOf(c);
@@ -178,6 +197,13 @@ bool WordReader::next() {
     if (at_ >= text_.size()) return false;
     begin_ = at_;
     while (at_ < text_.size()) {
+        if (const auto b = static_cast<unsigned char>(text_[at_]); b < 0x80) {
+            const char f = kAscii.folded[b];
+            if (!f || f == '"') break;
+            folded_ += f;
+            ++at_;
+            continue;
+        }
         std::size_t after = at_;
         const char32_t c = decode(text_, after);
         const Kind k = kindOf(c);
