@@ -111,6 +111,8 @@ void BuscaBiblia::start() {
         if (back.mostrados > int(shown_.size())) showMore(back.mostrados - int(shown_.size()));
         restoreScroll_ = back.rolagem;
         restoreFrames_ = 1;
+    } else if (Busca) {
+        scenes().focusInput(*Busca);  // a new search: the keys go to the field at once
     }
     showStatus();
 }
