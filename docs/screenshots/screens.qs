@@ -35,6 +35,13 @@ screenshot reader-books.png
 call Abrir 43 3 16
 wait 3
 screenshot reader.png
+call Buscar
+settle
+type Busca "Dios es amor"
+wait 1
+screenshot bible-search.png
+call Voltar
+wait 1
 call Voltar
 call Voltar
 call CarregaCena "Diario"

@@ -97,6 +97,7 @@ void Biblia::describe(Reflect& r) {
     r.op("FecharTamanhos", &Biblia::FecharTamanhos);
     r.op("Tamanho", &Biblia::Tamanho);
     r.op("Voltar", &Biblia::Voltar);
+    r.op("Buscar", &Biblia::Buscar);
 }
 
 void Biblia::showState(StateView& s) {
@@ -498,6 +499,11 @@ void Biblia::update(float) {
             return;
         }
     }
+}
+
+void Biblia::Buscar() {
+    if (aba() == kLeitura) savePlace();
+    LoadScene("BuscaBiblia");
 }
 
 void Biblia::Voltar() {

@@ -82,6 +82,7 @@ public:
     void FecharTamanhos();
     void Tamanho(int i);
     void Voltar();
+    void Buscar();                       // the search over the whole Bible ("BuscaBiblia")
 
     // The book's name in the Bible in use (its own language where the app knows the names).
     std::string nomeLivro(int book) const;

@@ -8,6 +8,8 @@
 #include "platform/log.h"
 #include "platform/services.h"
 #include "scripture/bible_index.h"
+#include "scripture/biblia.h"
+#include "scripture/book_names.h"
 #include "scripture/scripture.h"
 
 namespace quorane {
@@ -97,7 +99,11 @@ BibleIndex& BuscaBiblia::index() {
 void BuscaBiblia::start() {
     findHub();
     incomingTransition();
-    names_ = manager ? manager->dayTexts().books : texts().books();
+    // The books in the Bible's own names, as the reader shows them.
+    const BibleText* bible = texts().bible();
+    const std::size_t books = bible ? std::size_t(bible->bookCount()) : 0;
+    if (manager) names_ = bible::bookNamesIn(manager->bibleLabel().language);
+    if (names_.size() < books) names_ = texts().books();
     if (BibliaNomeTxt) BibliaNomeTxt->setText(manager ? manager->bibleLabel().title : std::string());
     if (services().tasks) index().prepare(*services().tasks, texts().sharedBible());
     // Back from the reader: what showed when the screen was left.
@@ -228,10 +234,10 @@ void BuscaBiblia::AbrirResultado(Element* entry) {
         services().log->line("BuscaBiblia: nenhum versículo na entrada \"" + (entry ? entry->name : std::string()) + "\"");
         return;
     }
-    [[maybe_unused]] const VerseMatch& m = shown_[std::size_t(*i)];
+    const VerseMatch& m = shown_[std::size_t(*i)];
     if (manager)
         manager->buscaBiblia = Manager::BuscaBibliaVolta{texto_, int(shown_.size()), rolagem ? rolagem->scrollY() : 0};
-    LoadScene("Biblia");  // (reader entry point)
+    Biblia::abrirEm(*this, m.book, m.chapter, m.verse);
 }
 
 void BuscaBiblia::Voltar() {
