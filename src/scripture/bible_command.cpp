@@ -7,6 +7,7 @@
 #include "scripture/bible_install.h"
 #include "scripture/bible_search.h"
 #include "scripture/bible_sources.h"
+#include "scripture/book_names.h"
 #include "scripture/scripture.h"
 
 namespace quorane {
@@ -55,7 +56,9 @@ int runBibleCommand(const std::vector<std::string>& args, platform::Files& files
             void line(const std::string& text) override { std::cerr << "quorane bible: " << text << "\n"; }
         } log;
         Scripture scripture(*resources, xml, log);
-        return runBibleSearch({args.begin() + 1, args.end()}, scripture, std::cout, std::cerr);
+        const auto text = resources->text(scripture::kBiblePath);
+        const std::string language = text ? bible::resourceInfo(*text).language : std::string();
+        return runBibleSearch({args.begin() + 1, args.end()}, scripture, std::cout, std::cerr, language);
     }
     if (verb == "import" && args.size() == 2) {
         if (userResourcesDir.empty()) return refused("no folder for the user's resources");
@@ -89,7 +92,8 @@ int runBibleCommand(const std::vector<std::string>& args, platform::Files& files
     return 2;
 }
 
-int runBibleSearch(const std::vector<std::string>& args, Scripture& scripture, std::ostream& out, std::ostream& err) {
+int runBibleSearch(const std::vector<std::string>& args, Scripture& scripture, std::ostream& out, std::ostream& err,
+                   const std::string& language) {
     std::string text;
     std::optional<int> limit;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -117,7 +121,8 @@ int runBibleSearch(const std::vector<std::string>& args, Scripture& scripture, s
     }
     const auto hits = search->find(text);
     if (hits.noWords()) return badSearch(err, "\"" + text + "\" holds no word to search for");
-    const std::vector<std::string>& books = scripture.books();
+    std::vector<std::string> books = bible::bookNamesIn(language);
+    if (books.size() < std::size_t(bible->bookCount())) books = scripture.books();
     const std::size_t count = limit ? std::min<std::size_t>(hits.size(), *limit) : hits.size();
     for (std::size_t i = 0; i < count; ++i) {
         const VerseMatch m = search->match(hits, i);

@@ -141,7 +141,9 @@ int runBibleCommand(const std::vector<std::string>& args, platform::Files& files
 
 // `bible search`, `args` being the words after "search": the verses of `scripture`'s Bible that hold the text,
 // best first, as JSON lines on `out` ({"ref","book","chapter","verse","text"}), at most N with --limit N; what
-// is wrong with the words on `err`. Returns 0 (found or not), 1 without a Bible, 2 for wrong usage.
-int runBibleSearch(const std::vector<std::string>& args, Scripture& scripture, std::ostream& out, std::ostream& err);
+// is wrong with the words on `err`. The books are named in `language` (the Bible's own) where the app knows
+// its names, else by the app's book list. Returns 0 (found or not), 1 without a Bible, 2 for wrong usage.
+int runBibleSearch(const std::vector<std::string>& args, Scripture& scripture, std::ostream& out, std::ostream& err,
+                   const std::string& language = {});
 
 }  // namespace quorane
