@@ -1,6 +1,11 @@
 # Screenshots of every screen, for the README and for review:
 #   build/quorane script docs/screenshots/screens.qs
 now 2025-03-10T08:30:00
+# Three and a half months of practice before the day of the pictures, and the totals that go with them.
+put /Historico.dat historico.json
+put /Oracao.dat oracao.json
+put /Meditation.dat meditacao.json
+put /Jejum.dat jejum.json
 start
 wait 1.5
 screenshot intro.png
@@ -9,6 +14,13 @@ screenshot home.png
 call SetAba 1
 wait 1
 screenshot options.png
+tap OptLembrete
+wait 0.5
+tap btnLembreteAtivo
+wait 3.5
+screenshot reminder.png
+tap btnLembretePronto
+wait 0.5
 call SetAba 0
 call SetTransition
 call AbrirStory
@@ -123,6 +135,14 @@ call Voltar
 call CarregaCena "Stats"
 wait 1
 screenshot stats.png
+touch began 540 1600
+touch moved 540 1400
+touch moved 540 1100
+touch moved 540 900
+touch moved 540 800
+touch ended 540 800
+wait 1
+screenshot stats-weeks.png
 call Voltar
 call CarregaCena "Meditations"
 wait 1

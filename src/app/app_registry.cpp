@@ -7,6 +7,7 @@
 #include "calm/sky.h"
 #include "core/home.h"
 #include "core/intro.h"
+#include "core/lembrete_diario.h"
 #include "core/manager.h"
 #include "core/notices.h"
 #include "core/plugin.h"
@@ -40,6 +41,7 @@ void registerAppBehaviours(BehaviourRegistry& registry) {
     registry.add<Recados>();
     registry.add<Credits>();
     registry.add<Email>();
+    registry.add<LembreteDiario>();
     registry.add<Stats>();
     registry.add<Promessas>();
     registry.add<AlertaJejum>();

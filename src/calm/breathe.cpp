@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/manager.h"
+#include "core/registro_historico.h"
+#include "platform/clock.h"
 #include "platform/audio.h"
 #include "platform/random.h"
 #include "platform/services.h"
@@ -68,6 +70,7 @@ void Breathe::Iniciar() {
     if (VisorTxt) VisorTxt->setText("Pronto");  // until the first breath in, as when the screen opened
     round = 0;
     Respirando = true;
+    startedAt_ = scenes().time();
     animatorOf(ScreenAnim).setBool("On", true);
     invoke("Inspire", kFirstInhale);
 }
@@ -85,7 +88,7 @@ void Breathe::Inspire() {
     }
     // The circle at rest says that the exercise is over, not to breathe in.
     if (VisorTxt) VisorTxt->setText("Concluído");
-    Respirando = false;
+    endExercise();
     animatorOf(ScreenAnim).setBool("On", false);
     playRandom(finalizada);
 }
@@ -127,7 +130,22 @@ void Breathe::showSound() {
     voz().setMute(!Som);
 }
 
+void Breathe::endExercise() {
+    if (!Respirando) return;
+    Respirando = false;
+    if (round < 1) return;
+    auto& s = services();
+    const TimeSpan breathed = TimeSpan::fromSeconds(std::max(0.0, scenes().time() - startedAt_));
+    const DateTime now = s.clock->now();
+    saveWritten(RegistroHistorico(s, manager).registrar(RegistroHistorico::kRespiracao, now + TimeSpan{-breathed.ticks},
+                                                       breathed));
+}
+
+// Left while breathing (the back control, another screen, the app closing): the breaths taken count.
+void Breathe::onDestroy() { endExercise(); }
+
 void Breathe::Voltar() {
+    endExercise();
     allowSleep();
     LoadScene();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The breathing exercise: a fixed rhythm (inhale 4 s, hold 2 s, exhale 6 s) for a chosen number of breaths,
 // with the phase word, a growing and shrinking circle and, when the voice is on, a spoken cue drawn at random
-// for each phase. Nothing is stored.
+// for each phase. Each exercise goes into the history of practice as it ends, or as it is left after a
+// breath or more.
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,7 @@ public:
 
     void describe(Reflect& r) override;
     void start() override;
+    void onDestroy() override;
 
     void Iniciar();
     void Inspire();
@@ -60,8 +62,11 @@ private:
     void playRandom(const std::vector<std::string>& set);
     void showCount();
     void showSound();
+    // The running exercise ends here: it goes into the history once it has taken a breath.
+    void endExercise();
 
     std::unique_ptr<platform::AudioPlayer> spareVoz_;  // when the set-up lacks a player
+    double startedAt_ = 0;  // frame time at the start of the running exercise
 };
 
 }  // namespace quorane

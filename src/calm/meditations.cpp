@@ -7,6 +7,7 @@
 #include "core/app_config.h"
 #include "core/manager.h"
 #include "core/records/record_file.h"
+#include "core/registro_historico.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -292,7 +293,10 @@ bool Meditations::Save() {
     }
     recordMed = record.record;
     lastMed = record.last;
-    return saveWritten(RecordFile<MomentMed>(s).save(record));
+    // The meditation goes into the history too, whatever became of the totals' file.
+    const bool inHistory = saveWritten(RegistroHistorico(s, manager).registrar(
+        RegistroHistorico::kMeditacao, record.last + TimeSpan{-tempo.ticks}, tempo));
+    return saveWritten(RecordFile<MomentMed>(s).save(record)) && inHistory;
 }
 
 void Meditations::OpenPainel() {

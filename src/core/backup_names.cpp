@@ -13,7 +13,7 @@ const std::map<std::string, std::string>& recordFiles() {
         {"Jejum.dat", "JejumManager"}, {"Oracao.dat", "MomentPray"},     {"Notas.dat", "ListaNotas"},
         {"Metas.dat", "ListaMetas"},   {"Livro.dat", "Lista"},           {"Manager.dat", "Geral"},
         {"relogio.dat", "RelogioList"}, {"Meditation.dat", "MomentMed"}, {"Leitura.dat", "Read"},
-        {"Marcadores.dat", "ListaMarcadores"},
+        {"Marcadores.dat", "ListaMarcadores"}, {"Historico.dat", "Historico"},
     };
     return files;
 }

@@ -381,6 +381,9 @@ void HomeManager::Restaurar() {
     RecordFile<Geral>(s).remove();
     RecordFile<RelogioList>(s).remove();
     RecordFile<MomentMed>(s).remove();
+    // The history of practice goes with the totals.
+    RecordFile<Historico>(s).remove();
+    if (manager) manager->historicoPendente.clear();
     // 3. Every notification, scheduled or shown.
     s.notifications->cancelAll();
     // 4. No fast runs any more.

@@ -37,6 +37,10 @@ public:
     int idIdioma = 0;
     bool Jejuando = false;
     bool Relogio = false;
+    // Practices the history could not save yet (a full disk): they go with the next one saved.
+    std::vector<Pratica> historicoPendente;
+    // What the daily reminder was last armed with in this run ("" before the first time).
+    std::string lembreteArmado;
     std::vector<Element*> _MG;
     // A message the next Home shows once it opens (what a restore brought, told after the intro).
     std::string recadoPendente;
@@ -99,6 +103,8 @@ public:
     // a screen's opening waits for them; a screen (or a query) that asks before the task has answered has them read at
     // once.
     Manager& dayTexts();
+    // True once the day's texts and the scripture resources are read (by the task or on demand).
+    bool dayTextsRead() const { return textsRead_; }
     // Reads the Bible anew after one was installed or removed: the book list and the verse of the day follow,
     // and the search index is made anew when next needed.
     void ReloadBible();

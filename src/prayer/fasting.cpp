@@ -6,6 +6,7 @@
 #include "core/app_channel.h"
 #include "core/manager.h"
 #include "core/records/record_file.h"
+#include "core/registro_historico.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -103,6 +104,7 @@ void AlertaJejum::Load() {
             } else {
                 animatorOf(ScreenAnim).setBool("Inicio", false);
                 Jejuando = false;
+                recordEndedFast();  // it ended while the screen was closed
             }
         }
     }
@@ -201,6 +203,8 @@ void AlertaJejum::EncerrarJejum() {
     record.totalJejum = totalJejum;
     record.totalHoras = totalHorasJejum;
     RecordFile<JejumManager>(services()).save(record);
+    recordEndedFast();
+    runningSeen_ = false;
     endedEarly_ = true;
     Jejuando = false;
     AcabouJejum();
@@ -228,8 +232,13 @@ void AlertaJejum::showIdle() {
 void AlertaJejum::IniciarJejum() {
     timeBorder = 0;
     const DateTime start = now();
-    // A fast replaced before its end counts the hours it ran, and its end reminder goes.
-    if (TempoParaEncerrar > start) cutRunningFast(start);
+    // A fast replaced before its end counts the hours it ran, and its end reminder goes; the history keeps
+    // it (or the one that ended before) before the file describes the new one.
+    if (TempoParaEncerrar > start) {
+        cutRunningFast(start);
+        TempoParaEncerrar = start;
+    }
+    if (lastStarted_) recordEndedFast();
     endedEarly_ = false;
     inicio_ = start;
     horasContadas_ = hour;
@@ -286,9 +295,18 @@ void AlertaJejum::Notificar() {
     id = n.send(note, appChannel().id);
 }
 
+void AlertaJejum::recordEndedFast() {
+    JejumManager fast;
+    fast.Inicio = inicio_;
+    fast.Termino = TempoParaEncerrar;
+    fast.horas = horasContadas_;
+    saveWritten(RegistroHistorico(services(), manager).registrarJejum(fast, now()));
+}
+
 void AlertaJejum::update(float dt) {
     const DateTime t = now();
     if (TempoParaEncerrar > t) {
+        runningSeen_ = true;
         Jejuando = true;
         const TimeSpan left = TempoParaEncerrar - t;
         if (Timer) Timer->setText(clockText(left));
@@ -298,6 +316,11 @@ void AlertaJejum::update(float dt) {
         }
     } else {
         Jejuando = false;
+        // The fast ran to its end while the screen was open.
+        if (runningSeen_) {
+            runningSeen_ = false;
+            recordEndedFast();
+        }
         AcabouJejum();
         timeBorder += dt;
         // No fast runs: the ring stands empty, so that a full one always means a fast under way.

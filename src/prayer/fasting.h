@@ -1,7 +1,8 @@
 #pragma once
 // The fasting screen: a fast of whole hours with its countdown, its draining border, two notifications and
 // the running totals in "/Jejum.dat". A fast ended early (by the end button, or replaced by a new start)
-// keeps in the hour total only the whole hours really fasted; it still counts as one fast.
+// keeps in the hour total only the whole hours really fasted; it still counts as one fast. Each fast goes
+// into the history of practice once it is over, with the hours it counts.
 #include "core/screen.h"
 #include "platform/datetime.h"
 
@@ -67,11 +68,14 @@ private:
     // The running fast stops counting at `when`: the hour total keeps only the hours fasted until then, and
     // its reminders are cancelled.
     void cutRunningFast(DateTime when);
+    // The last fast, `inicio_` to `TempoParaEncerrar` counting `horasContadas_`, into the history once it is over.
+    void recordEndedFast();
 
     bool lastStarted_ = false;  // a fast has been saved: the idle screen says it was concluded
     bool endedEarly_ = false;   // the last fast was ended on this visit before its time
     DateTime inicio_;           // start of the running or last fast
     int horasContadas_ = 0;     // the hours the running or last fast adds to the total
+    bool runningSeen_ = false;  // a frame of this visit saw the fast running
 };
 
 }  // namespace quorane

@@ -7,6 +7,7 @@
 
 #include "core/manager.h"
 #include "core/records/record_file.h"
+#include "core/registro_historico.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -408,9 +409,12 @@ bool Pray::Save() {
     }
     if (RecordTxt) RecordTxt->setText(recordText(record.record));
 
+    // The session goes into the history too, whatever became of the totals' file.
+    const bool inHistory = saveWritten(RegistroHistorico(s, manager).registrar(RegistroHistorico::kOracao,
+                                                                             now + TimeSpan{-tempo.ticks}, tempo));
     if (!saveWritten(RecordFile<MomentPray>(s).save(record))) return false;
     if (UltimaOracaoTxt) UltimaOracaoTxt->setText(now.format("dd/MM"));
-    return true;
+    return inHistory;
 }
 
 void Pray::Sound() {

@@ -415,6 +415,18 @@ private:
                 body.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
             }
             device_->http.route(w[1].text, long(a), std::move(body));
+        } else if (c == "put" && n == 2) {
+            // put NAME FILE: the record that the JSON file beside the script describes (the form `records
+            // dump` writes), written into the device's data folder as NAME ("/Historico.dat").
+            std::ifstream f(scriptPath(w[2].text), std::ios::binary);
+            if (!f) return fail("cannot read " + w[2].text);
+            const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            auto json = nlohmann::json::parse(text, nullptr, false);
+            if (json.is_discarded()) return fail(w[2].text + " is not JSON");
+            auto record = recordFromJson(json);
+            if (!record) return fail(w[2].text + ": " + record.error());
+            auto written = writeRecord(*device_->files, *device_->serializer, device_->files->dataPath() + w[1].text, *record);
+            if (!written) return fail("cannot write " + w[1].text + ": " + written.error());
         } else if (c == "pick" && n == 1) {
             if (w[1].text == "cancel") device_->picker->answers.push_back(std::nullopt);
             else device_->picker->answers.push_back(std::filesystem::absolute(scriptPath(w[1].text)).string());

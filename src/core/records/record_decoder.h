@@ -314,5 +314,6 @@ extern template bool Decoder::root(std::uint32_t, ListaNotas&);
 extern template bool Decoder::root(std::uint32_t, ListaMarcadores&);
 extern template bool Decoder::root(std::uint32_t, Lista&);
 extern template bool Decoder::root(std::uint32_t, ListaMetas&);
+extern template bool Decoder::root(std::uint32_t, Historico&);
 
 }  // namespace quorane::nrbf

@@ -120,6 +120,10 @@ template <>
 struct RecordFileName<ListaMarcadores> {
     static constexpr const char* value = "/Marcadores.dat";
 };
+template <>
+struct RecordFileName<Historico> {
+    static constexpr const char* value = "/Historico.dat";
+};
 
 // The record file of one root record class, as every screen uses it:
 //   - load() gives nothing for a missing file (no data yet, not an error); a file that cannot be decoded,

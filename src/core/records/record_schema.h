@@ -61,6 +61,12 @@ QUORANE_SCHEMA(ListaMarcadores, field("marcadores", &ListaMarcadores::marcadores
 
 #undef QUORANE_SCHEMA
 
+}  // namespace quorane::records
+
+#include "core/records/historico_schema.h"
+
+namespace quorane::records {
+
 template <class T, class = void>
 struct IsRecord : std::false_type {};
 template <class T>

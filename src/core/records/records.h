@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/records/historico_records.h"
 #include "core/records/marcadores.h"
 #include "core/records/record_types.h"
 #include "platform/datetime.h"
@@ -120,7 +121,7 @@ struct Read {
 
 // Any root record, that is the content of one record file.
 using AnyRecord = std::variant<JejumManager, MomentPray, MomentMed, ListaNotas, Lista, ListaMetas, RelogioList, Geral,
-                               Read, ListaMarcadores>;
+                               Read, ListaMarcadores, Historico>;
 
 // The class name of the root record ("ListaNotas").
 std::string recordClassName(const AnyRecord& record);
