@@ -89,6 +89,11 @@ Sequence LembreteDiario::ArmarQuandoPronto() {
     const double since = sc->time();
     co_await Until([hub, sc, since] { return !hub || hub->dayTextsRead() || sc->time() - since >= kWaitForTexts; });
     armar();
+    armedOnce_ = true;
+}
+
+void LembreteDiario::update(float) {
+    if (armedOnce_ && lang() != shownLang_) armar();
 }
 
 int LembreteDiario::proximaPassagem() {
@@ -140,11 +145,14 @@ LembreteDiario::Aviso LembreteDiario::aviso(DateTime day) {
     return a;
 }
 
-void LembreteDiario::armar(bool always) {
+void LembreteDiario::armar() {
     auto& s = services();
     const int next = ativo() && conteudo() == kPlano ? proximaPassagem() : -1;
     const std::string signature = assinatura(next);
-    if (!always && manager_ && manager_->lembreteArmado == signature) return;
+    if (manager_ && manager_->lembreteArmado == signature) {
+        mostrar();
+        return;
+    }
     s.notifications->cancelTagged(kTag);
     if (signature != "off") {
         s.notifications->registerChannel(appChannel());
@@ -173,6 +181,7 @@ void LembreteDiario::armar(bool always) {
 
 void LembreteDiario::mostrar() {
     const int l = lang();
+    shownLang_ = l;
     const bool on = ativo();
     static const char* const kOff[3] = {"Desligado", "Off", "Desactivado"};
     setText(LembreteValor, on ? horarioTexto(horario()) : kOff[l]);

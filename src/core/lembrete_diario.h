@@ -43,6 +43,8 @@ public:
 
     void describe(Reflect& r) override;
     void start() override;
+    // A change of language on Home shows at once, and the reminders are armed again in it.
+    void update(float dt) override;
 
     void Abrir();
     void Fechar();
@@ -66,11 +68,13 @@ public:
 
 private:
     Manager* manager_ = nullptr;
+    int shownLang_ = -1;
+    bool armedOnce_ = false;  // armed (or found armed) since Home opened
     int lang() const;
     // Arms once the hub has read the day's texts (or has taken too long: they are read then).
     Sequence ArmarQuandoPronto();
     // Arms the reminders anew when what they would say differs from what was armed.
-    void armar(bool always = false);
+    void armar();
     std::string assinatura(int nextPassage);
     int proximaPassagem();  // the first passage of the plan not yet read, or -1
     void mostrar();

@@ -5,7 +5,7 @@
 // Usage: node history_test.js SITE
 'use strict';
 
-const {shows, tapElement, openScene, run} = require('./app_page.js');
+const {shows, tapElement, scrollTo, openScene, run} = require('./app_page.js');
 
 const textOf = (b, name) => b.evaluate(`Module.ccall('quorane_element_text', 'string', ['string'], ['${name}'])`);
 
@@ -15,6 +15,7 @@ run(process.argv[2], {}, async (b) => {
   await openScene(b, 'Home');
 
   // One breath: 2 s before it, 12 s for it.
+  await scrollTo(b, 'ToolBreathe');
   await tapElement(b, 'ToolBreathe');
   await openScene(b, 'Breathe');
   for (let i = 0; i < 4; ++i) await tapElement(b, 'btnMenos');
@@ -22,6 +23,7 @@ run(process.argv[2], {}, async (b) => {
   await b.waitFor(shows('Concluído'), 'the exercise to end', 40);
   await tapElement(b, 'btnVoltar');
   await openScene(b, 'Home');
+  await scrollTo(b, 'ToolStats');
   await tapElement(b, 'ToolStats');
   await openScene(b, 'Stats');
   await b.waitFor(shows('1 dia'), 'the streak of today');

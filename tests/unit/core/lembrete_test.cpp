@@ -39,6 +39,8 @@ tap btnLembreteAtivo
 expect settings /LembreteDiario/value 0
 expect notifications /pending []
 expect get LembreteValor /text "Desligado"
+call EscolherIdioma 1
+expect get LembreteValor /text "Off"
 )",
                       data.path());
     EXPECT_EQ(r.status, 0) << r.last();
