@@ -50,6 +50,7 @@ void BM_BibleSearchIndex(benchmark::State& state) {
         state.counters["verses"] = double(search->verseCount());
         state.counters["words"] = double(search->wordsIndexed());
         state.counters["distinct"] = double(search->distinctWords());
+        state.counters["MB"] = double(search->memoryBytes()) / 1e6;
     }
 }
 BENCHMARK(BM_BibleSearchIndex)->Unit(benchmark::kMillisecond);

@@ -64,6 +64,15 @@ Result<BibleSearch> BibleSearch::build(const BibleText& bible, platform::TaskPro
     return out;
 }
 
+std::size_t BibleSearch::memoryBytes() const {
+    std::size_t bytes = text_.capacity() + verseStart_.capacity() * sizeof(std::uint32_t) +
+                        refs_.capacity() * sizeof(Ref) + postingStart_.capacity() * sizeof(std::uint32_t) +
+                        postings_.capacity() * sizeof(Posting) + words_.bucket_count() * sizeof(void*);
+    for (const auto& [word, number] : words_)
+        bytes += sizeof(word) + sizeof(number) + 2 * sizeof(void*) + (word.size() > 15 ? word.capacity() + 1 : 0);
+    return bytes;
+}
+
 std::uint32_t BibleSearch::wordNumber(std::string_view folded) const {
     const auto it = words_.find(folded);
     return it == words_.end() ? kNoWord : it->second;

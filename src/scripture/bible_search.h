@@ -68,6 +68,8 @@ public:
     std::size_t verseCount() const { return refs_.size(); }
     std::size_t distinctWords() const { return words_.size(); }
     std::size_t wordsIndexed() const { return postings_.size(); }
+    // What the index holds in memory, about (its arrays, and the words' table with its nodes).
+    std::size_t memoryBytes() const;
 
 private:
     BibleSearch() = default;
