@@ -1,5 +1,6 @@
 #include "backends/desktop/notify_desktop.h"
 
+#include <dlfcn.h>
 #include <libnotify/notify.h>
 
 #include <algorithm>
@@ -48,9 +49,42 @@ bool ownUnitName(const std::string& name) {
     return true;
 }
 
+// libnotify, opened by the worker's first look for the notification service, so that what it brings (its
+// picture and desktop-bus libraries) is neither loaded nor linked at start.
+struct LibNotify {
+    decltype(&notify_init) init = nullptr;
+    decltype(&notify_uninit) uninit = nullptr;
+    decltype(&notify_get_server_info) serverInfo = nullptr;
+    decltype(&notify_get_server_caps) serverCaps = nullptr;
+    decltype(&notify_notification_new) create = nullptr;
+    decltype(&notify_notification_set_app_name) setAppName = nullptr;
+    decltype(&notify_notification_set_urgency) setUrgency = nullptr;
+    decltype(&notify_notification_show) show = nullptr;
+    decltype(&notify_notification_close) close = nullptr;
+
+    // Nothing when the library or one of these functions is missing (then there is no notification service).
+    static std::optional<LibNotify> open() {
+        void* library = dlopen("libnotify.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return std::nullopt;
+        LibNotify l;
+        const auto take = [library](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(library, name));
+            return fn != nullptr;
+        };
+        if (!take(l.init, "notify_init") || !take(l.uninit, "notify_uninit") ||
+            !take(l.serverInfo, "notify_get_server_info") || !take(l.serverCaps, "notify_get_server_caps") ||
+            !take(l.create, "notify_notification_new") || !take(l.setAppName, "notify_notification_set_app_name") ||
+            !take(l.setUrgency, "notify_notification_set_urgency") || !take(l.show, "notify_notification_show") ||
+            !take(l.close, "notify_notification_close"))
+            return std::nullopt;
+        return l;  // kept open for the life of the process: the notifications it made live in it
+    }
+};
+
 }  // namespace
 
 struct DesktopNotifications::Worker {
+    std::optional<LibNotify> lib;  // opened by the first look
     bool initialized = false;
     bool bodyMarkup = false;
     std::optional<std::string> systemdRun, systemctl, notifySend;
@@ -60,7 +94,7 @@ struct DesktopNotifications::Worker {
 
     ~Worker() {
         for (auto& [n, tag] : shown) g_object_unref(n);
-        if (initialized) notify_uninit();
+        if (initialized) lib->uninit();
     }
 };
 
@@ -88,17 +122,18 @@ void DesktopNotifications::postProbe() {
     const DateTime now = clock_.now();
     thread_.post([this, now] {
         Worker& w = *worker_;
-        w.initialized = notify_init(kAppName);
+        w.lib = LibNotify::open();
+        w.initialized = w.lib && w.lib->init(kAppName);
         bool server = false;
         if (w.initialized) {
             char *name = nullptr, *vendor = nullptr, *version = nullptr, *protocol = nullptr;
-            server = notify_get_server_info(&name, &vendor, &version, &protocol);
+            server = w.lib->serverInfo(&name, &vendor, &version, &protocol);
             g_free(name);
             g_free(vendor);
             g_free(version);
             g_free(protocol);
             if (server) {
-                GList* caps = notify_get_server_caps();
+                GList* caps = w.lib->serverCaps();
                 for (GList* c = caps; c; c = c->next)
                     if (c->data && std::string(static_cast<const char*>(c->data)) == "body-markup") w.bodyMarkup = true;
                 g_list_free_full(caps, g_free);
@@ -293,11 +328,11 @@ void DesktopNotifications::show(const std::string& title, const std::string& tex
             return;
         }
         const std::string body = w.bodyMarkup ? escapeMarkup(text) : text;
-        NotifyNotification* n = notify_notification_new(title.c_str(), body.c_str(), icon.c_str());
-        notify_notification_set_app_name(n, kAppName);
-        notify_notification_set_urgency(n, urgency == "low" ? NOTIFY_URGENCY_LOW : NOTIFY_URGENCY_NORMAL);
+        NotifyNotification* n = w.lib->create(title.c_str(), body.c_str(), icon.c_str());
+        w.lib->setAppName(n, kAppName);
+        w.lib->setUrgency(n, urgency == "low" ? NOTIFY_URGENCY_LOW : NOTIFY_URGENCY_NORMAL);
         GError* error = nullptr;
-        if (!notify_notification_show(n, &error)) {
+        if (!w.lib->show(n, &error)) {
             log_.line("notification not shown: " + std::string(error ? error->message : "unknown error"));
             if (error) g_error_free(error);
             g_object_unref(n);
@@ -331,7 +366,7 @@ void DesktopNotifications::cancelAll() {
             files_.remove(w.statePath);
         }
         for (auto& [n, tag] : w.shown) {
-            notify_notification_close(n, nullptr);
+            w.lib->close(n, nullptr);
             g_object_unref(n);
         }
         w.shown.clear();
@@ -374,7 +409,7 @@ void DesktopNotifications::cancelTagged(const std::string& tag) {
                 ++it;
                 continue;
             }
-            notify_notification_close(it->first, nullptr);
+            w.lib->close(it->first, nullptr);
             g_object_unref(it->first);
             it = w.shown.erase(it);
         }
