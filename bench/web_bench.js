@@ -48,23 +48,27 @@ function sizes() {
   walk(site);
   const groups = new Map();
   let raw = 0, gz = 0, br = 0;
+  const first = {raw: 0, gz: 0, br: 0};  // what the page loads and keeps at first: all but extra/
   for (const f of files) {
     const data = fs.readFileSync(f);
     const g = zlib.gzipSync(data, {level: 9}).length;
     const b = zlib.brotliCompressSync(data, {params: {[zlib.constants.BROTLI_PARAM_QUALITY]: 11,
       [zlib.constants.BROTLI_PARAM_SIZE_HINT]: data.length}}).length;
     const rel = path.relative(site, f);
-    const group = rel.startsWith('fonts') ? 'fonts/' : rel.startsWith('icons') ? 'icons/' : rel;
+    const group = rel.startsWith('fonts') ? 'fonts/' : rel.startsWith('icons') ? 'icons/' :
+      rel.startsWith('extra') ? 'extra/ (fetched when first asked for)' : rel;
     const s = groups.get(group) || {raw: 0, gz: 0, br: 0};
     s.raw += data.length; s.gz += g; s.br += b;
     groups.set(group, s);
     raw += data.length; gz += g; br += b;
+    if (!rel.startsWith('extra')) { first.raw += data.length; first.gz += g; first.br += b; }
   }
   console.log('\n## Site size (precompressed: gzip -9, brotli q11)\n');
   console.log('| file | raw | gzip | brotli |\n|---|---|---|---|');
   for (const [k, s] of [...groups].sort((a, b) => b[1].raw - a[1].raw))
     console.log(`| ${k} | ${mb(s.raw)} | ${mb(s.gz)} | ${mb(s.br)} |`);
   console.log(`| **all** | ${mb(raw)} | ${mb(gz)} | ${mb(br)} |`);
+  console.log(`| **loaded and kept at first** (all but extra/) | ${mb(first.raw)} | ${mb(first.gz)} | ${mb(first.br)} |`);
   console.log('\nA browser asks for brotli over HTTPS (and gzip over plain HTTP): served over HTTPS the page costs the brotli figure.');
 }
 

@@ -2,7 +2,8 @@
 """Finishes the page's site after the program is linked: the app's icons at the sizes an installed web app
 shows (from resources/img/icon.png), and the offline worker with the list of the site's files and a cache
 named after their contents, so that a new build replaces the old cache whole; the sounds (sounds/) are listed
-apart, with a cache named after them alone.
+apart, with a cache named after them alone. The files the site holds apart (extra/) are not listed: the worker
+keeps each once the page has fetched it, in a cache named after them alone.
 
 Usage: make-web-site.py SITE ICON   Standard library only.
 """
@@ -114,7 +115,8 @@ def main():
                 files.append(rel)
     files.sort()
     sounds = [f for f in files if f.startswith("sounds/")]
-    files = [f for f in files if not f.startswith("sounds/")]
+    extras = [f for f in files if f.startswith("extra/")]
+    files = [f for f in files if not f.startswith("sounds/") and not f.startswith("extra/")]
 
     def digest_of(names):
         digest = hashlib.sha256()
@@ -126,7 +128,7 @@ def main():
     shell = ["./"] + [f for f in files if f != "index.html"] + ["index.html"]
     worker = template.replace("@VERSION@", digest_of(files)).replace(
         "@FILES@", ",\n  ".join('"' + f + '"' for f in shell)).replace(
-        "@SOUNDS_VERSION@", digest_of(sounds)).replace("@SOUNDS@", ",\n  ".join('"' + f + '"' for f in sounds))
+        "@SOUNDS_VERSION@", digest_of(sounds)).replace("@EXTRA_VERSION@", digest_of(extras)).replace("@SOUNDS@", ",\n  ".join('"' + f + '"' for f in sounds))
     with open(os.path.join(site, "sw.js.part"), "w") as f:
         f.write(worker)
     os.replace(os.path.join(site, "sw.js.part"), os.path.join(site, "sw.js"))

@@ -128,8 +128,13 @@ void HomeManager::start() {
 
 void HomeManager::showBible() {
     if (!manager) return;
+    bibleChangesSeen_ = manager->bibleChanges;
     const auto& label = manager->bibleLabel();
-    if (BibliaTxt)
+    static const char* const fetching[3] = {"Bíblia em inglês · baixando…", "English Bible · downloading…",
+                                            "Biblia en inglés · descargando…"};
+    if (BibliaTxt && manager->fetchingBible())
+        BibliaTxt->setText(fetching[std::clamp(manager->idIdioma, 0, 2)]);
+    else if (BibliaTxt)
         BibliaTxt->setText((label.title.empty() ? std::string("Bíblia") : label.title) +
                            (label.language.empty() ? "" : " · " + bible::languageName(label.language)));
     if (CardBiblia) {
@@ -175,6 +180,13 @@ void HomeManager::showFastLeft() {
 }
 
 void HomeManager::update(float) {
+    // The English Bible arrived, or could not be had (offline): the row shows the Bible in use, and a refusal is
+    // told once.
+    if (manager && manager->bibleChanges != bibleChangesSeen_) {
+        showBible();
+        if (!manager->bibleUnreachable().empty() && !manager->fetchingBible())
+            ToastHome(Manager::englishBibleUnreachable(manager->idIdioma));
+    }
     if (fastEnd_ && btnJejum && btnJejum->active()) showFastLeft();
     if (TarefaBar && backupTask_.running()) TarefaBar->setValue(float(backupTask_.progress()));
     if (TarefaBar && restoreTask_.running()) TarefaBar->setValue(float(restoreTask_.progress()));

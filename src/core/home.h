@@ -93,6 +93,7 @@ private:
     Sequence HomeFade(std::string cena);
 
     platform::Task<backup::Summary> backupTask_, restoreTask_;
+    int bibleChangesSeen_ = 0;  // the hub's count of changes of the Bible the options row shows
     std::string backupPath_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // tells late answers (picker, opener) the screen is gone
 };

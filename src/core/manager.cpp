@@ -71,6 +71,8 @@ void Manager::awake() {
     if (_MG.size() < 2) startSequence(ReadDayTextsLater());  // a newcomer that goes reads nothing
     LoadManager();
     LoadRelogio();
+    // The English Bible, where the platform fetches it when first needed and the app is in English.
+    if (_MG.size() < 2) fetchEnglishBible();
     // 10. Ask for the notification permission; the answer is not awaited.
     const char* permission = "android.permission.POST_NOTIFICATIONS";
     if (!s.permissions->has(permission)) s.permissions->request(permission);
@@ -175,7 +177,51 @@ const Manager::BibleLabel& Manager::bibleLabel() {
     return *bibleLabel_;
 }
 
+// The English Bible, where the platform keeps it apart: fetched once the app is in English and reads the built-in
+// Bible. The Spanish one stays in use until it has arrived; then it is read as on a change of language, once
+// Home shows (a screen that reads verses keeps the Bible it opened with).
+void Manager::fetchEnglishBible() {
+    auto& s = services();
+    if (fetchingEnglish_ || englishArrived_ || idIdioma != 1 || Biblia != scripture::kBiblePath || !s.resources) return;
+    const std::string table = scripture::tablePathOf(scripture::kEnglishBiblePath);
+    if (!s.resources->fetchable(table)) return;
+    const std::string dir = s.resources->installDir();
+    if (!dir.empty() && s.files->exists(dir + "/" + scripture::kBiblePath)) return;  // an installed Bible is read
+    fetchingEnglish_ = true;
+    englishMissing_.clear();
+    s.log->line("fetching the English Bible");
+    std::weak_ptr<bool> alive = alive_;
+    s.resources->fetch({table, scripture::infoPathOf(scripture::kEnglishBiblePath)}, [this, alive](Result<void> got) {
+        if (alive.expired()) return;
+        fetchingEnglish_ = false;
+        if (got) {
+            englishArrived_ = true;
+        } else {
+            englishMissing_ = got.error();
+            services().log->line("the English Bible could not be fetched: " + got.error());
+        }
+        ++bibleChanges;
+    });
+}
+
+std::string Manager::englishBibleUnreachable(int language) {
+    static const char* const lines[3] = {
+        "A Bíblia em inglês precisa da internet uma vez. O texto segue em espanhol.",
+        "The English Bible needs the network once. The text stays in Spanish.",
+        "La Biblia en inglés necesita internet una vez. El texto sigue en español."};
+    return lines[language < 0 || language > 2 ? 0 : language];
+}
+
+void Manager::update(float) {
+    if (englishArrived_ && scenes().sceneName() == "Home") {
+        englishArrived_ = false;
+        LanguageChanged();
+        ++bibleChanges;
+    }
+}
+
 void Manager::LanguageChanged() {
+    fetchEnglishBible();
     if (biblePath() == pathRead_ || pathRead_.empty()) {
         bibleLabel_.reset();
         return;

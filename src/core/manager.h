@@ -77,6 +77,7 @@ public:
     void describe(Reflect& r) override;
     void showState(StateView& s) override;
     void awake() override;
+    void update(float dt) override;
 
     void LoadJejum();
     void LoadBilhete();
@@ -105,6 +106,15 @@ public:
     Manager& dayTexts();
     // True once the day's texts and the scripture resources are read (by the task or on demand).
     bool dayTextsRead() const { return textsRead_; }
+    // Where the platform fetches the English Bible only when it is first needed (the page): whether it is on its
+    // way, and why it could not be had the last time it was asked for (empty when it was not refused).
+    bool fetchingBible() const { return fetchingEnglish_; }
+    const std::string& bibleUnreachable() const { return englishMissing_; }
+    // What the app says then, in its language `language` (0 pt, 1 en, 2 es).
+    static std::string englishBibleUnreachable(int language);
+    // Counts each time the Bible in use changed without a screen asking (the English Bible arrived): a screen
+    // that shows it looks whether the count moved.
+    int bibleChanges = 0;
     // Reads the Bible anew after one was installed or removed: the book list and the verse of the day follow,
     // and the search index is made anew when next needed.
     void ReloadBible();
@@ -120,6 +130,7 @@ private:
     Sequence ReadDayTextsLater();
     void readDayTexts();
     void takeDayTexts(DayRead& read);
+    void fetchEnglishBible();
     std::unique_ptr<Scripture> scripture_;
     std::unique_ptr<BibleIndex> bibleIndex_;
     platform::Task<std::shared_ptr<DayRead>> reading_;
@@ -128,6 +139,10 @@ private:
     bool awake_ = false;  // set up in a running app: the texts can be read
     bool textsRead_ = false;
     bool defaultTransitions_ = true;
+    bool fetchingEnglish_ = false;
+    bool englishArrived_ = false;  // fetched, to be read once Home shows
+    std::string englishMissing_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // what a fetch's answer looks at
 };
 
 }  // namespace quorane

@@ -44,8 +44,11 @@ void AvisoIdioma::start() {
     txt = element().find("AvisoTxt");
     if (!txt) txt = &element();
     Manager* manager = scenes().findObjectOfType<Manager>();
-    const std::string text =
+    std::string text =
         manager ? line(manager->bibleLabel().language, manager->idIdioma, services().modules != nullptr) : "";
+    // The English Bible the platform could not fetch (offline): the line says it needs the network once.
+    if (manager && !text.empty() && manager->idIdioma == 1 && !manager->bibleUnreachable().empty())
+        text = Manager::englishBibleUnreachable(manager->idIdioma);
     element().setActive(!text.empty());
     if (!text.empty()) txt->setText(text);
 }

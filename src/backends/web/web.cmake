@@ -58,6 +58,23 @@ add_custom_command(OUTPUT "${web_sound_table}" ${web_sound_files}
   COMMENT "Copying the page's sounds and describing them")
 add_custom_target(quorane_web_sounds DEPENDS "${web_sound_table}" ${web_sound_files})
 
+# The English Bible's verse table and head are files of the site of their own (extra/), fetched only when the
+# app is first in English, never part of what the page loads to start; the page's script lists them.
+file(GLOB web_extra_sources "${QUORANE_WEB_PREPARED}/text/bible-en.*")
+set(web_extra_files "")
+set(web_extra_names "")
+foreach(f ${web_extra_sources})
+  file(RELATIVE_PATH rel "${QUORANE_WEB_PREPARED}" "${f}")
+  add_custom_command(OUTPUT "${QUORANE_WEB_SITE}/extra/${rel}"
+    COMMAND ${CMAKE_COMMAND} -E copy "${f}" "${QUORANE_WEB_SITE}/extra/${rel}" DEPENDS "${f}")
+  list(APPEND web_extra_files "${QUORANE_WEB_SITE}/extra/${rel}")
+  list(APPEND web_extra_names "\"${rel}\"")
+endforeach()
+list(JOIN web_extra_names ", " web_extra_list)
+set(web_extra_table "${CMAKE_BINARY_DIR}/extras-table.js")
+file(CONFIGURE OUTPUT "${web_extra_table}" CONTENT "Module.quoraneExtras = [${web_extra_list}];\n")
+add_custom_target(quorane_web_extras DEPENDS ${web_extra_files})
+
 add_executable(quorane_web ${web_sources})
 set_target_properties(quorane_web PROPERTIES OUTPUT_NAME quorane SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY "${QUORANE_WEB_SITE}")
@@ -73,6 +90,8 @@ target_link_options(quorane_web PRIVATE
   "--pre-js=${web}/site/http.js" "--pre-js=${web}/site/notifications.js" "--pre-js=${web}/site/system.js"
   "--pre-js=${web_sound_table}" "--pre-js=${web}/site/audio.js"
   "--pre-js=${web}/site/files.js" "--pre-js=${web}/site/picker.js"
+  "--pre-js=${web_extra_table}" "--pre-js=${web}/site/extras.js"
+  "SHELL:--exclude-file */text/bible-en.*"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/resources/img@/resources/img"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/resources/text@/resources/text"
   "SHELL:--preload-file ${QUORANE_WEB_PREPARED}@/prepared")
@@ -85,9 +104,9 @@ add_custom_target(quorane_web_sha256 DEPENDS "${CMAKE_BINARY_DIR}/web-sha256.js"
 add_dependencies(quorane_web quorane_web_sha256)
 set_property(TARGET quorane_web APPEND PROPERTY LINK_DEPENDS "${CMAKE_BINARY_DIR}/web-sha256.js" "${web}/site/canvas.js"
   "${web}/site/http.js" "${web}/site/notifications.js" "${web}/site/system.js" "${web}/site/audio.js"
-  "${web}/site/files.js" "${web}/site/picker.js"
+  "${web}/site/files.js" "${web}/site/picker.js" "${web}/site/extras.js" "${web_extra_table}"
   "${web_sound_table}" "${QUORANE_WEB_PREPARED}/scenes.json")
-add_dependencies(quorane_web quorane_web_sounds)
+add_dependencies(quorane_web quorane_web_sounds quorane_web_extras)
 
 # The page, its fonts (from the fonts the system has, as WOFF2: the text fonts cut to the characters the app
 # shows), its manifest, icons and offline worker.
@@ -129,7 +148,7 @@ add_dependencies(quorane_web quorane_web_site)
 add_custom_command(OUTPUT "${QUORANE_WEB_SITE}/sw.js"
   COMMAND "${QUORANE_PYTHON}" "${CMAKE_SOURCE_DIR}/scripts/make-web-site.py" "${QUORANE_WEB_SITE}"
     "${CMAKE_SOURCE_DIR}/resources/img/icon.png"
-  DEPENDS quorane_web ${site_files} ${web_sound_files} "${web}/site/sw.js" "${CMAKE_SOURCE_DIR}/scripts/make-web-site.py"
+  DEPENDS quorane_web ${site_files} ${web_sound_files} ${web_extra_files} "${web}/site/sw.js" "${CMAKE_SOURCE_DIR}/scripts/make-web-site.py"
     "${CMAKE_SOURCE_DIR}/resources/img/icon.png"
   COMMENT "Making the page's icons and offline worker")
 add_custom_target(quorane_web_worker ALL DEPENDS "${QUORANE_WEB_SITE}/sw.js")

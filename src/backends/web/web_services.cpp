@@ -20,6 +20,7 @@
 #include "backends/web/page_picker.h"
 #include "backends/web/page_sha256.h"
 #include "backends/web/page_system.h"
+#include "backends/web/site_resources.h"
 #include "backends/web/unserved_services.h"
 #include "backends/web/web_audio.h"
 #include "backends/web/web_music.h"
@@ -79,7 +80,7 @@ struct WebServices::Impl {
           // The settings lie beside the data folder, inside the kept folder: whatever flushes the data folder
           // to the database flushes them too.
           settings(files, log, std::string(kWebStoreDir) + "/settings.json"),
-          resources({kWebInstalledDir, kWebResourcesDir, kWebPreparedDir}, kWebInstalledDir),
+          resources({kWebInstalledDir, kWebResourcesDir, kWebPreparedDir}, kWebInstalledDir, kWebFetchedDir),
           archives([] { return std::make_unique<PageSha256>(); }),
           music(audio, log),
           notifications(clock, log),
@@ -132,7 +133,7 @@ struct WebServices::Impl {
     PageRandom random;
     IdbFiles files;
     FileSettings settings;
-    FileResources resources;
+    SiteResources resources;
     BrowserCulture culture;
     StbPictures pictures;
     BrowserXml xml;
@@ -161,6 +162,7 @@ platform::Services& WebServices::services() { return impl_->s; }
 
 void WebServices::pump() {
     impl_->picker.pump();
+    impl_->resources.pump();
     impl_->tasks.pump();
     impl_->files.pump();
 }

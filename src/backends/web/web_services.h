@@ -20,6 +20,8 @@ inline constexpr const char* kWebResourcesDir = "/resources";
 inline constexpr const char* kWebInstalledDir = "/installed";
 inline constexpr const char* kWebPreparedDir = "/prepared";
 inline constexpr const char* kWebScenes = "/prepared/scenes.json";
+// The resources the site holds apart, once fetched (in the page's memory only: the offline worker keeps them).
+inline constexpr const char* kWebFetchedDir = "/fetched";
 
 class WebServices {
 public:
