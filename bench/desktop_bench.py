@@ -12,6 +12,11 @@ pictures). Input the screen needs (the start
 button of the breathing exercise, wheel notches over the diary) is sent through the X test extension.
 The record figures (`bench_records`, `quorane records dump` of a large file) follow when asked.
 
+The diary runs at 1,000, 10,000 and 100,000 notes, still and under wheel scrolling. The names book runs with
+1,000 names, each with a photo of 3000 x 3000 pixels: its first opening (no small copies yet) reports when
+the photos of the first screenful had all shown ("first screenful", counted from the start) and when the
+loader last answered; a later opening on the same folder, once the small copies are made, reports its memory.
+
     python3 bench/desktop_bench.py [--app build/quorane] [--seconds 10] [--renderers software,opengl]
                                    [--only NAME,...] [--openings] [--records]
 
@@ -124,6 +129,7 @@ class App:
         self.first = None
         self.frames = self.draws = 0
         self.slowest = 0.0
+        self.photos = []  # (count, monotonic time) of the photo loader's answers
         self.lock = threading.Lock()
         threading.Thread(target=self.read, daemon=True).start()
 
@@ -133,6 +139,8 @@ class App:
             with self.lock:
                 if parts[:1] == ["first-frame"]:
                     self.first = float(parts[1])
+                elif parts[:1] == ["photos"] and len(parts) >= 4:
+                    self.photos.append((int(parts[1]), float(parts[3])))
                 elif parts[:1] == ["frames"]:
                     self.frames, self.draws = int(parts[1]), int(parts[3])
                     if len(parts) >= 8:
@@ -150,6 +158,39 @@ class App:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+
+
+def photo_png(side):
+    """A PNG of side x side pixels: a smooth picture (so that the file stays small) that still decodes whole."""
+    import struct
+    import zlib
+    rows = bytearray()
+    for y in range(side):
+        rows.append(1)  # filter: sub, each pixel the same step from its left neighbour
+        rows += bytes((y * 255 // side, 90, 160)) + bytes((1, 0, 0)) * (side - 1)
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(bytes(rows), 6)) + chunk(b"IEND", b""))
+
+
+def names_file(app, data, count, side=3000):
+    """A names book of `count` names, each with its own photo file of side x side pixels (the same bytes)."""
+    folder = os.path.join(data, "Fotos", "Livro")
+    os.makedirs(folder, exist_ok=True)
+    first = os.path.join(folder, "000000000000.jpg")
+    with open(first, "wb") as f:
+        f.write(photo_png(side))
+    names = []
+    for i in range(count):
+        photo = f"{i:012d}"
+        if i:
+            os.link(first, os.path.join(folder, photo + ".jpg"))
+        names.append({"$class": "Nomes", "nome": f"Nome {i + 1:05d}", "pedido": "Saúde e paz", "pathPhoto": photo,
+                      "prayers": i % 30, "ultimaOracao": "2024-03-10T09:30:15"})
+    doc = json.dumps({"$class": "Lista", "nomes": names})
+    subprocess.run([app, "records", "encode", os.path.join(data, "Livro.dat")], input=doc, text=True, check=True,
+                   stdout=subprocess.DEVNULL)
 
 
 def notes_file(app, data, count):
@@ -209,12 +250,18 @@ CASES = [
     ("bible", "Leitura", None, idle),
     ("diary-1k", "Diario", 1000, idle),
     ("diary-10k", "Diario", 10000, idle),
+    ("diary-100k", "Diario", 100000, idle),
+    ("diary-1k-scroll", "Diario", 1000, scroll),
     ("diary-10k-scroll", "Diario", 10000, scroll),
+    ("diary-100k-scroll", "Diario", 100000, scroll),
+    ("names-1k-photos", "Livro", "photos", idle),
     # The reader opening at its longest chapter (Psalm 119, 176 verses) as the place last read: from Home's
     # tile (the slowest frame is the opening's), and started on it and scrolled.
     ("reader-open-psalm-119", "Home", None, open_reader, {"Biblia.Lugar": {"type": "string", "value": "19:119:1"}}),
     ("reader-psalm-119", "Biblia", None, scroll, {"Biblia.Lugar": {"type": "string", "value": "19:119:1"}}),
 ]
+# The names book's first screenful: the rows in its view (a list 1390 high, rows of 210 every 234 from 56).
+FIRST_SCREENFUL = 6
 
 # Openings: every screen of the app started straight on it (`--open`); what counts is the slowest frame from
 # the start to the end of the watch (the screen's set-up, its first sounds and pictures, its first steps).
@@ -230,6 +277,8 @@ def run_case(args, display, inp, renderer, case):
     data = tempfile.mkdtemp(prefix="quorane-bench-")
     config = None
     try:
+        if notes == "photos":
+            return photos_case(args, display, inp, renderer, case, data)
         if notes:
             notes_file(args.app, data, notes)
         if settings:
@@ -266,6 +315,50 @@ def run_case(args, display, inp, renderer, case):
         shutil.rmtree(data, ignore_errors=True)
         if config:
             shutil.rmtree(config, ignore_errors=True)
+
+
+def photos_case(args, display, inp, renderer, case, data):
+    """The names book's first opening, watched until the photo loader has answered for 3 s no more (at most
+    two minutes), then a later opening on the same folder."""
+    name, scene = case[0], case[1]
+    names_file(args.app, data, 1000)
+    app = App(args.app, display, renderer, data, scene)
+    c0 = cpu_ticks(app.proc.pid)
+    end = time.monotonic() + 120
+    while time.monotonic() < end:
+        time.sleep(0.5)
+        with app.lock:
+            last = app.photos[-1][1] if app.photos else None
+        if time.monotonic() > app.started + args.settle and (last is None or time.monotonic() - last > 3):
+            break
+    cpu_first = (cpu_ticks(app.proc.pid) - c0) / TICK
+    m_first = memory(app.proc.pid)
+    with app.lock:
+        photos = list(app.photos)
+    app.stop()
+    screenful = next((t for n, t in photos if n >= FIRST_SCREENFUL), None)
+    later = App(args.app, display, renderer, data, scene)
+    time.sleep(args.settle)
+    t0, c0, (f0, d0) = time.monotonic(), cpu_ticks(later.proc.pid), later.counts()
+    time.sleep(args.seconds)
+    origin = window_origin(display)
+    scroll(inp, origin, 2, {})  # a few screenfuls further down: those rows' photos come and the others go
+    time.sleep(1.05)
+    t1, c1, (f1, d1), m1 = time.monotonic(), cpu_ticks(later.proc.pid), later.counts(), memory(later.proc.pid)
+    later.stop()
+    wall = t1 - t0
+    return {
+        "case": name, "renderer": renderer,
+        "first_screenful_ms": 1000 * (screenful - app.started) if screenful else None,
+        "photos_answered_first": photos[-1][0] if photos else 0,
+        "last_photo_first_s": photos[-1][1] - app.started if photos else None,
+        "cpu_s_first": cpu_first, "rss_peak_first": m_first.get("VmHWM"),
+        "cpu_pct": 100 * (c1 - c0) / TICK / wall, "fps": (d1 - d0) / wall, "loop_hz": (f1 - f0) / wall,
+        "cpu_ms_per_frame": 1000 * (c1 - c0) / TICK / (d1 - d0) if d1 > d0 else None,
+        "rss_start": None, "rss_end": m1.get("VmRSS"), "rss_peak": m1.get("VmHWM"),
+        "first_frame_ms": 1000 * (later.first - later.started) if later.first else None,
+        "slowest_frame_ms": later.slowest,
+    }
 
 
 def records_figures(args):
@@ -337,6 +430,12 @@ def main():
                 elif "error" in r:
                     print(f"| {r['case']} | {renderer} | {r['error']} |||||", flush=True)
                 else:
+                    if "first_screenful_ms" in r:
+                        print(f"| {r['case']} (first opening) | {renderer} | first screenful "
+                              f"{fmt(r['first_screenful_ms'], '.0f')} ms; {r['photos_answered_first']} photos, the "
+                              f"last at {fmt(r['last_photo_first_s'], '.1f')} s; {fmt(r['cpu_s_first'], '.1f')} s "
+                              f"of CPU; peak {fmt(r['rss_peak_first'], '.0f')} MiB ||||||", flush=True)
+                        r = dict(r, case=r["case"] + " (later opening)")
                     print(f"| {r['case']} | {renderer} | {fmt(r['cpu_pct'], '.1f')} | {fmt(r['fps'], '.1f')} | "
                           f"{fmt(r['cpu_ms_per_frame'], '.2f')} | {fmt(r['rss_start'], '.0f')} → "
                           f"{fmt(r['rss_end'], '.0f')}, {fmt(r['rss_peak'], '.0f')} | "

@@ -388,6 +388,7 @@ void ThumbnailLoader::pump() {
             std::lock_guard lock(shared_->mutex);
             if (a.generation != shared_->generation) continue;  // cancelled by an earlier answer's caller
         }
+        ++answered_;
         if (a.done) a.done(std::move(a.result));
     }
 }

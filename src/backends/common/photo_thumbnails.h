@@ -32,6 +32,8 @@ public:
     void pump();
     // True while pictures are being made or answers wait for pump().
     bool busy() const;
+    // Answers handed to their callers so far.
+    std::size_t answered() const { return answered_; }
 
     // The small copy's path for a photo and a side.
     static std::string thumbnailPath(const std::string& photo, int side);
@@ -66,6 +68,7 @@ private:
     const int atOnce_;
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
     std::vector<platform::Tasks::Id> tasksRunning_;  // frame thread only
+    std::size_t answered_ = 0;
 };
 
 }  // namespace quorane::backend

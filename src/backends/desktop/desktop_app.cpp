@@ -143,6 +143,7 @@ private:
     // What --frame-stats reports.
     long frames_ = 0, draws_ = 0;
     double slowest_ = 0;  // seconds: the longest frame since the last report
+    std::size_t photosReported_ = 0;  // photos handed to the app, as last reported
     bool firstShown_ = false;
     bool deferredStarted_ = false;  // what start-up leaves until the first frame is shown has begun
     std::chrono::steady_clock::time_point lastReport_{};
@@ -378,7 +379,8 @@ bool DesktopApp::toCanvas(float wx, float wy, float& cx, float& cy) const {
 
 // One line a second: frames run and drawn so far, and the longest frame (ms) since the last line. The
 // first line gives the moment the first frame was shown, on the monotonic clock (seconds), so that a
-// benchmark can tell the time to the first frame.
+// benchmark can tell the time to the first frame. Each time the photo loader has handed out more photos, a
+// line with their count and the moment, so that it can tell when a screenful of photos showed.
 void DesktopApp::reportFrames() {
     const auto now = std::chrono::steady_clock::now();
     const auto seconds = [](std::chrono::steady_clock::time_point t) {
@@ -388,6 +390,10 @@ void DesktopApp::reportFrames() {
         firstShown_ = true;
         std::cout << "first-frame " << std::fixed << seconds(now) << std::endl;
         lastReport_ = now;
+    }
+    if (const std::size_t photos = services_->photosAnswered(); photos != photosReported_) {
+        photosReported_ = photos;
+        std::cout << "photos " << photos << " at " << std::fixed << seconds(now) << std::endl;
     }
     if (now - lastReport_ < std::chrono::seconds(1)) return;
     lastReport_ = now;

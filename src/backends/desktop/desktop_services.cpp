@@ -168,6 +168,8 @@ void DesktopServices::pump() {
     impl_->notifications.pump();
 }
 
+std::size_t DesktopServices::photosAnswered() const { return impl_->photos.answered(); }
+
 void DesktopServices::firstFrameShown() {
     impl_->notifications.probe();
     // What saves that a crash or a kill interrupted left behind: a walk of the whole data folder, as a task.

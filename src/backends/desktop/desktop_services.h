@@ -31,6 +31,9 @@ public:
     // that the window, asleep while nothing moves, wakes for it at once. Set before the app starts.
     void setWake(std::function<void()> wake);
 
+    // Photos the photo loader has handed to the app so far (the frame statistics report them).
+    std::size_t photosAnswered() const;
+
     // Window focus gained/lost (or minimised): background music pauses and resumes.
     void setFocus(bool focused);
 
