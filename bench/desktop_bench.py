@@ -189,8 +189,7 @@ def names_file(app, data, count, side=3000):
         names.append({"$class": "Nomes", "nome": f"Nome {i + 1:05d}", "pedido": "Saúde e paz", "pathPhoto": photo,
                       "prayers": i % 30, "ultimaOracao": "2024-03-10T09:30:15"})
     doc = json.dumps({"$class": "Lista", "nomes": names})
-    subprocess.run([app, "records", "encode", os.path.join(data, "Livro.dat")], input=doc, text=True, check=True,
-                   stdout=subprocess.DEVNULL)
+    encode(app, os.path.join(data, "Livro.dat"), doc)
 
 
 def notes_file(app, data, count):
@@ -199,9 +198,17 @@ def notes_file(app, data, count):
     notes = [{"$class": "Note", "titulo": f"Nota {i + 1}", "texto": body, "idColor": i % 6,
               "data": "2024-03-10T09:30:15"} for i in range(count)]
     doc = json.dumps({"$class": "ListaNotas", "notas": notes})
-    subprocess.run([app, "records", "encode", os.path.join(data, "Notas.dat")], input=doc, text=True, check=True,
-                   stdout=subprocess.DEVNULL)
+    encode(app, os.path.join(data, "Notas.dat"), doc)
 
+
+ENCODER = None  # `--encoder`: the program that writes the record files, when not the one measured
+
+
+def encode(app, path, doc):
+    # The encoder given runs on its own libraries, whatever LD_LIBRARY_PATH gives the program measured.
+    env = {k: v for k, v in os.environ.items() if k != "LD_LIBRARY_PATH"} if ENCODER else None
+    subprocess.run([ENCODER or app, "records", "encode", path], input=doc, text=True, check=True,
+                   stdout=subprocess.DEVNULL, env=env)
 
 # Screen cases: the scene, what is prepared, what the watch does. Canvas coordinates.
 def breathe(inp, origin, seconds, state):
@@ -398,8 +405,11 @@ def main():
                    help="open every screen in turn (`--open`, watched for --seconds) instead of the screen cases")
     p.add_argument("--records", action="store_true", help="also the record codec figures")
     p.add_argument("--json", action="store_true", help="one JSON object per case instead of the table")
+    p.add_argument("--encoder", default="", help="the program that writes the record files (default: --app)")
     args = p.parse_args()
     args.app = os.path.abspath(args.app)
+    global ENCODER
+    ENCODER = os.path.abspath(args.encoder) if args.encoder else None
     if not shutil.which("Xvfb"):
         sys.exit("desktop_bench: needs Xvfb")
 

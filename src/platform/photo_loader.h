@@ -19,6 +19,9 @@ public:
     virtual void load(const std::string& path, int side, std::function<void(Result<PictureHandle>)> done) = 0;
     // Pictures waiting to be decoded are dropped and their answers never come (a screen that goes away).
     virtual void cancelAll() = 0;
+    // The pictures of `path` at `side` asked for and not begun are dropped, and their answers never come (a
+    // row that left the view before its picture was made). One being made still answers.
+    virtual void cancel(const std::string& path, int side) = 0;
     // The small copies kept for a photo file that is deleted go with it.
     virtual void forget(const std::string& path) = 0;
 };

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 
 #include "core/search.h"
+#include "runtime/row_list.h"
 #include "runtime/scenes.h"
 
 namespace quorane {
@@ -15,24 +17,49 @@ void BoxList::describe(Reflect& r, const char* container, const char* templ) {
     r.field("noResult", noResult);
 }
 
+RowList* BoxList::rows(Scenes& scenes) {
+    if (!rows_ && parentBoxes && boxTemplate) {
+        scenes.clearChildren(*parentBoxes);  // whatever the set-up put there
+        rows_ = &parentBoxes->setRows(std::make_unique<RowList>(scenes, *parentBoxes, *boxTemplate));
+        rows_->setRelease(release_);
+    }
+    return rows_;
+}
+
 void BoxList::clear(Scenes& scenes) {
     ++generation_;
-    boxes_.clear();
-    if (parentBoxes) scenes.clearChildren(*parentBoxes);
+    if (RowList* r = rows(scenes)) r->reset(0);
     if (noResult) noResult->setActive(false);
 }
 
-void BoxList::rebuild(Scenes& scenes, std::size_t count, const std::function<void(Element& box, std::size_t i)>& fill) {
+void BoxList::rebuild(Scenes& scenes, std::size_t count, Fill fill) {
     clear(scenes);
-    if (!parentBoxes || !boxTemplate) return;
-    boxes_.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        Element& box = scenes.instantiate(*boxTemplate, *parentBoxes, std::to_string(i));
-        box.setActive(true);
-        boxes_.push_back(&box);
-        fill(box, i);
+    RowList* r = rows(scenes);
+    if (!r) return;
+    r->setFill(std::move(fill));
+    r->reset(count);
+}
+
+void BoxList::onRelease(Release release) {
+    release_ = std::move(release);
+    if (rows_) rows_->setRelease(release_);
+}
+
+void BoxList::detach() {
+    release_ = {};
+    if (rows_) {
+        rows_->setFill({});
+        rows_->setRelease({});
     }
 }
+
+Element* BoxList::boxOf(std::size_t i) { return rows_ ? rows_->row(i) : nullptr; }
+
+void BoxList::refresh(std::size_t i) {
+    if (rows_) rows_->refresh(i);
+}
+
+std::size_t BoxList::boxCount() const { return rows_ ? rows_->size() : 0; }
 
 Element* BoxList::boxAround(Element* control) const {
     Element* box = control;
@@ -57,9 +84,11 @@ bool BoxList::holds(const Element* e) const {
 void BoxList::filter(const platform::Culture& culture, std::size_t count,
                      const std::function<std::vector<std::string>(std::size_t i)>& fields) {
     const SearchQuery query(culture, Search ? Search->text() : std::string());
+    if (!rows_) return;
     bool any = false;
-    const std::size_t n = std::min(count, boxes_.size());
-    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+    const std::size_t boxes = rows_->size();
+    const std::size_t n = std::min(count, boxes);
+    for (std::size_t i = 0; i < boxes; ++i) {
         bool match = query.empty();
         if (!match && i < n)
             for (const std::string& field : fields(i))
@@ -67,10 +96,10 @@ void BoxList::filter(const platform::Culture& culture, std::size_t count,
                     match = true;
                     break;
                 }
-        boxes_[i]->setActive(match);
+        rows_->setShown(i, match);
         any = any || match;
     }
-    if (noResult) noResult->setActive(!query.empty() && !any && !boxes_.empty());
+    if (noResult) noResult->setActive(!query.empty() && !any && boxes > 0);
 }
 
 void BoxList::clearSearch() {

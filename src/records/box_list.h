@@ -1,7 +1,7 @@
 #pragma once
-// The boxes of a list tab: one copy of the box template per entry, in a container, named with the decimal
-// text of the entry's position; the search field that hides the boxes whose entry does not match; and the
-// parts of a box, found by their names in the template.
+// The boxes of a list tab: a copy of the box template for each entry in and near the view, in a container,
+// named with the decimal text of the entry's position (runtime/row_list.h); the search field that hides the
+// boxes whose entry does not match; and the parts of a box, found by their names in the template.
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -12,6 +12,7 @@ namespace quorane {
 
 struct Element;
 class Reflect;
+class RowList;
 class Scenes;
 namespace platform {
 class Culture;
@@ -19,6 +20,9 @@ class Culture;
 
 class BoxList {
 public:
+    using Fill = std::function<void(Element& box, std::size_t i)>;
+    using Release = std::function<void(Element& box, std::size_t i)>;
+
     Element* parentBoxes = nullptr;  // the container (its set-up name is the screen's own)
     Element* boxTemplate = nullptr;
     Element* Search = nullptr;
@@ -30,15 +34,25 @@ public:
     // Empties the container. Until the frame ends the removed boxes may still sit in it; the list holds only
     // the boxes made since.
     void clear(Scenes& scenes);
-    // Starts from an empty container, so that overlapping rebuilds never show an entry twice, and makes
-    // `count` boxes, each filled by `fill`.
-    void rebuild(Scenes& scenes, std::size_t count, const std::function<void(Element& box, std::size_t i)>& fill);
+    // Starts from an empty container, so that overlapping rebuilds never show an entry twice, and holds
+    // `count` entries. Their boxes are made as they come near the view, each filled by `fill` (a box may
+    // be one that showed another entry, set back to the template first), and go or are recycled as they
+    // leave it; the container is as tall as every box would make it.
+    void rebuild(Scenes& scenes, std::size_t count, Fill fill);
+    // What the screen does when a box stops showing its entry (it goes, or shows another).
+    void onRelease(Release release);
+    // The screen is going: nothing it gave is called any more.
+    void detach();
     // Times the container was emptied: what was asked for a box of an earlier time is no longer wanted.
     unsigned generation() const { return generation_; }
 
-    // The box shown for entry i in the current rebuild, or nullptr (while a reload waits there is none).
-    Element* boxOf(std::size_t i) const { return i < boxes_.size() ? boxes_[i] : nullptr; }
-    std::size_t boxCount() const { return boxes_.size(); }
+    // The box of entry i in the current rebuild, made at once wherever it lies, or nullptr (while a reload
+    // waits there is none).
+    Element* boxOf(std::size_t i);
+    // Fills entry i's box again when it exists (the entry changed); the others show it when they come.
+    void refresh(std::size_t i);
+    // The entries the boxes stand for.
+    std::size_t boxCount() const;
     // The box that holds a control (the control itself when it is a box), or nullptr.
     Element* boxAround(Element* control) const;
     // The index of the entry whose box holds a control, when it is below `count`.
@@ -59,7 +73,11 @@ public:
     static std::optional<std::size_t> entryIndex(const std::string& name);
 
 private:
-    std::vector<Element*> boxes_;
+    // The container's rows, made the first time.
+    RowList* rows(Scenes& scenes);
+
+    RowList* rows_ = nullptr;
+    Release release_;
     unsigned generation_ = 0;
 };
 

@@ -59,12 +59,17 @@ void ListScreen::start() {
 }
 
 void ListScreen::onDestroy() {
+    boxes_.detach();
     if (photos_) photos_->close(services());
 }
 
 void ListScreen::open() {
     findHub();
-    if (photos_) photos_->open(services(), scenes(), setup_.photos);
+    if (photos_) {
+        photos_->open(services(), scenes(), setup_.photos);
+        // A box that stops showing its entry no longer wants its picture.
+        boxes_.onRelease([photos = photos_.get()](Element& box, std::size_t) { photos->released(box); });
+    }
     startReload();
 }
 
@@ -102,7 +107,10 @@ Sequence ListScreen::Reload() {
 }
 
 void ListScreen::rebuild() {
-    boxes_.rebuild(scenes(), entryCount(), [this](Element& box, std::size_t i) { fillBox(box, i); });
+    // A box is filled when it comes near the view, from the list held then.
+    boxes_.rebuild(scenes(), entryCount(), [this](Element& box, std::size_t i) {
+        if (i < entryCount()) fillBox(box, i);
+    });
 }
 
 void ListScreen::showNoData() {

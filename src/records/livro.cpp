@@ -164,9 +164,7 @@ void Livro::Orar() {
     }
 }
 
-void Livro::prayed(const Nomes& n) {
-    setText(BoxList::part(boxes().boxOf(std::size_t(current)), "BoxCountTxt"), std::to_string(n.prayers));
-}
+void Livro::prayed(const Nomes&) { boxes().refresh(std::size_t(current)); }
 
 void Livro::Delete() {
     askDelete([this] { deleteCurrent(kToastTitle, "Removido"); });

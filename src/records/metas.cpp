@@ -116,47 +116,48 @@ void Metas::AbrirMeta(Element* box) {
 
 // From the list: the mark flips in place and the file is written; the goal moves only at the next reload.
 void Metas::Concluir(Element* box) {
-    const auto index = entryOf(box);
-    if (!index) return;
-    Element* marker = concludedMarker(boxes().boxAround(box));
-    const bool concluded = marker ? !marker->active() : !entryAt(*index)->Concluida;
-    if (!setConcluded(*index, marker, concluded)) return;
+    if (const auto index = entryOf(box)) conclude(*index);
+}
+
+void Metas::conclude(std::size_t index) {
+    const bool concluded = !entryAt(index)->Concluida;
+    if (!setConcluded(index, concluded)) return;
     if (!concluded) {
         concludedLast_.reset();
         Toast(kToastTitle, "Desmarcada");
     } else {
-        concludedLast_ = *index;
+        concludedLast_ = index;
         OpenInfo();
         playConfetti(true);
         Toast(kReachedTitle, "Toque aqui para desfazer");
     }
 }
 
-bool Metas::setConcluded(std::size_t index, Element* marker, bool concluded) {
-    if (marker) marker->setActive(concluded);
+bool Metas::setConcluded(std::size_t index, bool concluded) {
     entryAt(index)->Concluida = concluded;
     auto written = writeList();
-    if (written) return true;
-    // Not saved: the goal stays as it was, and the toast says why.
-    if (marker) marker->setActive(!concluded);
-    entryAt(index)->Concluida = !concluded;
-    saveFailed(written);
-    return false;
+    if (!written) {
+        // Not saved: the goal stays as it was, and the toast says why.
+        entryAt(index)->Concluida = !concluded;
+        saveFailed(written);
+        return false;
+    }
+    boxes().refresh(index);
+    return true;
 }
 
 // A stray tap concludes nothing: an open goal asks first.
 void Metas::PedirConclusao(Element* box) {
     const auto index = entryOf(box);
     if (!index) return;
-    Element* marker = concludedMarker(boxes().boxAround(box));
-    const bool concluded = marker ? marker->active() : entryAt(*index)->Concluida;
-    if (concluded) {
-        Concluir(box);
+    if (entryAt(*index)->Concluida) {
+        conclude(*index);
         return;
     }
     const std::string title = entryAt(*index)->title.value_or("");
     question().ask("Marcar “" + title + "” como alcançada?", "Alcançada", [this, at = *index] {
-        if (Element* b = boxes().boxOf(at)) Concluir(b);
+        // Only while the boxes shown are those the question was asked over (no reload since emptied them).
+        if (at < boxes().boxCount() && entryAt(at)) conclude(at);
     },
                    kReachedColor);
 }
@@ -167,8 +168,7 @@ void Metas::DesfazerConclusao() {
     if (!showing || !concludedLast_ || !entryAt(*concludedLast_)) return;
     const std::size_t index = *concludedLast_;
     concludedLast_.reset();
-    Element* box = boxes().boxOf(index);
-    if (!setConcluded(index, concludedMarker(box), false)) return;
+    if (!setConcluded(index, false)) return;
     playConfetti(false);
     animatorOf(painelInfo).setBool("Open", false);
     Toast(kToastTitle, "Desfeito: a meta continua em aberto");

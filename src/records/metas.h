@@ -53,8 +53,10 @@ protected:
 
 private:
     void playConfetti(bool on);
+    // Concludes goal i, or opens it again when it is concluded.
+    void conclude(std::size_t index);
     // False when it could not be saved: then the goal is left as it was.
-    bool setConcluded(std::size_t index, Element* marker, bool concluded);
+    bool setConcluded(std::size_t index, bool concluded);
 
     std::optional<std::size_t> concludedLast_;  // the goal the conclusion toast can undo
 };

@@ -1,5 +1,8 @@
 #include "records/photo_slot.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/plugin.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -37,6 +40,9 @@ void PhotoSlot::open(platform::Services& services, Scenes& scenes, const std::st
 
 void PhotoSlot::close(platform::Services& services) {
     if (services.photos) services.photos->cancelAll();
+    wanted_.clear();
+    asked_.clear();
+    kept_.clear();
 }
 
 bool PhotoSlot::saving() const { return photos_ && photos_->saving(); }
@@ -111,23 +117,23 @@ void PhotoSlot::showDefault(Element* target) {
 
 void PhotoSlot::show(Element* target, const std::optional<std::string>& name, int side) {
     if (!target) return;
+    const bool box = boxes_.holds(target);
+    if (box) unwant(target);
     showDefault(target);
     if (!photos_ || !name || name->empty()) return;
     const std::string file = photos_->fileOf(*name);
     if (!services_->files->exists(file) || !services_->photos) return;
-    // The element may be gone, or showing another entry, by the time the picture is ready.
-    const bool box = boxes_.holds(target);
+    if (box) {
+        showInBox(target, file, side);
+        return;
+    }
+    // The element may be showing another entry by the time the picture is ready.
     const unsigned request = replace(target);
-    const unsigned generation = boxes_.generation();
     std::weak_ptr<int> alive = alive_;
-    services_->photos->load(file, side, [this, alive, target, request, generation,
-                                         box](Result<platform::PictureHandle> picture) {
+    services_->photos->load(file, side, [this, alive, target, request](Result<platform::PictureHandle> picture) {
         if (alive.expired()) return;
-        if (box && generation != boxes_.generation()) return;
-        if (!box) {
-            auto it = requests_.find(target);
-            if (it == requests_.end() || it->second != request) return;
-        }
+        auto it = requests_.find(target);
+        if (it == requests_.end() || it->second != request) return;
         if (!picture) {
             services_->log->line("Foto: " + picture.error());
             return;  // the default picture stays
@@ -136,6 +142,80 @@ void PhotoSlot::show(Element* target, const std::optional<std::string>& name, in
         target->setSprite({});
         framed(target, true);
     });
+}
+
+void PhotoSlot::showInBox(Element* target, const std::string& file, int side) {
+    const std::string key = file + "#" + std::to_string(side);
+    wanted_[target] = {key, file, side};
+    if (auto kept = kept_.find(key); kept != kept_.end()) {
+        kept->second.shown = ++shows_;
+        target->setPicture(kept->second.picture);
+        target->setSprite({});
+        framed(target, true);
+        return;
+    }
+    if (asked_[key]++ > 0) return;  // on its way for another box
+    std::weak_ptr<int> alive = alive_;
+    services_->photos->load(file, side, [this, alive, key](Result<platform::PictureHandle> picture) {
+        if (alive.expired()) return;
+        asked_.erase(key);
+        if (!picture) {
+            services_->log->line("Foto: " + picture.error());
+            return;  // the default picture stays
+        }
+        kept_[key] = {*picture, ++shows_};
+        for (auto& [shown, wanted] : wanted_)
+            if (wanted.key == key) {
+                shown->setPicture(*picture);
+                shown->setSprite({});
+                framed(shown, true);
+            }
+        trimKept();
+    });
+}
+
+void PhotoSlot::unwant(Element* target) {
+    auto it = wanted_.find(target);
+    if (it == wanted_.end()) return;
+    const Wanted wanted = std::move(it->second);
+    wanted_.erase(it);
+    auto asked = asked_.find(wanted.key);
+    if (asked != asked_.end() && --asked->second <= 0) {
+        // Nobody wants it any more: a picture still waiting is dropped.
+        asked_.erase(asked);
+        if (services_ && services_->photos) services_->photos->cancel(wanted.file, wanted.side);
+    }
+}
+
+void PhotoSlot::released(Element& box) {
+    std::vector<Element*> inside;
+    for (auto& [target, wanted] : wanted_)
+        for (const Element* e = target; e; e = e->parent)
+            if (e == &box) {
+                inside.push_back(target);
+                break;
+            }
+    for (Element* target : inside) unwant(target);
+    trimKept();
+}
+
+void PhotoSlot::trimKept() {
+    std::size_t bytes = 0;
+    std::vector<std::pair<std::uint64_t, std::string>> unshown;
+    for (auto& [key, kept] : kept_) {
+        bool shown = false;
+        for (auto& [target, wanted] : wanted_) shown = shown || wanted.key == key;
+        if (shown) continue;
+        unshown.emplace_back(kept.shown, key);
+        if (kept.picture) bytes += kept.picture->pixels.size() * sizeof(platform::Rgba);
+    }
+    std::sort(unshown.begin(), unshown.end());
+    for (auto& [when, key] : unshown) {
+        if (bytes <= kKeptBytes) break;
+        auto it = kept_.find(key);
+        if (it->second.picture) bytes -= it->second.picture->pixels.size() * sizeof(platform::Rgba);
+        kept_.erase(it);
+    }
 }
 
 std::optional<std::string> PhotoSlot::savePicked() {

@@ -3,6 +3,12 @@
 // shows cut to its centred square, and the pictures of the boxes and panels, shown through the photo loader
 // at the size they are drawn. A picture that is asked for something newer before the old answer comes
 // (another pick, another entry opened, the boxes rebuilt, the screen gone) never shows the old one.
+//
+// A box's picture is asked for when the box is filled (it came near the view) and released when the box
+// stops showing its entry; the loader drops a picture still waiting that nobody wants. The pictures no box
+// shows are kept within a small budget (the most recently shown), so that a box scrolled back shows its
+// photo at once.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -55,6 +61,10 @@ public:
     void startOver();
     // Shows the photo of a name in `target` at `side` pixels, or the default picture.
     void show(Element* target, const std::optional<std::string>& name, int side);
+    // A box stopped showing its entry: the pictures in it are no longer wanted.
+    void released(Element& box);
+    // The bytes of the box pictures kept that no box shows, at most.
+    static constexpr std::size_t kKeptBytes = 4u << 20;
     void showDefault(Element* target);
     // Saves the photo picked since the detail tab was opened under a new name and returns the name; nullopt
     // when none was picked.
@@ -66,6 +76,11 @@ public:
 
 private:
     unsigned replace(Element* target);
+    // A box's picture: kept, or asked for once however many boxes want it.
+    void showInBox(Element* target, const std::string& file, int side);
+    void unwant(Element* target);
+    // The pictures no box shows beyond the budget go, the least recently shown first.
+    void trimKept();
     // The placeholder's round frame behind a picture: its colour while the default picture shows, none
     // behind a photo, so that no ring shows around one.
     void framed(Element* target, bool photo);
@@ -77,8 +92,22 @@ private:
     Plugin* plugin_ = nullptr;
     platform::PictureHandle picked_;
     unsigned picks_ = 0;                     // photos picked; only the last one picked is shown
-    std::map<Element*, unsigned> requests_;
-    std::map<Element*, Color> frameColours_;  // each frame's set-up colour, kept the first time it is hidden  // the last photo asked for each picture outside the boxes
+    std::map<Element*, unsigned> requests_;   // the last photo asked for each picture outside the boxes
+    std::map<Element*, Color> frameColours_;  // each frame's set-up colour, kept the first time it is hidden
+    // The box pictures: by the photo file and side ("FILE#160"), those kept and when each was last shown;
+    // what each box picture wants; what was asked of the loader and not answered yet.
+    struct Kept {
+        platform::PictureHandle picture;
+        std::uint64_t shown = 0;
+    };
+    struct Wanted {
+        std::string key, file;
+        int side = 0;
+    };
+    std::map<std::string, Kept> kept_;
+    std::map<Element*, Wanted> wanted_;
+    std::map<std::string, int> asked_;
+    std::uint64_t shows_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // answers that arrive after the screen is gone
 };
 

@@ -6,6 +6,7 @@
 #include "runtime/animator.h"
 #include "platform/audio.h"
 #include "runtime/particles.h"
+#include "runtime/row_list.h"
 #include "runtime/scenes.h"
 #include "runtime/ui.h"
 
@@ -54,6 +55,12 @@ void Element::setParticles(std::unique_ptr<ParticleEmitter> effect) {
     particles_ = std::move(effect);
     if (particles_) particles_->attach(this);
     mark(Change::Layout | Change::Paint);  // the extent of an element with pieces covers the canvas
+}
+
+RowList& Element::setRows(std::unique_ptr<RowList> rows) {
+    rows_ = std::move(rows);
+    mark(Change::Layout);
+    return *rows_;
 }
 
 void Element::lose(const Element& child) {

@@ -7,6 +7,7 @@
 
 #include "runtime/layout.h"
 #include "runtime/player.h"
+#include "runtime/row_list.h"
 
 namespace quorane {
 namespace {
@@ -93,7 +94,58 @@ float widthIn(const Element& e, float parentW) { return e.stretchW() ? parentW -
 
 float heightOf(Element& e, float width, const TextMeasurer& m);
 
+// Where the rows of a long list lie: every row the template's size, in a column or a grid, from the top of
+// the container's padded box.
+struct RowPlaces {
+    float w = 0, h = 0;          // a row's size
+    float marginL = 0, marginT = 0;
+    double pitch = 1;            // from one line of rows to the next
+    std::size_t columns = 1;
+    bool grid = false;
+
+    RowPlaces(const Element& e, float width, const TextMeasurer& m) {
+        Element& t = e.rows()->templ();
+        const float inner = width - 2 * e.padding();
+        grid = e.layout() == Layout::Grid;
+        w = widthIn(t, inner);
+        h = heightOf(t, w, m);
+        if (grid) {
+            const float step = w + e.spacing();
+            if (step > 0)
+                while (float(columns) * step + w <= inner + 0.5f) ++columns;
+            pitch = double(h) + e.spacing();
+        } else {
+            marginL = t.marginL();
+            marginT = t.marginT();
+            pitch = double(h) + t.marginT() + t.marginB() + e.spacing();
+        }
+        if (pitch <= 0) pitch = 1;
+    }
+    // The height of `shown` rows with the container's padding.
+    float height(std::size_t shown, float padding, float spacing) const {
+        if (shown == 0) return 2 * padding;
+        const std::size_t lines = grid ? (shown + columns - 1) / columns : shown;
+        return float(double(lines) * pitch - spacing + 2 * padding);
+    }
+    // The rect of the row at `rank` among the shown ones, in a container whose rect is `box`.
+    Rect at(std::size_t rank, const Element& row, const Element& e) const {
+        const float pad = e.padding();
+        const float boxX = e.rect.x + pad, boxW = e.rect.w - 2 * pad;
+        const std::size_t line = grid ? rank / columns : rank;
+        Rect r;
+        r.w = w;
+        r.h = h;
+        if (grid) r.x = boxX + float(rank % columns) * (w + e.spacing());
+        else r.x = row.stretchW() ? boxX + marginL : boxX + row.anchorX() * (boxW - w) + row.x();
+        r.y = float(double(e.rect.y) + pad + double(line) * pitch + marginT);
+        r.x += row.animDx();
+        r.y += row.animDy();
+        return r;
+    }
+};
+
 float contentHeight(Element& e, float width, const TextMeasurer& m) {
+    if (RowList* rows = e.rows()) return RowPlaces(e, width, m).height(rows->shownCount(), e.padding(), e.spacing());
     const float inner = width - 2 * e.padding();
     float total = 0;
     int shown = 0;
@@ -216,9 +268,44 @@ void unite(Rect& a, const Rect& b) {
     a = {x0, y0, x1 - x0, y1 - y0};
 }
 
+// A long list's container: the rows of the entries in and near the view are made (or recycled from those
+// that left it), and every row that exists is placed where it lies in the whole list.
+void placeRows(Element& e, const Rect& r, const Rect& view, const TextMeasurer& m) {
+    Element::LayoutCache& lc = e.layoutCache;
+    RowList& rows = *e.rows();
+    // Each row is placed where it lies, from wherever it was: none lags behind the container.
+    lc.lagX = lc.lagY = 0;
+    const Rect wasRect = e.rect, wasExtent = e.extent;
+    e.rect = r;
+    const RowPlaces places(e, r.w, m);
+    const float near = std::max(RowList::kNearView, view.h / 2);
+    const double top = double(view.y) - near - (double(e.rect.y) + e.padding());
+    const double bottom = double(view.y) + view.h + near - (double(e.rect.y) + e.padding());
+    if (bottom > 0 && view.w > 0) {
+        const double firstLine = std::max(0.0, std::floor(top / places.pitch));
+        const double endLine = std::floor(bottom / places.pitch) + 1;
+        const std::size_t perLine = places.grid ? places.columns : 1;
+        rows.showRanks(std::size_t(firstLine) * perLine, std::size_t(std::min(endLine, 1e15)) * perLine);
+    } else {
+        rows.showRanks(0, 0);
+    }
+    e.extent = e.rect;
+    for (auto& [entry, row] : rows.rows()) {
+        place(*row, places.at(rows.rankOf(entry), *row, e), view, m);
+        if (row->active()) unite(e.extent, row->extent);
+    }
+    if (!lc.valid || !same(wasRect, e.rect) || !same(wasExtent, e.extent)) e.mark(Change::Subtree);
+    lc.valid = true;
+    e.marks.layout = e.marks.layoutBelow = false;
+}
+
 // Lays out what was marked beneath this element, and the element itself when it is marked or its place
 // changed. What ends up elsewhere is marked for drawing.
 void place(Element& e, const Rect& r, const Rect& view, const TextMeasurer& m) {
+    if (e.rows()) {
+        placeRows(e, r, view, m);
+        return;
+    }
     Element::LayoutCache& lc = e.layoutCache;
     if (!dirty(e)) {
         // Nothing of the subtree changed: it stays, or moves as a whole. Out of view (a row of a long list

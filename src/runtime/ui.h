@@ -16,6 +16,7 @@ namespace quorane {
 class Animator;
 class Behaviour;
 class ParticleEmitter;
+class RowList;
 namespace platform {
 class AudioPlayer;
 }
@@ -320,6 +321,10 @@ struct Element {
     ParticleEmitter* particles() const { return particles_.get(); }
     void setParticles(std::unique_ptr<ParticleEmitter> effect);
 
+    // The rows of a long list whose container this is (runtime/row_list.h), or null.
+    RowList* rows() const { return rows_.get(); }
+    RowList& setRows(std::unique_ptr<RowList> rows);
+
     // Marks a change (Change flags) on the element and its ancestors.
     void mark(std::uint8_t change);
     // Takes out the children whose destruction was asked for; true when there were any.
@@ -357,6 +362,7 @@ private:
     Rare<RareLooks> rare_;
     Rare<ControlSettings> controls_;
     std::unique_ptr<ParticleEmitter> particles_;
+    std::unique_ptr<RowList> rows_;
 };
 
 }  // namespace quorane

@@ -7,7 +7,6 @@
 #include <stdio.h>  // jpeglib.h needs FILE
 #include <jpeglib.h>
 #include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -247,18 +246,45 @@ Result<platform::Picture> decodeScaled(const platform::Bytes& bytes, int side, c
     return decodeWhole(bytes, side, path);
 }
 
-void append(void* context, void* data, int size) {
-    auto* out = static_cast<platform::Bytes*>(context);
-    auto* p = static_cast<const std::uint8_t*>(data);
-    out->insert(out->end(), p, p + size);
+void pngWrite(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<platform::Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+
+void pngFlush(png_structp) {}
+
+// A small copy is a cache, made again whenever it is lost: it is compressed at zlib's fastest level, with
+// the one row filter that costs least to choose.
+bool encodeThumbnail(const platform::Picture& picture, platform::Bytes& out) {
+    static_assert(sizeof(platform::Rgba) == 4, "pixels are RGBA bytes");
+    struct State {
+        PngReader errors;  // only its message buffer
+    };
+    const auto state = std::make_unique<State>();
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state->errors, pngFail, pngWarn);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, pngWrite, pngFlush);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    for (int y = 0; y < picture.height; ++y)
+        png_write_row(png, reinterpret_cast<png_const_bytep>(&picture.at(0, y)));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
 }
 
 // Written under a temporary name and renamed, so that a half-written copy is never read.
 void writeThumbnail(const std::string& path, const platform::Picture& picture) {
     platform::Bytes png;
-    if (!stbi_write_png_to_func(append, &png, picture.width, picture.height, 4, picture.pixels.data(),
-                                picture.width * 4))
-        return;
+    if (picture.width <= 0 || picture.height <= 0 || !encodeThumbnail(picture, png)) return;
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
     // The file layer's temporary name (".tmp-XXXXXX"): a copy cut short is never listed or backed up, and
@@ -365,6 +391,20 @@ void ThumbnailLoader::cancelAll() {
     ++shared_->generation;
     jobs.swap(shared_->jobs);
     answers.swap(shared_->answers);
+}
+
+void ThumbnailLoader::cancel(const std::string& path, int side) {
+    std::deque<Job> dropped;
+    std::lock_guard lock(shared_->mutex);
+    const int wanted = std::max(1, side);
+    for (auto it = shared_->jobs.begin(); it != shared_->jobs.end();) {
+        if (it->path == path && it->side == wanted) {
+            dropped.push_back(std::move(*it));
+            it = shared_->jobs.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void ThumbnailLoader::forget(const std::string& path) {

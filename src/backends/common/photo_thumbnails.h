@@ -26,6 +26,7 @@ public:
 
     void load(const std::string& path, int side, std::function<void(Result<platform::PictureHandle>)> done) override;
     void cancelAll() override;
+    void cancel(const std::string& path, int side) override;
     void forget(const std::string& path) override;
     // Hands the answers that are ready to their callers; the main thread calls it once per frame, after the
     // tasks' own pump.

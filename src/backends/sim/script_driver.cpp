@@ -18,6 +18,7 @@
 #include "runtime/animator.h"
 #include "platform/audio.h"
 #include "runtime/particles.h"
+#include "runtime/row_list.h"
 #include "platform/settings.h"
 #include "runtime/player.h"
 #include "runtime/scene_loader.h"
@@ -221,7 +222,14 @@ private:
             long idx = std::strtol(seg[i].c_str(), &end, 10);
             Element* next = nullptr;
             if (!seg[i].empty() && *end == '\0') {
-                next = idx >= 0 ? e->child(std::size_t(idx)) : nullptr;
+                if (RowList* rows = e->rows()) {
+                    // A long list's row i: made when it does not exist yet, and laid out where it lies.
+                    const bool made = idx >= 0 && !rows->existing(std::size_t(idx));
+                    next = idx >= 0 ? rows->row(std::size_t(idx)) : nullptr;
+                    if (next && made) player()->layout();
+                } else {
+                    next = idx >= 0 ? e->child(std::size_t(idx)) : nullptr;
+                }
             } else {
                 for (auto& c : e->children)
                     if (c->name == seg[i] && !c->destroyed) {
@@ -260,7 +268,7 @@ private:
         }
         j["sprite"] = e.sprite().empty() ? json(nullptr) : json(e.sprite());
         j["picture"] = e.picture() ? json{{"width", e.picture()->width}, {"height", e.picture()->height}} : json(nullptr);
-        j["children"] = e.children.size();
+        j["children"] = e.rows() ? e.rows()->size() : e.children.size();
         j["rect"] = json::array({e.rect.x, e.rect.y, e.rect.w, e.rect.h});
         // Every other property under its own name, as it stands.
         Element::forEachProperty([&](const PropertyInfo& p, auto get, auto) {

@@ -51,7 +51,9 @@ int runRecordsCommand(const std::vector<std::string>& args, platform::Files& fil
     }
 
     // The input is read up to one byte over the bound, so that a larger one is told and never held whole.
-    const platform::JsonBounds bounds;
+    // The bound is that of a large record file's JSON (a diary of 100,000 notes is some 40 MB of it).
+    platform::JsonBounds bounds;
+    bounds.maxBytes = 128u * 1024u * 1024u;
     std::string text;
     char chunk[64 * 1024];
     while (text.size() <= bounds.maxBytes && in.read(chunk, sizeof chunk).gcount() > 0)
