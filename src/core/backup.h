@@ -47,6 +47,10 @@ inline constexpr int kFormat = 1;
 // Beside the data folder D: D + kStagingSuffix while a restore unpacks, D + kAsideSuffix while it swaps.
 inline constexpr const char* kStagingSuffix = ".restore-new";
 inline constexpr const char* kAsideSuffix = ".restore-old";
+// Inside a data folder that must stay where it is (a link, a mount point), a restore unpacks into this folder
+// and moves the old contents into the other, so that it swaps what the folder holds.
+inline constexpr const char* kInPlaceStaging = ".restore-new";
+inline constexpr const char* kInPlaceAside = ".restore-old";
 // Inside the data folder: the settings a restore brought in, until they are applied.
 inline constexpr const char* kPendingSettingsName = ".restore-settings.json";
 // Inside the data folder while a backup is written: where its archive waits, for the next start to remove

@@ -11,11 +11,13 @@ Result<Summary> restore(platform::Files& files, platform::Archives& archives, co
                         const std::string& dataDir, platform::Serializer& serializer, Progress& progress,
                         const std::function<void(Step)>& afterStep) {
     const std::string data = files.fullPath(normalFolder(dataDir));
-    const std::string staging = data + kStagingSuffix;
-    const std::string aside = data + kAsideSuffix;
+    // A data folder that is a link or a mount point stays, and what it holds is swapped inside it.
+    const bool inPlace = files.dirExists(data) && files.staysInPlace(data);
+    const std::string staging = inPlace ? data + "/" + kInPlaceStaging : data + kStagingSuffix;
+    const std::string aside = inPlace ? data + "/" + kInPlaceAside : data + kAsideSuffix;
     if (!files.exists(archivePath)) return Error{"cannot read " + archivePath + ": not a file"};
     // Nothing is unpacked before the archive is known whole, and known to fit.
-    auto plan = survey(files, archives, archivePath, platform::Files::parentPath(data), progress);
+    auto plan = survey(files, archives, archivePath, platform::Files::parentPath(staging), progress);
     if (!plan) return Error{plan.error()};
     progress.report(0.05);
 
@@ -43,9 +45,11 @@ Result<Summary> restore(platform::Files& files, platform::Archives& archives, co
     if (afterStep) afterStep(Step::Checked);
 
     // The swap: the old folder aside, the new one in, the old one gone.
-    auto swapped = files.swapFolder(staging, data, aside, [&](platform::SwapStep step) {
+    const auto step = [&](platform::SwapStep step) {
         if (afterStep) afterStep(step == platform::SwapStep::MovedAside ? Step::MovedAside : Step::MovedIn);
-    });
+    };
+    auto swapped = inPlace ? files.swapFolderContents(staging, data, aside, step)
+                           : files.swapFolder(staging, data, aside, step);
     if (!swapped) return Error{"cannot put the restored data in place: " + swapped.error()};
     progress.report(1);
     return summary;
@@ -54,6 +58,9 @@ Result<Summary> restore(platform::Files& files, platform::Archives& archives, co
 std::string recoverInterruptedRestore(platform::Files& files, const std::string& dataDir) {
     const std::string data = files.fullPath(normalFolder(dataDir));
     auto did = files.recoverFolderSwap(data + kStagingSuffix, data, data + kAsideSuffix);
+    // A restore that swapped what the folder holds inside it (a link, a mount point).
+    if (did && *did == platform::SwapRecovery::Nothing && files.dirExists(data))
+        did = files.recoverFolderContentsSwap(data + "/" + kInPlaceStaging, data, data + "/" + kInPlaceAside);
     if (!did) return "a restore stopped halfway; the data set aside cannot be put back: " + did.error();
     switch (*did) {
         case platform::SwapRecovery::Nothing:

@@ -134,3 +134,104 @@ Result<SwapRecovery> Files::recoverFolderSwap(const std::string& from, const std
 }
 
 }  // namespace quorane::platform
+
+namespace quorane::platform {
+namespace {
+
+// In the folder a contents swap moves the old contents into: it says that they are all there, and the new
+// contents are coming in. Once it is written the swap only goes forward.
+constexpr const char* kForwardMark = ".swap-forward";
+// What a finished contents swap's old contents are renamed to, in one step, before they are removed.
+constexpr const char* kGoneSuffix = "-gone";
+
+// The names directly inside `dir`, leaving out `skip`.
+Result<std::vector<std::string>> childrenOf(const Files& files, const std::string& dir,
+                                            const std::vector<std::string>& skip) {
+    auto tree = files.listTree(dir);
+    if (!tree) return Error{tree.error()};
+    std::vector<std::string> out;
+    for (const TreeEntry& e : *tree) {
+        if (e.name.find('/') != std::string::npos) continue;
+        if (std::find(skip.begin(), skip.end(), e.name) != skip.end()) continue;
+        out.push_back(e.name);
+    }
+    return out;
+}
+
+// Moves everything directly inside `from` into `to`, leaving out `skip`.
+Result<void> moveChildren(Files& files, const std::string& from, const std::string& to,
+                          const std::vector<std::string>& skip) {
+    auto names = childrenOf(files, from, skip);
+    if (!names) return Error{names.error()};
+    for (const std::string& name : *names)
+        if (auto moved = files.rename(from + "/" + name, to + "/" + name); !moved) return moved;
+    return {};
+}
+
+}  // namespace
+
+Result<void> Files::swapFolderContents(const std::string& from, const std::string& to, const std::string& aside,
+                                       const std::function<void(SwapStep)>& afterStep) {
+    if (!dirExists(from)) return Error{"cannot put " + from + " in place: it is not a folder"};
+    const std::vector<std::string> own = {fileName(from), fileName(aside), fileName(aside) + kGoneSuffix};
+    if (auto cleared = removeTree(aside); !cleared) return cleared;
+    if (auto made = createDir(aside); !made) return made;
+    // The old contents aside; should that fail, what moved goes back.
+    if (auto moved = moveChildren(*this, to, aside, own); !moved) {
+        (void)moveChildren(*this, aside, to, {});
+        (void)removeTree(aside);
+        return Error{"cannot move the contents of " + to + " aside: " + moved.error()};
+    }
+    if (afterStep) afterStep(SwapStep::MovedAside);
+    const std::string mark = aside + "/" + kForwardMark;
+    if (auto marked = writeAll(mark, {}); !marked) {
+        (void)moveChildren(*this, aside, to, {});
+        (void)removeTree(aside);
+        return Error{"cannot swap the contents of " + to + ": " + marked.error()};
+    }
+    // From here on the swap goes forward: the recovery finishes it.
+    if (auto moved = moveChildren(*this, from, to, {}); !moved) {
+        if (auto finished = recoverFolderContentsSwap(from, to, aside); !finished)
+            return Error{"the new contents of " + to + " are only partly in place (the next start finishes it): " +
+                         finished.error()};
+        return {};
+    }
+    if (afterStep) afterStep(SwapStep::MovedIn);
+    // A failure here only leaves the old contents aside; the next recovery removes them.
+    (void)recoverFolderContentsSwap(from, to, aside);
+    return {};
+}
+
+Result<SwapRecovery> Files::recoverFolderContentsSwap(const std::string& from, const std::string& to,
+                                                      const std::string& aside) {
+    SwapRecovery did = SwapRecovery::Nothing;
+    const std::string gone = aside + kGoneSuffix;
+    if (info(aside).kind == FileKind::Folder) {
+        if (exists(aside + "/" + kForwardMark)) {
+            // Every old entry was aside: the new ones that have not come in yet follow.
+            if (info(from).kind == FileKind::Folder)
+                if (auto moved = moveChildren(*this, from, to, {}); !moved)
+                    return Error{"cannot finish putting " + from + " in place: " + moved.error()};
+            if (auto removed = removeTree(from); !removed) return Error{removed.error()};
+            if (auto renamed = rename(aside, gone); !renamed) return Error{renamed.error()};
+            did = SwapRecovery::Completed;
+        } else {
+            // Stopped while the old entries went aside, before anything new came in: they go back.
+            if (auto moved = moveChildren(*this, aside, to, {}); !moved)
+                return Error{"cannot put " + aside + " back: " + moved.error()};
+            if (auto removed = removeTree(aside); !removed) return Error{removed.error()};
+            did = SwapRecovery::PutBack;
+        }
+    }
+    if (info(gone).kind != FileKind::Missing) {
+        if (auto removed = removeTree(gone); !removed) return Error{removed.error()};
+        if (did == SwapRecovery::Nothing) did = SwapRecovery::Completed;
+    }
+    if (info(from).kind != FileKind::Missing) {
+        if (auto removed = removeTree(from); !removed) return Error{removed.error()};
+        if (did == SwapRecovery::Nothing) did = SwapRecovery::Abandoned;
+    }
+    return did;
+}
+
+}  // namespace quorane::platform

@@ -109,6 +109,20 @@ public:
     virtual Result<SwapRecovery> recoverFolderSwap(const std::string& from, const std::string& to,
                                                    const std::string& aside);
 
+    // Whether the folder `path` must stay where it is, so that a swap can only change what it holds: a link
+    // (moving it would leave what it leads to behind), or where a file system is mounted (it cannot move).
+    // This default knows links only.
+    virtual bool staysInPlace(const std::string& path) const { return info(path).kind == FileKind::Link; }
+    // Replaces what the folder `to` holds with what the folder `from` (inside `to`) holds, `to` itself
+    // staying: everything else in `to` is moved into the folder `aside` (inside `to` too), a mark in it
+    // then says that the new contents are coming, they are moved in, and `aside` is removed. Should it be cut
+    // short, `recoverFolderContentsSwap` puts the old contents back (before the mark) or finishes moving the
+    // new ones in (after it), so that `to` holds the old contents or the new ones whole, never a mix.
+    virtual Result<void> swapFolderContents(const std::string& from, const std::string& to, const std::string& aside,
+                                            const std::function<void(SwapStep)>& afterStep = {});
+    virtual Result<SwapRecovery> recoverFolderContentsSwap(const std::string& from, const std::string& to,
+                                                           const std::string& aside);
+
     // Calls `done` once every change completed so far (a file written, a stream committed, a rename, a
     // removal) is stored for good, with an error when storing it failed; on the main thread. This default,
     // for a backend whose changes are already on the disk when they return, calls it at once.

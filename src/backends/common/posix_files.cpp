@@ -10,6 +10,8 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "backends/common/posix_read_stream.h"
@@ -223,6 +225,35 @@ std::string PosixFiles::resolvedPath(const std::string& path) const {
     std::error_code ec;
     const fs::path resolved = fs::weakly_canonical(fullPath(path), ec);
     return ec ? fullPath(path) : platform::Files::fullPath(resolved.string());
+}
+
+bool PosixFiles::staysInPlace(const std::string& path) const {
+    struct stat here {}, parent {};
+    if (::lstat(path.c_str(), &here) != 0) return false;
+    if (S_ISLNK(here.st_mode)) return true;
+    const std::string full = fullPath(path);
+    const std::string up = platform::Files::parentPath(full);
+    if (::stat((up.empty() ? "." : up).c_str(), &parent) == 0 && parent.st_dev != here.st_dev) return true;
+    // A folder mounted onto another of the same file system (a bind mount) has its parent's device: the
+    // system's list of mounts names it. Its field 5 is the mount point, with spaces and the like escaped.
+    std::ifstream mounts("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(mounts, line)) {
+        std::istringstream fields(line);
+        std::string field, point;
+        for (int i = 0; i < 5 && fields >> field; ++i) point = field;
+        std::string unescaped;
+        for (std::size_t i = 0; i < point.size(); ++i) {
+            if (point[i] == '\\' && i + 3 < point.size() && point[i + 1] >= '0' && point[i + 1] <= '3') {
+                unescaped += char((point[i + 1] - '0') * 64 + (point[i + 2] - '0') * 8 + (point[i + 3] - '0'));
+                i += 3;
+            } else {
+                unescaped += point[i];
+            }
+        }
+        if (unescaped == full) return true;
+    }
+    return false;
 }
 
 std::optional<std::uint64_t> PosixFiles::freeSpace(const std::string& path) const {

@@ -37,6 +37,8 @@ public:
     Result<std::string> makeTempFolder(const std::string& prefix) override;
     std::string fullPath(const std::string& path) const override;
     std::string resolvedPath(const std::string& path) const override;
+    // A link, or a folder on another file system than its parent's, or one the system lists as mounted.
+    bool staysInPlace(const std::string& path) const override;
     // What the file system gives a user without special rights (statvfs's f_bavail).
     std::optional<std::uint64_t> freeSpace(const std::string& path) const override;
 

@@ -529,6 +529,52 @@ TEST_P(Backup, RestoreKilledAtAnyStepLeavesOldOrNewDataAndSettings) {
     std::filesystem::remove(settingsPath);
 }
 
+// A data folder that is a link keeps its link and what it leads to: the restore swaps what the folder holds,
+// inside it, and a kill at any step leaves the old contents or the new ones whole.
+TEST_P(Backup, ALinkedDataFolderIsRestoredInPlaceAndKilledAtAnyStepLeavesOldOrNew) {
+    const fs::path real = data().parent_path() / "real-data";
+    fs::rename(data(), real);
+    fs::create_directory_symlink(real, data());
+    ASSERT_TRUE(files_.staysInPlace(data_.path()));
+    const auto old = tree(real);
+    ASSERT_TRUE(save());
+    writeFile(real / "later.txt", "later");
+    const auto current = tree(real);
+    auto backedUp = old;
+    backedUp.erase("quorane.log");
+    for (const backup::Step stop : {backup::Step::Checked, backup::Step::MovedAside, backup::Step::MovedIn}) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            backup::Progress p;
+            NrbfSerializer serializer;
+            backup::restore(files_, archives_, archive_.string(), data_.path(), serializer, p, [&](backup::Step s) {
+                if (s == stop) ::raise(SIGKILL);
+            });
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the restore was not stopped";
+        EXPECT_FALSE(backup::recoverInterruptedRestore(files_, data_.path()).empty());
+        backend::MemorySettings store;
+        backup::applyRestoredSettings(files_, data_.path(), store);
+        EXPECT_TRUE(fs::is_symlink(data())) << int(stop);
+        EXPECT_EQ(tree(real), stop == backup::Step::MovedIn ? backedUp : current) << int(stop);
+        writeFile(real / "later.txt", "later");
+        writeFile(real / "quorane.log", "log lines");
+    }
+    // And whole, with nothing of the restore's own left inside.
+    auto restored = restoreFrom(archive_);
+    ASSERT_TRUE(restored) << restored.error();
+    backend::MemorySettings store;
+    backup::applyRestoredSettings(files_, data_.path(), store);
+    EXPECT_TRUE(fs::is_symlink(data()));
+    EXPECT_EQ(fs::read_symlink(data()), real);
+    auto now = tree(real);  // the log goes with the old contents
+    now.erase("quorane.log");
+    EXPECT_EQ(now, backedUp);
+}
+
 TEST_P(Backup, BackupIsNeverSavedInsideTheDataFolder) {
     backup::Progress p;
     auto r = backup::create(files_, archives_, data_.path(), {}, (data() / "b.zip").string(), "0.1", "2025-03-10T08:30:00", p);
