@@ -149,14 +149,16 @@ int backupCommand(const std::string& verb, const std::vector<std::string>& args)
     ErrorLog log;
     quorane::backend::PosixFiles files(data);
     quorane::backend::FileSettings settings(files, log, quorane::backend::settingsFile());
-    if (const std::string did = quorane::backup::applyRestoredSettings(files, data, settings); !did.empty())
+    for (const std::string& did :
+         quorane::backup::finishRestore(files, data, settings, quorane::backend::userResourcesDir()))
         std::cerr << "quorane: " << did << "\n";
     quorane::NrbfSerializer serializer;
     quorane::backend::LibArchives archives;
     quorane::backup::Progress progress;
     if (verb == "backup") {
         auto done =
-            quorane::backup::create(files, archives, data, settings.entries(), rest[0], QUORANE_VERSION, localNow(), progress);
+            quorane::backup::create(files, archives, data, settings.entries(), rest[0], QUORANE_VERSION, localNow(), progress,
+                                    quorane::backend::userResourcesDir());
         if (!done) {
             std::cerr << "quorane backup: " << done.error() << "\n";
             return 1;
@@ -170,7 +172,7 @@ int backupCommand(const std::string& verb, const std::vector<std::string>& args)
         std::cerr << "quorane restore: refused, nothing changed: " << done.error() << "\n";
         return 1;
     }
-    (void)quorane::backup::applyRestoredSettings(files, data, settings);
+    (void)quorane::backup::finishRestore(files, data, settings, quorane::backend::userResourcesDir());
     std::cout << "Restored " << done->files << " files (" << done->bytes << " bytes) and " << done->settings.size()
               << " settings into " << data << "\n";
     return 0;

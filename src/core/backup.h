@@ -1,7 +1,7 @@
 #pragma once
 // Backup and restore of everything the app keeps: one archive (zip; a tar is read too) holding every file of
 // the data folder (record files, photos, sounds), the stored settings and a manifest (app, format, version,
-// date, every file with its size and SHA-256).
+// date, every file with its size and SHA-256), and the installed Bibles.
 //
 // A backup takes every file of the data folder as it is; a file that is a link is taken with the bytes it
 // leads to. What it cannot take (a link to a folder or to nothing, a device, a pipe) stops it with a message
@@ -41,6 +41,7 @@ namespace quorane::backup {
 inline constexpr const char* kManifestName = "manifest.json";
 inline constexpr const char* kSettingsName = "settings.json";
 inline constexpr const char* kDataFolder = "data/";  // the data folder's files, inside the archive
+inline constexpr const char* kBiblesFolder = "bibles/";  // the installed Bibles, inside the archive
 inline constexpr const char* kApp = "Quorane";
 inline constexpr int kFormat = 1;
 
@@ -53,6 +54,8 @@ inline constexpr const char* kInPlaceStaging = ".restore-new";
 inline constexpr const char* kInPlaceAside = ".restore-old";
 // Inside the data folder: the settings a restore brought in, until they are applied.
 inline constexpr const char* kPendingSettingsName = ".restore-settings.json";
+// Inside the data folder: the installed Bibles a restore brought in, until they are installed.
+inline constexpr const char* kPendingBiblesName = ".restore-bibles";
 // Inside the data folder while a backup is written: where its archive waits, for the next start to remove
 // should the backup be cut short.
 inline constexpr const char* kBackupNoteName = ".backup-pending";
@@ -62,6 +65,7 @@ using Progress = platform::TaskProgress;
 struct Summary {
     int files = 0;              // data files (settings and manifest not counted)
     std::uint64_t bytes = 0;    // their total size
+    int bibles = 0;             // installed Bibles
     std::vector<platform::Settings::Entry> settings;  // restore: the settings the archive holds
 };
 
@@ -71,10 +75,12 @@ enum class Step { Checked, MovedAside, MovedIn };
 // Writes a backup of `dataDir` and `settings` to `archivePath` (through a temporary file beside it, so an
 // existing file there is replaced only by a whole archive). `version` and `created` (the local date-time,
 // "yyyy-MM-ddTHH:mm:ss", read from the caller's clock) go into the manifest; each entry carries the time its
-// file last changed.
+// file last changed. The installed Bibles in `installDir` (the resources folder the platform names for the
+// user; none when empty) go in too.
 Result<Summary> create(platform::Files& files, platform::Archives& archives, const std::string& dataDir,
                        const std::vector<platform::Settings::Entry>& settings, const std::string& archivePath,
-                       const std::string& version, const std::string& created, Progress& progress);
+                       const std::string& version, const std::string& created, Progress& progress,
+                       const std::string& installDir = {});
 
 // Checks the archive and, when it is whole and the app's own, replaces `dataDir` with its data and settings.
 // The settings come back in the summary too; the caller then applies them with `applyRestoredSettings`.
@@ -90,6 +96,13 @@ std::string recoverInterruptedRestore(platform::Files& files, const std::string&
 // Puts the settings a completed restore brought in into `store`, in one step, and forgets them. Run after a
 // restore and at each start (before anything reads the settings); returns what it did, for the log.
 std::string applyRestoredSettings(platform::Files& files, const std::string& dataDir, platform::Settings& store);
+
+// Installs the Bibles a completed restore brought in into `installDir` (the one in use there before is kept
+// aside, nothing is removed), and forgets them. Run with applyRestoredSettings; returns what it did.
+std::string bringRestoredBibles(platform::Files& files, const std::string& dataDir, const std::string& installDir);
+// Both of the above: what a completed restore leaves to do. Returns the lines for the log.
+std::vector<std::string> finishRestore(platform::Files& files, const std::string& dataDir, platform::Settings& store,
+                                       const std::string& installDir);
 
 // Removes what a backup that was cut short left beside its target. Returns what it did, for the log.
 std::string sweepInterruptedBackup(platform::Files& files, const std::string& dataDir);

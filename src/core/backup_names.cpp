@@ -27,6 +27,7 @@ bool isMediaFolder(std::string_view name) {
 bool isOwnWorkName(std::string_view name) {
     // The app's log, what a restore leaves to apply, what a backup leaves to sweep, and unfinished writes.
     if (name == "quorane.log" || name == kPendingSettingsName || name == kBackupNoteName) return true;
+    if (name == kPendingBiblesName || name.starts_with(std::string(kPendingBiblesName) + "/")) return true;
     // A restore's folders inside a data folder that stays in place, with all they hold.
     for (const std::string_view own : {std::string_view(kInPlaceStaging), std::string_view(kInPlaceAside)})
         if (name.starts_with(own) && (name.size() == own.size() || name[own.size()] == '/' || name[own.size()] == '-'))

@@ -32,6 +32,14 @@ const std::map<std::string, std::string>& recordFiles();
 bool isMediaFolder(std::string_view name);
 // What the data folder holds for the app's own work rather than the user's: never backed up.
 bool isOwnWorkName(std::string_view relativeName);
+// The installed Bibles' names, relative to the resources folder ("text/bible.xml", "Biblias/almeida.xml"),
+// and the folders that hold them.
+bool isBibleName(const std::string& rel);
+bool isBibleFolder(const std::string& rel);
+// The installed Bibles in `installDir`, by those names.
+std::vector<std::string> installedBibles(const platform::Files& files, const std::string& installDir);
+// The most an installed Bible may hold.
+inline constexpr std::uint64_t kMaxBibleBytes = 64u * 1024u * 1024u;
 
 std::span<const std::uint8_t> bytesOf(const std::string& text);
 std::string normalFolder(std::string dir);
@@ -59,10 +67,12 @@ namespace quorane::backup::parts {
 struct Plan {
     std::map<std::string, std::pair<std::uint64_t, std::string>> files;  // data-relative name -> size, sha256
     std::vector<std::string> folders;                                     // data-relative
+    std::map<std::string, std::pair<std::uint64_t, std::string>> bibles;  // resources-relative -> size, sha256
     std::string settingsText;
     bool hasSettings = false;
     std::vector<platform::Settings::Entry> settings;
-    std::uint64_t bytes = 0;  // what the files hold together
+    std::uint64_t bytes = 0;       // what the files hold together
+    std::uint64_t bibleBytes = 0;  // what the installed Bibles hold
 };
 
 }  // namespace quorane::backup::parts

@@ -31,8 +31,8 @@ std::string megabytes(std::uint64_t bytes) { return std::to_string((bytes + (1u 
 
 // One entry of the archive as the data folder will hold it.
 struct Placed {
-    enum Kind { Manifest, Settings, Root, Folder, File } kind;
-    std::string rel;  // relative to the data folder
+    enum Kind { Manifest, Settings, Root, Folder, File, BibleFolder, Bible } kind;
+    std::string rel;  // relative to the data folder (an installed Bible's: to the resources folder)
 };
 
 Result<Placed> place(const platform::ArchiveEntry& e) {
@@ -40,6 +40,17 @@ Result<Placed> place(const platform::ArchiveEntry& e) {
     if (name == kManifestName || name == kSettingsName) {
         if (e.kind != ArchiveEntryKind::File) return Error{"the backup is damaged: " + name + " is not a file"};
         return Placed{name == kManifestName ? Placed::Manifest : Placed::Settings, ""};
+    }
+    if (name.rfind(kBiblesFolder, 0) == 0) {
+        // Only the installed Bibles' own names: nothing else can come in with them.
+        std::string rel = name.substr(std::strlen(kBiblesFolder));
+        if (e.kind == ArchiveEntryKind::Folder) {
+            if (!rel.empty() && rel.back() == '/') rel.pop_back();
+            if (rel.empty() || isBibleFolder(rel)) return Placed{Placed::BibleFolder, rel};
+        } else if (e.kind == ArchiveEntryKind::File && isBibleName(rel)) {
+            return Placed{Placed::Bible, rel};
+        }
+        return Error{"the backup is not one this app made: it holds \"" + name + "\""};
     }
     const bool inData = name.rfind(kDataFolder, 0) == 0;
     std::string rel = inData ? name.substr(std::strlen(kDataFolder)) : name;
@@ -99,6 +110,7 @@ Result<Plan> survey(platform::Files& files, platform::Archives& archives, const 
     bool hasManifest = false;
     Plan plan;
     std::map<std::string, std::uint64_t> declared;  // as the archive's own records give them; 0 when not known
+    std::map<std::string, std::uint64_t> bibles;    // the same, for the installed Bibles
     std::set<std::string> folders;
     std::size_t entries = 0;
     for (;;) {
@@ -124,7 +136,12 @@ Result<Plan> survey(platform::Files& files, platform::Archives& archives, const 
                 (placed->kind == Placed::Manifest ? manifest : plan.settingsText) = std::move(*text);
                 break;
             }
-            case Placed::Root: break;
+            case Placed::Root:
+            case Placed::BibleFolder: break;
+            case Placed::Bible:
+                if (bibles.count(placed->rel)) return Error{"the backup holds \"" + name + "\" twice"};
+                bibles[placed->rel] = (*next)->size;
+                break;
             case Placed::Folder: folders.insert(placed->rel); break;
             case Placed::File:
                 if (declared.count(placed->rel)) return Error{"the backup holds \"" + name + "\" twice"};
@@ -146,6 +163,19 @@ Result<Plan> survey(platform::Files& files, platform::Archives& archives, const 
             settingsListed = true;
             continue;
         }
+        if (f.name.rfind(kBiblesFolder, 0) == 0) {
+            const std::string rel = f.name.substr(std::strlen(kBiblesFolder));
+            const auto it = bibles.find(rel);
+            if (it == bibles.end()) return Error{"the backup is incomplete: " + f.name + " is missing"};
+            if ((it->second != 0 && it->second != f.size) || plan.bibles.count(rel))
+                return Error{"the backup is damaged: " + f.name + " does not match its checksum (its size differs)"};
+            if (f.size > kMaxBibleBytes)
+                return Error{"the backup is damaged: its " + f.name + " is larger than a Bible can be (" +
+                             megabytes(f.size) + ")"};
+            plan.bibles[rel] = {f.size, f.sha256};
+            plan.bibleBytes += f.size;
+            continue;
+        }
         if (f.name.rfind(kDataFolder, 0) != 0) return Error{"the backup's manifest is damaged"};
         const std::string rel = f.name.substr(std::strlen(kDataFolder));
         const auto it = declared.find(rel);
@@ -161,13 +191,17 @@ Result<Plan> survey(platform::Files& files, platform::Archives& archives, const 
     }
     for (const auto& [rel, size] : declared)
         if (!plan.files.count(rel)) return Error{"the backup holds data/" + rel + ", which its manifest does not list"};
+    for (const auto& [rel, size] : bibles)
+        if (!plan.bibles.count(rel))
+            return Error{"the backup holds " + std::string(kBiblesFolder) + rel + ", which its manifest does not list"};
     if (plan.hasSettings && !settingsListed) return Error{"the backup holds settings that its manifest does not list"};
     plan.folders.assign(folders.begin(), folders.end());
 
     // The unpacked copy lies beside the data folder, on its disk, until the old one goes.
-    if (const auto free = files.freeSpace(roomAt); free && plan.bytes + kFreeMargin > *free)
-        return Error{"there is not enough free space on the disk for this backup: it needs " +
-                     megabytes(plan.bytes + kFreeMargin) + ", and " + megabytes(*free) + " are free"};
+    const std::uint64_t needed = plan.bytes + plan.bibleBytes + kFreeMargin;
+    if (const auto free = files.freeSpace(roomAt); free && needed > *free)
+        return Error{"there is not enough free space on the disk for this backup: it needs " + megabytes(needed) +
+                     ", and " + megabytes(*free) + " are free"};
     if (plan.hasSettings) {
         auto settings = settingsFromJson(plan.settingsText);
         if (!settings) return Error{settings.error()};
@@ -234,10 +268,13 @@ Result<void> unpack(platform::Files& files, platform::Archives& archives, const 
                 return Error{"cannot unpack the backup: " + made.error()};
             continue;
         }
-        if (placed->kind != Placed::File) continue;
-        const auto expected = plan.files.find(placed->rel);
-        if (expected == plan.files.end()) return Error{"the backup changed while it was being read"};
-        const std::string to = staging + "/" + placed->rel;
+        if (placed->kind != Placed::File && placed->kind != Placed::Bible) continue;
+        // An installed Bible travels inside the new data folder, and is installed once that is in place.
+        const bool bible = placed->kind == Placed::Bible;
+        const auto& expectedIn = bible ? plan.bibles : plan.files;
+        const auto expected = expectedIn.find(placed->rel);
+        if (expected == expectedIn.end()) return Error{"the backup changed while it was being read"};
+        const std::string to = staging + "/" + (bible ? std::string(kPendingBiblesName) + "/" : std::string()) + placed->rel;
         if (auto made = files.createDir(platform::Files::parentPath(to)); !made)
             return Error{"cannot unpack the backup: " + made.error()};
         if (auto r = unpackFile(files, archives, reader, to, (*next)->name, expected->second, buffer, progress); !r)

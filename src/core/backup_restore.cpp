@@ -40,6 +40,7 @@ Result<Summary> restore(platform::Files& files, platform::Archives& archives, co
     Summary summary;
     summary.files = int(plan->files.size());
     summary.bytes = plan->bytes;
+    summary.bibles = int(plan->bibles.size());
     summary.settings = std::move(plan->settings);
     progress.report(0.95);
     if (afterStep) afterStep(Step::Checked);

@@ -111,7 +111,8 @@ Result<std::string> copyInto(platform::Files& files, platform::Archives& archive
 
 Result<Summary> write(platform::Files& files, platform::Archives& archives, const std::string& dir,
                       const std::vector<platform::Settings::Entry>& settings, const std::string& archivePath,
-                      const std::string& version, const std::string& created, Progress& progress) {
+                      const std::string& version, const std::string& created, Progress& progress,
+                      const std::string& installDir) {
     auto list = listData(files, dir);
     if (!list) return Error{list.error()};
     const std::string target = files.fullPath(archivePath);
@@ -170,6 +171,19 @@ Result<Summary> write(platform::Files& files, platform::Archives& archives, cons
             ++summary.files;
             summary.bytes += f.size;
         }
+        for (const std::string& rel : installedBibles(files, installDir)) {
+            if (progress.cancelled()) return Error{"cancelled"};
+            const std::string path = installDir + "/" + rel;
+            const platform::FileInfo info = files.info(path);
+            if (info.kind != FileKind::File || info.size > kMaxBibleBytes) continue;
+            const std::string name = std::string(kBiblesFolder) + rel;
+            if (auto r = w.add({name, ArchiveEntryKind::File, info.size, newest}, ArchiveCompression::Deflate); !r)
+                return Error{"cannot write the backup: " + r.error()};
+            auto hash = copyInto(files, archives, w, path, info.size, buffer, [](std::uint64_t) {});
+            if (!hash) return Error{hash.error()};
+            listed.push_back({name, info.size, *hash});
+            ++summary.bibles;
+        }
         const std::string settingsText = settingsJson(settings);
         if (auto r = writeEntry(w, kSettingsName, settingsText, newest); !r) return Error{r.error()};
         listed.push_back({kSettingsName, settingsText.size(), platform::sha256Hex(archives, bytesOf(settingsText))});
@@ -186,10 +200,12 @@ Result<Summary> write(platform::Files& files, platform::Archives& archives, cons
 
 Result<Summary> create(platform::Files& files, platform::Archives& archives, const std::string& dataDir,
                        const std::vector<platform::Settings::Entry>& settings, const std::string& archivePath,
-                       const std::string& version, const std::string& created, Progress& progress) {
+                       const std::string& version, const std::string& created, Progress& progress,
+                       const std::string& installDir) {
     // Whatever goes wrong ends the backup with a message, and its unfinished archive goes with it.
     try {
-        return write(files, archives, normalFolder(dataDir), settings, archivePath, version, created, progress);
+        return write(files, archives, normalFolder(dataDir), settings, archivePath, version, created, progress,
+                     installDir);
     } catch (const std::exception& e) {
         return Error{std::string("cannot write the backup: ") + e.what()};
     }

@@ -210,12 +210,13 @@ void HomeManager::update(float) {
         }
         // The restored data replaces what the app holds, as after a reset: settings, reminders, the hub.
         auto& s = services();
-        if (const std::string did = backup::applyRestoredSettings(*s.files, s.files->dataPath(), *s.settings);
-            !did.empty())
+        for (const std::string& did : backup::finishRestore(*s.files, s.files->dataPath(), *s.settings,
+                                                            s.resources ? s.resources->installDir() : std::string()))
             s.log->line(did);
         s.notifications->cancelAll();
         if (manager) {
             manager->ReloadRecords();
+            manager->ReloadBible();  // the Bible the backup had in use, when it had one
             manager->recadoPendente = restoredMessage(*done);
         }
         scenes().loadScene("Intro");

@@ -11,6 +11,7 @@
 #include "platform/archives.h"
 #include "platform/clock.h"
 #include "platform/file_picker.h"
+#include "platform/resources.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "platform/settings.h"
@@ -37,8 +38,10 @@ void HomeManager::FazerBackup() {
         platform::Archives* archives = services().archives;
         if (!archives) return;
         taskPanel(true, "Fazendo o backup…");
-        backupTask_.start(*services().tasks, [files, archives, data, to, settings, created](backup::Progress& progress) {
-            return backup::create(*files, *archives, data, settings, to, QUORANE_VERSION, created, progress);
+        const std::string installDir = services().resources ? services().resources->installDir() : std::string();
+        backupTask_.start(*services().tasks, [files, archives, data, to, settings, created,
+                                              installDir](backup::Progress& progress) {
+            return backup::create(*files, *archives, data, settings, to, QUORANE_VERSION, created, progress, installDir);
         });
     });
 }
@@ -83,6 +86,7 @@ std::string HomeManager::restoredMessage(const backup::Summary& summary) {
         count(std::size_t(med->total), "meditação", "meditações");
     if (auto marcas = RecordFile<ListaMarcadores>(s).load(); marcas && marcas->marcadores)
         count(marcas->marcadores->size(), "marcador", "marcadores");
+    count(std::size_t(summary.bibles), "Bíblia", "Bíblias");
     if (parts.empty()) count(std::size_t(summary.files), "arquivo", "arquivos");
     if (parts.empty()) return "Backup restaurado.";
     std::string text = "Backup restaurado: ";

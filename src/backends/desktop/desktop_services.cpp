@@ -95,9 +95,9 @@ struct DesktopServices::Impl {
           fileHandling(queue, pictures, files, log, *tasks),
           android(queue, system, picker, notifications, audio, log) {
         system.setMainQueue(&queue);
-        // The settings a restore brought in with the data folder, should the app have stopped before it put
-        // them in place.
-        if (const std::string did = backup::applyRestoredSettings(files, dataDir, settings); !did.empty()) log.line(did);
+        // The settings and Bibles a restore brought in with the data folder, should the app have stopped before
+        // it put them in place.
+        for (const std::string& did : backup::finishRestore(files, dataDir, settings, userResourcesDir())) log.line(did);
         s.files = &files;
         s.settings = &settings;
         s.log = &log;

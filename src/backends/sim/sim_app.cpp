@@ -24,14 +24,14 @@ SimDevice::SimDevice(SimOptions options) : options_(std::move(options)) {
     simFiles = posixFiles.get();
     files = std::move(posixFiles);
     settings = std::make_unique<MemorySettings>();
-    if (const std::string did = backup::applyRestoredSettings(*files, files->dataPath(), *settings); !did.empty())
-        log.line(did);
     if (options_.installDir.empty()) {
         // Resources installed on this device (a Bible) live as long as it does.
         if (auto made = files->makeTempFolder("quorane-sim-resources")) ownInstallDir_ = options_.installDir = *made;
     }
     if (!options_.installDir.empty()) options_.resourceDirs.insert(options_.resourceDirs.begin(), options_.installDir);
     resources = std::make_unique<FileResources>(options_.resourceDirs, options_.installDir);
+    for (const std::string& did : backup::finishRestore(*files, files->dataPath(), *settings, options_.installDir))
+        log.line(did);
     culture = std::make_unique<IcuCulture>("pt-BR");
     pictures = std::make_unique<StbPictures>();
     serializer = std::make_unique<NrbfSerializer>();

@@ -96,8 +96,7 @@ struct WebServices::Impl {
             log.line(did);
             IdbFiles::flush();
         }
-        if (const std::string did = backup::applyRestoredSettings(files, kWebDataDir, settings); !did.empty())
-            log.line(did);
+        for (const std::string& did : backup::finishRestore(files, kWebDataDir, settings, kWebInstalledDir)) log.line(did);
         if (const std::string did = backup::sweepInterruptedBackup(files, kWebDataDir); !did.empty()) log.line(did);
         for (const std::string& stale : files.removeStaleTemporaryFiles())
             log.line("removed the temporary file of an interrupted save: " + stale);

@@ -332,6 +332,8 @@ TEST_P(Backup, DamagedForeignAndHostileArchivesAreRefusedAndChangeNothing) {
              writeZip(bad, e);
              lieAboutSize(bad, "data/Notas.dat", small);
          }},
+        {"a name among the Bibles that is not a Bible's", "not one this app made",
+         with([](Entries& e) { e.insert(e.begin(), {"bibles/text/outro.sh", "x"}); })},
         {"more entries than the app ever makes", "more than 100000 entries", with([](Entries& e) {
              for (int i = 0; i <= 100000; ++i) e.insert(e.end() - 1, {"data/d" + std::to_string(i) + "/", ""});
          })},
@@ -423,6 +425,35 @@ TEST_P(Backup, WhatAKilledBackupLeftIsSweptAtTheNextStart) {
     EXPECT_EQ(namesIn(archive_.parent_path()), beside);
     EXPECT_FALSE(fs::exists(data() / backup::kBackupNoteName));
     EXPECT_TRUE(backup::sweepInterruptedBackup(files_, data_.path()).empty());
+}
+
+// The installed Bibles go into the backup and come back with it: the one in use is in use again, those kept
+// beside it are kept again, and the Bible in use on the device before the restore stays, kept aside.
+TEST_P(Backup, InstalledBiblesGoAndComeBack) {
+    const fs::path install = data().parent_path() / "resources";
+    const std::string a = "<bible>Almeida</bible>", b = "<bible>Outra</bible>", c = "<bible>Depois</bible>";
+    writeFile(install / "text/bible.xml", a);
+    writeFile(install / "Biblias/outra-versao.xml", b);
+    writeFile(install / "Biblias/.escolhida.xml", "not the name of a Bible");
+    backup::Progress p;
+    auto saved = backup::create(files_, archives_, data_.path(), settings_, archive_.string(), "0.1",
+                                "2025-03-10T08:30:00", p, install.string());
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(saved->bibles, 2);
+    // Since the backup: another Bible in use, and the kept one gone.
+    writeFile(install / "text/bible.xml", c);
+    fs::remove(install / "Biblias/outra-versao.xml");
+    auto restored = restoreFrom(archive_);
+    ASSERT_TRUE(restored) << restored.error();
+    EXPECT_EQ(restored->bibles, 2);
+    backend::MemorySettings store;
+    EXPECT_EQ(backup::finishRestore(files_, data_.path(), store, install.string()).size(), 2u);
+    EXPECT_EQ(slurp(install / "text/bible.xml"), a);
+    EXPECT_EQ(slurp(install / "Biblias/outra-versao.xml"), b);
+    bool keptAside = false;
+    for (const auto& e : fs::directory_iterator(install / "Biblias")) keptAside = keptAside || slurp(e.path()) == c;
+    EXPECT_TRUE(keptAside);
+    EXPECT_FALSE(fs::exists(data() / backup::kPendingBiblesName));
 }
 
 TEST_P(Backup, RecordFileThatDoesNotDecodeIsRefused) {
