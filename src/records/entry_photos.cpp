@@ -66,10 +66,19 @@ void EntryPhotos::save(platform::PictureHandle picture, const std::string& name)
     platform::Log& log = *s_.log;
     const std::string file = name + ".jpg";
     ++*pending_;
-    s_.fileHandling->savePicture(std::move(picture), folder_, file, [&log, file, pending = pending_](Result<void> done) {
-        --*pending;
-        if (!done) log.line("Erro: a foto " + file + " não foi gravada: " + done.error());
-    });
+    s_.fileHandling->savePicture(std::move(picture), folder_, file,
+                                 [&log, file, name, pending = pending_, failed = failed_](Result<void> done) {
+                                     --*pending;
+                                     if (done) return;
+                                     log.line("Erro: a foto " + file + " não foi gravada: " + done.error());
+                                     failed->push_back({name, done.fileError()});
+                                 });
+}
+
+std::vector<EntryPhotos::Failure> EntryPhotos::takeFailures() {
+    std::vector<Failure> out;
+    out.swap(*failed_);
+    return out;
 }
 
 void EntryPhotos::remove(const std::string& name) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/datetime.h"
 #include "platform/pictures.h"
@@ -38,6 +39,13 @@ public:
     // little later; saving() says whether any is still on its way).
     void save(platform::PictureHandle picture, const std::string& name);
     bool saving() const { return *pending_ > 0; }
+    // The photos whose file could not be written since the last call (disk full, no permission), by name,
+    // with the cause.
+    struct Failure {
+        std::string name;
+        platform::FileError cause = platform::FileError::Other;
+    };
+    std::vector<Failure> takeFailures();
     // Deletes the photo file of a name, when it exists.
     void remove(const std::string& name);
 
@@ -46,6 +54,7 @@ private:
     std::string folder_;
     std::set<std::string> given_;  // names handed out in this run, saved or on their way
     std::shared_ptr<int> pending_ = std::make_shared<int>(0);  // saves whose answer has not come
+    std::shared_ptr<std::vector<Failure>> failed_ = std::make_shared<std::vector<Failure>>();
 };
 
 }  // namespace quorane

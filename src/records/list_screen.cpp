@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/records/record_file.h"
+
 #include "platform/services.h"
 #include "platform/settings.h"
 #include "records/photo_slot.h"
@@ -90,6 +92,7 @@ Sequence ListScreen::Reload() {
         if (photos_) {
             const PhotoSlot* photos = photos_.get();
             co_await Until([photos] { return !photos->saving(); });
+            photosNotWritten();
         }
         if (reload != reloads_) co_return;  // a later reload rebuilds from the list it read
         Loading(false);
@@ -197,7 +200,33 @@ void ListScreen::CarregarAntigas() {
 
 void ListScreen::savePickedPhoto(std::size_t i) {
     if (!photos_) return;
-    if (auto name = photos_->savePicked()) setPhotoOf(i, *name);
+    const std::optional<std::string> before = photoOf(i);
+    if (auto name = photos_->savePicked()) {
+        setPhotoOf(i, *name);
+        photoBefore_[*name] = before;
+    }
+}
+
+void ListScreen::photosNotWritten() {
+    platform::FileError cause = platform::FileError::None;
+    const std::vector<std::string> failed = photos_->takeFailures(cause);
+    if (failed.empty()) {
+        photoBefore_.clear();
+        return;
+    }
+    // The entry is saved already, naming the photo that is not there: it names the one it had again.
+    bool changed = false;
+    for (const std::string& name : failed) {
+        for (std::size_t i = 0; i < entryCount(); ++i) {
+            if (photoOf(i) != name) continue;
+            const auto before = photoBefore_.find(name);
+            setPhotoOf(i, before == photoBefore_.end() ? std::nullopt : before->second);
+            changed = true;
+        }
+    }
+    photoBefore_.clear();
+    if (changed) (void)writeList();
+    Toast("Foto não salva", saveFailureMessage(cause) + ". Escolha a foto de novo.");
 }
 
 void ListScreen::removePhoto(const std::optional<std::string>& photo) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -106,7 +107,7 @@ protected:
     virtual std::vector<std::string> detailState() const = 0;
     // The photo name of entry i, and giving it one (screens with photos).
     virtual std::optional<std::string> photoOf(std::size_t) const { return std::nullopt; }
-    virtual void setPhotoOf(std::size_t, const std::string&) {}
+    virtual void setPhotoOf(std::size_t, const std::optional<std::string>&) {}
 
     // The next reload leaves the detail tab usable while it stays open (a prayer saved from it): the loading
     // panel covers the list only, when the user goes back to it during the pause.
@@ -141,6 +142,9 @@ protected:
 
     // Saves the photo picked for entry i under a new name (when one was picked).
     void savePickedPhoto(std::size_t i);
+    // After a save: a photo that could not be written is said, and its entry keeps the photo it had before.
+    void photosNotWritten();
+    std::map<std::string, std::optional<std::string>> photoBefore_;  // a photo saved -> the one it replaces
     // Deletes a photo file, when there is one.
     void removePhoto(const std::optional<std::string>& photo);
 

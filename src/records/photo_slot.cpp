@@ -225,6 +225,17 @@ std::optional<std::string> PhotoSlot::savePicked() {
     return name;
 }
 
+std::vector<std::string> PhotoSlot::takeFailures(platform::FileError& cause) {
+    cause = platform::FileError::None;
+    std::vector<std::string> names;
+    if (!photos_) return names;
+    for (const EntryPhotos::Failure& f : photos_->takeFailures()) {
+        if (names.empty()) cause = f.cause;
+        names.push_back(f.name);
+    }
+    return names;
+}
+
 void PhotoSlot::remove(const std::optional<std::string>& name) {
     if (photos_ && name && !name->empty()) photos_->remove(*name);
 }

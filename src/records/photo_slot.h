@@ -13,6 +13,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/result.h"
 
 #include "platform/pictures.h"
 #include "runtime/ui.h"
@@ -73,6 +76,9 @@ public:
     void remove(const std::optional<std::string>& name);
     // Whether a photo saved is still on its way to its file.
     bool saving() const;
+    // The names of the photos saved that could not be written since the last call, with the cause of the
+    // first (FileError::None when every one was written).
+    std::vector<std::string> takeFailures(platform::FileError& cause);
 
 private:
     unsigned replace(Element* target);

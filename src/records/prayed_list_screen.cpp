@@ -87,7 +87,7 @@ std::optional<std::string> PrayedListScreen<Root, ListField>::photoOf(std::size_
 }
 
 template <class Root, auto ListField>
-void PrayedListScreen<Root, ListField>::setPhotoOf(std::size_t i, const std::string& name) {
+void PrayedListScreen<Root, ListField>::setPhotoOf(std::size_t i, const std::optional<std::string>& name) {
     if (Entry* e = this->entryAt(i)) e->pathPhoto = name;
 }
 

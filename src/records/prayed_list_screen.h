@@ -45,7 +45,7 @@ protected:
     virtual void prayed(const Entry&) {}
 
     std::optional<std::string> photoOf(std::size_t i) const override;
-    void setPhotoOf(std::size_t i, const std::string& name) override;
+    void setPhotoOf(std::size_t i, const std::optional<std::string>& name) override;
 };
 
 extern template class PrayedListScreen<Lista, &Lista::nomes>;

@@ -293,6 +293,38 @@ files /Fotos/Livro
     }
 }
 
+// A photo whose file cannot be written (the disk full as it is written, a frame after the entry) is said,
+// and the entry keeps the photo it had before, here none: it never names a photo that is not there.
+TEST(Livro, APhotoThatCannotBeWrittenIsSaidAndTheEntryKeepsItsPhotoBefore) {
+    DataFolder data;
+    const std::string picked = data.path() + "/picked.png";
+    writeBands(picked, 400, 300);
+    AppRun r = runApp("now 2024-03-15T10:11:40\npick " + picked + R"(
+start
+wait 3.6
+call CarregaCena "Livro"
+wait 0.6
+call Novo
+type Nome "Ana"
+call GetPhoto
+now 2024-03-15T10:12:07
+call Salvar
+expect record /Livro.dat /nomes/0/pathPhoto "150320241207"
+disk full on
+frames 2
+disk full off
+wait 1.1
+expect get toastAnim/0 /text "Foto não salva"
+expect get toastAnim/1 /text "Não foi possível salvar: o disco está cheio. Escolha a foto de novo."
+expect record /Livro.dat /nomes/0/nome "Ana"
+expect record /Livro.dat /nomes/0/pathPhoto null
+files /Fotos/Livro
+)",
+                      data.path());
+    ASSERT_EQ(r.status, 0) << r.last();
+    EXPECT_EQ(r.lines.back()["files"], nlohmann::json::array());
+}
+
 // A photo name whose file is missing, or holds no picture, shows the default picture and keeps its name;
 // deleting such an entry deletes only the entry.
 TEST(Metas, PhotosThatCannotBeShown) {
