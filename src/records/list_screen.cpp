@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "core/records/record_file.h"
-
 #include "platform/services.h"
 #include "platform/settings.h"
 #include "records/photo_slot.h"
