@@ -226,12 +226,7 @@ void Manager::LanguageChanged() {
         bibleLabel_.reset();
         return;
     }
-    reading_.abandon();
-    if (bibleIndex_) bibleIndex_->reset();
-    buscaBiblia.reset();
-    scripture_.reset();
-    bibleLabel_.reset();
-    textsRead_ = false;
+    forgetBible();
     readDayTexts();
 }
 
@@ -241,13 +236,19 @@ BibleIndex& Manager::bibleIndex() {
 }
 
 void Manager::ReloadBible() {
+    forgetBible();
+    dayTexts();
+}
+
+// Drops everything made from the Bible that was read (the reading under way, the search index and its
+// results, the text, its label), so that the next ask reads the Bible in use again.
+void Manager::forgetBible() {
     reading_.abandon();
     if (bibleIndex_) bibleIndex_->reset();
     buscaBiblia.reset();
     scripture_.reset();
     bibleLabel_.reset();
     textsRead_ = false;
-    dayTexts();
 }
 
 Manager& Manager::dayTexts() {

@@ -129,6 +129,7 @@ private:
     struct DayRead;
     Sequence ReadDayTextsLater();
     void readDayTexts();
+    void forgetBible();
     void takeDayTexts(DayRead& read);
     void fetchEnglishBible();
     std::unique_ptr<Scripture> scripture_;
