@@ -12,25 +12,6 @@
 
 namespace {
 
-// A configuration value with its markup of paragraphs ("\par") as line breaks and other control words left out.
-std::string plainConfValue(const std::string& value) {
-    std::string out;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\') {
-            out += value[i];
-            continue;
-        }
-        std::size_t end = i + 1;
-        while (end < value.size() && std::isalpha(static_cast<unsigned char>(value[end]))) ++end;
-        const std::string word = value.substr(i + 1, end - i - 1);
-        if (word == "par" || word == "pard") out += '\n';
-        if (end < value.size() && value[end] == ' ') ++end;
-        i = end - 1;
-    }
-    while (!out.empty() && std::isspace(static_cast<unsigned char>(out.back()))) out.pop_back();
-    return out;
-}
-
 // The value of `key` in a module configuration ("Key=Value" lines; a line ending in "\" goes on in the next).
 std::string confValue(const std::string& path, const std::string& key) {
     std::ifstream in(path);
@@ -50,7 +31,7 @@ std::string confValue(const std::string& path, const std::string& key) {
         if (more) value.pop_back();
         if (found && !more) break;
     }
-    return plainConfValue(value);
+    return quorane::bible::plainConfText(value, value.size());
 }
 
 }  // namespace

@@ -847,6 +847,24 @@ std::string languageCode(std::string_view code) {
     return c;
 }
 
+std::string plainConfText(const std::string& value, std::size_t maxBytes) {
+    std::string out;
+    for (std::size_t i = 0; i < value.size() && out.size() < maxBytes; ++i) {
+        if (value[i] != '\\') {
+            out += value[i] == '\r' ? ' ' : value[i];
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < value.size() && std::isalpha(static_cast<unsigned char>(value[end]))) ++end;
+        const std::string word = value.substr(i + 1, end - i - 1);
+        if (word == "par" || word == "pard") out += '\n';
+        if (end < value.size() && value[end] == ' ') ++end;
+        i = end - 1;
+    }
+    while (!out.empty() && std::isspace(static_cast<unsigned char>(out.back()))) out.pop_back();
+    return out;
+}
+
 std::string languageName(std::string_view code) {
     static constexpr const char* kNames[][2] = {{"pt", "Português"}, {"es", "Español"}, {"en", "English"},
                                                 {"fr", "Français"},  {"de", "Deutsch"}, {"it", "Italiano"}};

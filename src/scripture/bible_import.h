@@ -85,6 +85,9 @@ bool looksLikeUsfm(std::string_view text);
 std::string languageCode(std::string_view code);
 // The language's own name ("Português") for a code, or the code when it is not one of the usual ones.
 std::string languageName(std::string_view code);
+// A module configuration's value (its About, its licence) as plain text: paragraph marks ("\\par") as line
+// breaks, other control words left out, trailing space trimmed, at most maxBytes bytes.
+std::string plainConfText(const std::string& value, std::size_t maxBytes = 2000);
 // Checks that the Bible is whole: all 66 books, every chapter present with text, chapter counts as a
 // Protestant Bible has them (one more or less is accepted, for versification differences, and noted).
 Result<ImportSummary> check(const ImportedBible& bible);

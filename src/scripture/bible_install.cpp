@@ -19,25 +19,6 @@ std::string oneLine(std::string s) {
     return s;
 }
 
-// A configuration's About as plain text: its paragraph marks ("\\par") as line breaks, other control words out,
-// at most 2000 bytes.
-std::string plainAbout(const std::string& value) {
-    std::string out;
-    for (std::size_t i = 0; i < value.size() && out.size() < 2000; ++i) {
-        if (value[i] != '\\') {
-            out += value[i] == '\r' ? ' ' : value[i];
-            continue;
-        }
-        std::size_t end = i + 1;
-        while (end < value.size() && std::isalpha(static_cast<unsigned char>(value[end]))) ++end;
-        const std::string word = value.substr(i + 1, end - i - 1);
-        if (word == "par" || word == "pard") out += '\n';
-        if (end < value.size() && value[end] == ' ') ++end;
-        i = end - 1;
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string defaultRepository(const std::optional<std::string>& configured) {
@@ -89,7 +70,7 @@ Result<ImportedBible> downloadBible(platform::ModuleRepositories* repositories, 
     bible->title = title.empty() ? name : title;
     bible->language = languageCode(got->module.language);
     bible->license = oneLine(got->module.license);
-    bible->about = plainAbout(got->module.about);
+    bible->about = plainConfText(got->module.about);
     bible->source = "módulo " + name + " do repositório " + repository;
     return bible;
 }
