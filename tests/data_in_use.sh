@@ -1,7 +1,8 @@
 #!/bin/sh
 # `quorane backup` and `quorane restore` refuse while a running copy of the app holds the data folder (here the
 # shell, holding its lock), say so, and change nothing (a restore's folder under way included, which a
-# second copy of the app leaves alone too); once it is gone they work.
+# second copy of the app leaves alone too); once it is gone they work. Where the lock cannot be taken at all,
+# the app still opens, but a restore refuses and the start leaves a restore's folder alone.
 set -u
 quorane="$1"
 work=$(mktemp -d)
@@ -28,4 +29,18 @@ cmp -s "$work/data/Notas.dat" "$work/kept.dat" || { echo "the data changed"; exi
 exec 9>&-
 "$quorane" restore "$work/before.zip" --data "$work/data" > /dev/null || { echo "restore failed once free"; exit 1; }
 [ ! -e "$work/data.restore-new" ] || { echo "a restore's folder that no copy holds was left"; exit 1; }
+
+# A folder where the lock file goes: nothing can lock these data.
+rm -f "$work/data.lock" && mkdir "$work/data.lock"
+mkdir -p "$work/data.restore-new" && echo "being unpacked" > "$work/data.restore-new/Notas.dat"
+cp "$work/data/Notas.dat" "$work/kept.dat"
+if "$quorane" restore "$work/before.zip" --data "$work/data" 2> "$work/err"; then
+    echo "a restore ran without the lock"; exit 1
+fi
+grep -q "refused, nothing changed: the data folder cannot be locked" "$work/err" || { echo "restore said:"; cat "$work/err"; exit 1; }
+printf 'start\nwait 4\nexpect scene /scene "Home"\n' | "$quorane" script - --data "$work/data" > "$work/out" 2> "$work/err" ||
+    { echo "the app did not open without the lock:"; cat "$work/out" "$work/err"; exit 1; }
+grep -q "warning: cannot open the lock file" "$work/err" || { echo "the app said:"; cat "$work/err"; exit 1; }
+[ -f "$work/data.restore-new/Notas.dat" ] || { echo "a start without the lock removed a restore's folder"; exit 1; }
+cmp -s "$work/data/Notas.dat" "$work/kept.dat" || { echo "the data changed"; exit 1; }
 echo ok

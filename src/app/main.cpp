@@ -109,28 +109,36 @@ public:
     void line(const std::string& text) override { std::cerr << "quorane: " << text << "\n"; }
 };
 
-// Before anything reads the data folder, this process holds it: false (said on stderr, after `who`) when a
-// running copy of the app holds it. A folder that cannot be locked at all is used anyway, with a warning.
-bool holdData(const std::string& dataDir, const std::string& who) {
+// Whether this process holds the data folder.
+enum class Hold { Held, InUse, Unlockable };
+
+// Before anything reads the data folder, this process holds it: InUse (said on stderr, after `who`) when a
+// running copy of the app holds it. A folder that cannot be locked at all (a read-only folder, a file system
+// without locks) is used anyway, with a warning; a restore then refuses, and the start removes nothing of
+// one.
+Hold holdData(const std::string& dataDir, const std::string& who) {
     auto held = quorane::backend::DataFolderLock::hold(dataDir);
     if (!held) {
-        std::cerr << "quorane: warning: " << held.error() << "\n";
-        return true;
+        std::cerr << "quorane: warning: " << held.error()
+                  << " (nothing keeps a second copy of the app away from these data; a restore will refuse)\n";
+        return Hold::Unlockable;
     }
     if (!*held) {
         std::cerr << who << quorane::kDataInUse << " (" << dataDir << ")\n";
-        return false;
+        return Hold::InUse;
     }
-    return true;
+    return Hold::Held;
 }
 
-// Before anything reads the data folder: a restore stopped halfway is completed or undone.
-void recover(const std::string& dataDir) {
+// Before anything reads the data folder: a restore stopped halfway is completed or undone (only as far as
+// is safe without the lock, when the folder cannot be locked).
+void recover(const std::string& dataDir, Hold hold) {
     // Files rooted beside the data folder: making the data folder now would hide a swap that was cut short.
     quorane::backend::PosixFiles files(quorane::platform::Files::parentPath(dataDir));
-    const std::string did = quorane::backup::recoverInterruptedRestore(files, dataDir);
+    const bool held = hold == Hold::Held;
+    const std::string did = quorane::backup::recoverInterruptedRestore(files, dataDir, held);
     if (!did.empty()) std::cerr << "quorane: " << did << "\n";
-    const std::string swept = quorane::backup::sweepInterruptedBackup(files, dataDir);
+    const std::string swept = quorane::backup::sweepInterruptedBackup(files, dataDir, held);
     if (!swept.empty()) std::cerr << "quorane: " << swept << "\n";
 }
 
@@ -142,8 +150,9 @@ int backupCommand(const std::string& verb, const std::vector<std::string>& args)
         return usage();
     if (data.empty()) data = quorane::backend::defaultDataDir();
     // Never under a running app, whose next save would undo a restore (or change what a backup holds).
-    if (!holdData(data, "quorane " + verb + ": refused, nothing changed: ")) return 1;
-    recover(data);
+    const Hold hold = holdData(data, "quorane " + verb + ": refused, nothing changed: ");
+    if (hold == Hold::InUse) return 1;
+    recover(data, hold);
     std::error_code ec;
     std::filesystem::create_directories(data, ec);
     ErrorLog log;
@@ -183,8 +192,9 @@ int script(const std::vector<std::string>& args) {
     std::vector<std::string> rest;
     if (!options(args, o.dataDir, o.resourceOverlay, o.sceneOverlay, rest) || rest.size() != 1) return usage();
     if (!o.dataDir.empty()) {
-        if (!holdData(o.dataDir, "quorane script: ")) return 1;
-        recover(o.dataDir);
+        const Hold hold = holdData(o.dataDir, "quorane script: ");
+        if (hold == Hold::InUse) return 1;
+        recover(o.dataDir, hold);
     }
     quorane::BehaviourRegistry registry;
     quorane::registerAppBehaviours(registry);
@@ -219,11 +229,12 @@ int app(const std::vector<std::string>& args) {
     }
     const std::string dataDir = o.dataDir.empty() ? quorane::backend::defaultDataDir() : o.dataDir;
     // One copy of the app per data folder, held until the app ends: a second one says so and opens nothing.
-    if (!holdData(dataDir, "quorane: ")) {
+    const Hold hold = holdData(dataDir, "quorane: ");
+    if (hold == Hold::InUse) {
         quorane::backend::showStartMessage("Quorane", quorane::kDataInUse);
         return 1;
     }
-    recover(dataDir);
+    recover(dataDir, hold);
     quorane::BehaviourRegistry registry;
     quorane::registerAppBehaviours(registry);
     return quorane::backend::runDesktopApp(o, registry);

@@ -84,14 +84,19 @@ Result<Summary> create(platform::Files& files, platform::Archives& archives, con
 
 // Checks the archive and, when it is whole and the app's own, replaces `dataDir` with its data and settings.
 // The settings come back in the summary too; the caller then applies them with `applyRestoredSettings`.
-// `afterStep` sees each step.
+// `afterStep` sees each step. It runs only while this copy of the app holds the data folder
+// (`Files::holdDataFolder`): where another copy holds it, or where it cannot be locked at all, nothing is
+// touched and the error says why.
 Result<Summary> restore(platform::Files& files, platform::Archives& archives, const std::string& archivePath,
                         const std::string& dataDir, platform::Serializer& serializer, Progress& progress,
                         const std::function<void(Step)>& afterStep = {});
 
 // Completes or undoes a restore that was stopped halfway (see above). Returns what it did, for the log; empty
-// when there was nothing to do.
-std::string recoverInterruptedRestore(platform::Files& files, const std::string& dataDir);
+// when there was nothing to do. `held`: whether this copy of the app holds the data folder. Without the lock
+// another copy may be restoring right now, so nothing of a restore's is removed or moved but the old folder
+// put back where the data folder is missing (one rename, which cannot replace anything); the rest waits,
+// and the answer says so.
+std::string recoverInterruptedRestore(platform::Files& files, const std::string& dataDir, bool held = true);
 
 // Puts the settings a completed restore brought in into `store`, in one step, and forgets them. Run after a
 // restore and at each start (before anything reads the settings); returns what it did, for the log.
@@ -104,8 +109,9 @@ std::string bringRestoredBibles(platform::Files& files, const std::string& dataD
 std::vector<std::string> finishRestore(platform::Files& files, const std::string& dataDir, platform::Settings& store,
                                        const std::string& installDir);
 
-// Removes what a backup that was cut short left beside its target. Returns what it did, for the log.
-std::string sweepInterruptedBackup(platform::Files& files, const std::string& dataDir);
+// Removes what a backup that was cut short left beside its target. Returns what it did, for the log. Without
+// the data folder's lock (`held` false) it removes nothing: the backup may be another copy's, under way.
+std::string sweepInterruptedBackup(platform::Files& files, const std::string& dataDir, bool held = true);
 
 // Settings <-> the JSON the archive holds.
 std::string settingsJson(const std::vector<platform::Settings::Entry>& settings);

@@ -2,14 +2,46 @@
 // swapped in for the data folder whole; the recovery of one cut short; the settings applied after it.
 #include "core/backup.h"
 #include "core/backup_reader.h"
+#include "core/data_in_use.h"
 
 namespace quorane::backup {
 
 using namespace parts;
 
+namespace {
+
+// The recovery without the data folder's lock: the old folder goes back only where the data folder is
+// missing; every other folder of a restore is left as it is, and named.
+std::string recoverUnlocked(platform::Files& files, const std::string& data) {
+    std::string did;
+    if (files.info(data + kAsideSuffix).kind == platform::FileKind::Folder &&
+        files.info(data).kind == platform::FileKind::Missing) {
+        if (auto back = files.rename(data + kAsideSuffix, data); !back)
+            return "a restore stopped halfway; the data set aside cannot be put back: " + back.error();
+        did = "a restore stopped halfway: the data from before it is back in place";
+    }
+    std::vector<std::string> left;
+    for (const std::string& own : {data + kStagingSuffix, data + kAsideSuffix, data + "/" + kInPlaceStaging,
+                                   data + "/" + kInPlaceAside, data + "/" + kInPlaceAside + "-gone"})
+        if (files.info(own).kind != platform::FileKind::Missing) left.push_back(own);
+    if (left.empty()) return did;
+    std::string text = "the data folder cannot be locked, so what a restore left is kept as it is (another copy of "
+                       "the app may be restoring): ";
+    for (std::size_t i = 0; i < left.size(); ++i) text += (i ? ", " : "") + left[i];
+    return did.empty() ? text : did + "; " + text;
+}
+
+}  // namespace
+
 Result<Summary> restore(platform::Files& files, platform::Archives& archives, const std::string& archivePath,
                         const std::string& dataDir, platform::Serializer& serializer, Progress& progress,
                         const std::function<void(Step)>& afterStep) {
+    // The staging folder and the swap are safe only while no other copy of the app can reach the folder.
+    if (auto held = files.holdDataFolder(); !held)
+        return Error{"the data folder cannot be locked for this copy of the app, and a restore runs only under its "
+                     "lock: " + held.error()};
+    else if (!*held)
+        return Error{std::string("another copy of the app holds the data folder: ") + kDataInUse};
     const std::string data = files.fullPath(normalFolder(dataDir));
     // A data folder that is a link or a mount point stays, and what it holds is swapped inside it.
     const bool inPlace = files.dirExists(data) && files.staysInPlace(data);
@@ -56,8 +88,9 @@ Result<Summary> restore(platform::Files& files, platform::Archives& archives, co
     return summary;
 }
 
-std::string recoverInterruptedRestore(platform::Files& files, const std::string& dataDir) {
+std::string recoverInterruptedRestore(platform::Files& files, const std::string& dataDir, bool held) {
     const std::string data = files.fullPath(normalFolder(dataDir));
+    if (!held) return recoverUnlocked(files, data);
     auto did = files.recoverFolderSwap(data + kStagingSuffix, data, data + kAsideSuffix);
     // A restore that swapped what the folder holds inside it (a link, a mount point).
     if (did && *did == platform::SwapRecovery::Nothing && files.dirExists(data))

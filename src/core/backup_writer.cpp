@@ -211,9 +211,10 @@ Result<Summary> create(platform::Files& files, platform::Archives& archives, con
     }
 }
 
-std::string sweepInterruptedBackup(platform::Files& files, const std::string& dataDir) {
+std::string sweepInterruptedBackup(platform::Files& files, const std::string& dataDir, bool held) {
     const std::string note = normalFolder(dataDir) + "/" + kBackupNoteName;
     if (!files.exists(note) || files.info(note).size > 4096) return "";
+    if (!held) return "what a backup cut short may have left is kept: the data folder cannot be locked (" + note + ")";
     const auto bytes = files.readAll(note);
     std::string did;
     if (bytes) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data_in_use.h"
 #include "core/home.h"
 #include "core/records/nrbf_serializer.h"
 #include "core/records/record_file.h"
@@ -103,6 +104,10 @@ std::string HomeManager::backupMessage(const std::string& reason) {
                                                                         : " (" + reason.substr(open + 1, close - open - 1) + ")";
     };
     if (has("cancelled")) return "Cancelado.";
+    if (has("another copy of the app holds the data folder")) return std::string(kDataInUse) + " Nada foi alterado.";
+    if (has("cannot be locked"))
+        return "Restauração recusada: o app não conseguiu reservar a pasta de dados só para si; nada foi "
+               "alterado.";
     if (has("a link to a folder")) return "Backup não feito: a pasta de dados tem um atalho para uma pasta" + named() + ".";
     if (has("leads to no file")) return "Backup não feito: a pasta de dados tem um atalho quebrado" + named() + ".";
     if (has("a device or a pipe")) return "Backup não feito: a pasta de dados tem algo que não é um arquivo" + named() + ".";

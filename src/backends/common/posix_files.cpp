@@ -14,6 +14,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "backends/common/data_folder_lock.h"
 #include "backends/common/posix_read_stream.h"
 #include "backends/common/posix_write_stream.h"
 
@@ -261,5 +262,7 @@ std::optional<std::uint64_t> PosixFiles::freeSpace(const std::string& path) cons
     if (::statvfs(path.c_str(), &fs) != 0) return std::nullopt;
     return std::uint64_t(fs.f_bavail) * std::uint64_t(fs.f_frsize ? fs.f_frsize : fs.f_bsize);
 }
+
+Result<bool> PosixFiles::holdDataFolder() { return DataFolderLock::hold(dataDir_); }
 
 }  // namespace quorane::backend

@@ -41,6 +41,8 @@ public:
     bool staysInPlace(const std::string& path) const override;
     // What the file system gives a user without special rights (statvfs's f_bavail).
     std::optional<std::uint64_t> freeSpace(const std::string& path) const override;
+    // The lock beside the data folder, held by the process until it ends (data_folder_lock.h).
+    Result<bool> holdDataFolder() override;
 
     // Whether a file name is one of writeAll's temporary files (".tmp-XXXXXX", or ".NAME.tmp-XXXXXX" as
     // earlier versions named them).

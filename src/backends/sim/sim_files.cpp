@@ -1,7 +1,5 @@
 #include "backends/sim/sim_files.h"
 
-#include "backends/common/data_folder_lock.h"
-
 namespace quorane::backend {
 namespace {
 
@@ -30,7 +28,5 @@ Result<std::string> SimFiles::makeTempFolder(const std::string& prefix) {
     if (full_) return noSpace("cannot create a temporary folder", prefix);
     return PosixFiles::makeTempFolder(prefix);
 }
-
-Result<bool> SimFiles::holdDataFolder() { return DataFolderLock::hold(dataPath()); }
 
 }  // namespace quorane::backend

@@ -22,8 +22,6 @@ public:
     std::optional<std::uint64_t> freeSpace(const std::string& path) const override {
         return full_ ? std::optional<std::uint64_t>(0) : PosixFiles::freeSpace(path);
     }
-    // As on the desktop: the lock beside the data folder, held by the process (data_folder_lock.h).
-    Result<bool> holdDataFolder() override;
 
 private:
     bool full_ = false;

@@ -34,7 +34,7 @@ foreach(f ${QUORANE_WEB_LEFT_OUT})
   list(REMOVE_ITEM web_sources "${CMAKE_SOURCE_DIR}/src/${f}")
 endforeach()
 foreach(f posix_files posix_read_stream posix_write_stream file_settings file_resources file_copier local_clock
-    memory_settings stb_pictures picture_budget back_control music_bridge)
+    memory_settings stb_pictures picture_budget back_control music_bridge data_folder_lock)
   list(APPEND web_sources "${CMAKE_SOURCE_DIR}/src/backends/common/${f}.cpp")
 endforeach()
 list(APPEND web_sources "${CMAKE_SOURCE_DIR}/src/app/app_registry.cpp")
