@@ -215,6 +215,7 @@ int script(const std::vector<std::string>& args) {
 int app(const std::vector<std::string>& args) {
 #ifdef QUORANE_HAS_DESKTOP
     quorane::backend::DesktopOptions o;
+    o.tasksAfterFirstFrame = true;
     std::vector<std::string> rest;
     if (!options(args, o.dataDir, o.resourceOverlay, o.sceneOverlay, rest)) return usage();
     for (std::size_t i = 0; i < rest.size(); ++i) {

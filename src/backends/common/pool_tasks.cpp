@@ -4,11 +4,17 @@
 
 namespace quorane::backend {
 
-PoolTasks::PoolTasks(int workers) {
-    for (int i = 0; i < std::max(1, workers); ++i) workers_.emplace_back([this] { work(); });
+PoolTasks::PoolTasks(int workers, Start start) : workerCount_(std::max(1, workers)) {
+    if (start == Start::Now) release();
+}
+
+void PoolTasks::release() {
+    if (!workers_.empty()) return;
+    for (int i = 0; i < workerCount_; ++i) workers_.emplace_back([this] { work(); });
 }
 
 PoolTasks::~PoolTasks() {
+    release();  // jobs still waiting run before the pool goes
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;

@@ -1,7 +1,9 @@
 #pragma once
 // Tasks on a small pool of worker threads, in the order they were started; their answers wait for pump().
 // Jobs still waiting when the pool goes are run first (a photo on its way to its file is written); their
-// answers are not handed back any more.
+// answers are not handed back any more. A pool made held starts its threads only once it is let go
+// (`release()`): the jobs started meanwhile wait for it, so that the start of the app shares its first frame
+// with no other work.
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -15,7 +17,8 @@ namespace quorane::backend {
 
 class PoolTasks final : public FrameTasks {
 public:
-    explicit PoolTasks(int workers);
+    enum class Start { Now, Held };
+    explicit PoolTasks(int workers, Start start = Start::Now);
     ~PoolTasks() override;
     PoolTasks(const PoolTasks&) = delete;
     PoolTasks& operator=(const PoolTasks&) = delete;
@@ -27,6 +30,8 @@ public:
     void pump() override;
     // Jobs that have not begun never run; those running are asked to stop; no answer is handed back.
     void dropAll() override;
+    // A held pool starts its workers, and the jobs waiting begin; nothing for a pool that runs.
+    void release();
 
 private:
     struct Job {
@@ -40,6 +45,7 @@ private:
         std::function<void()> done;
     };
     void work();
+    int workerCount_;
 
     mutable std::mutex mutex_;
     std::condition_variable jobs_;

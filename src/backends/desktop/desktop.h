@@ -27,6 +27,9 @@ struct DesktopOptions {
     // frames; false runs them between frames on the frame loop's own turn (what a frame would cost without
     // the workers, for measuring).
     bool workOffFrame = true;
+    // The workers begin once the window has shown its first frame (DesktopServices::firstFrameShown): the
+    // window's own start. Services made for anything else start them at once.
+    bool tasksAfterFirstFrame = false;
 };
 
 // Opens the window and runs the app until it quits. Returns the process exit status.

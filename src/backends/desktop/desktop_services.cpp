@@ -65,8 +65,12 @@ constexpr int kTaskWorkers = 3;
 // Photos made at the same time (each holds a whole decoded photo).
 constexpr int kPhotosAtOnce = 2;
 
+// In the window the workers start once the first frame is shown: a task a screen starts as it opens (a look
+// at the module repository, a photo) waits until then instead of sharing the first frame's time.
 std::unique_ptr<FrameTasks> tasksFor(const DesktopOptions& options) {
-    if (options.workOffFrame) return std::make_unique<PoolTasks>(kTaskWorkers);
+    if (options.workOffFrame)
+        return std::make_unique<PoolTasks>(
+            kTaskWorkers, options.tasksAfterFirstFrame ? PoolTasks::Start::Held : PoolTasks::Start::Now);
     return std::make_unique<SliceTasks>();
 }
 
@@ -171,6 +175,7 @@ void DesktopServices::pump() {
 std::size_t DesktopServices::photosAnswered() const { return impl_->photos.answered(); }
 
 void DesktopServices::firstFrameShown() {
+    if (auto* pool = dynamic_cast<PoolTasks*>(impl_->tasks.get())) pool->release();
     impl_->notifications.probe();
     // What saves that a crash or a kill interrupted left behind: a walk of the whole data folder, as a task.
     auto removed = std::make_shared<std::vector<std::string>>();
