@@ -16,6 +16,8 @@ packages=(
   libpng-dev libjpeg62-turbo-dev
   # zip and tar archives, Bibles from module repositories, checksums
   libarchive-dev libsword-dev libssl-dev
+  # a module's blocks compressed with bzip2 or xz, weighed before the module library reads them
+  libbz2-dev liblzma-dev
   # fonts and icons found at run time
   fonts-noto-core fonts-material-design-icons-iconfont
   # the built-in Bibles (Spanish, English) are exported from SWORD modules at build time
@@ -35,7 +37,9 @@ if [ "$mode" = test ]; then
     # the window tests: input through the X test extension, the window's place, OpenGL on the CPU
     libxtst6 x11-utils libgl1-mesa-dri
     # the page's tests: a browser to open it in, node's WebSocket module to drive that browser
-    chromium nodejs node-ws)
+    chromium nodejs node-ws
+    # a module repository reached by ftp://, served on 127.0.0.1 by the tests
+    python3-pyftpdlib)
 fi
 
 missing=()

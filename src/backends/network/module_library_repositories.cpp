@@ -1,6 +1,7 @@
 #include "backends/network/module_library_repositories.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -12,6 +13,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <bzlib.h>
+#include <lzma.h>
 #include <zlib.h>
 
 #include <sword/installmgr.h>
@@ -33,6 +36,7 @@ constexpr std::size_t kVersesBetweenLooks = 1024;  // verses read between two lo
 constexpr std::uint64_t kMaxBlockBytes = 64u * 1024u * 1024u;
 constexpr std::uint64_t kMaxUnpackedModuleBytes = 512u * 1024u * 1024u;
 constexpr std::uint64_t kMaxModuleTextBytes = 128u * 1024u * 1024u;
+constexpr std::uint64_t kMaxXzDecoderBytes = 64u * 1024u * 1024u;  // what an xz block's decoder may take
 constexpr std::uint64_t kMaxConfBytes = 1024u * 1024u;  // one module's configuration
 constexpr int kMaxListEntries = 100000;                 // entries of the module list's archive
 
@@ -314,14 +318,109 @@ std::uint32_t littleEndian32(const unsigned char* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
-// Inflates every block of a zlib-compressed verse module ("ot"/"nt": the .bzs index of 12-byte entries,
-// offset, size and unpacked size, into the .bzz data) without keeping what comes out, and refuses the module
-// when a block or all of them unpack to more than any Bible. A block that does not inflate is left to the
-// library, which says the module is damaged.
-Result<void> checkCompressedBlocks(const std::string& folder, const std::string& name,
+// A configuration's value as the module library compares it: without regard to case.
+std::string upperEntry(const sword::SWModule& m, const char* key, const char* absent) {
+    const char* given = m.getConfigEntry(key);
+    std::string value = given ? given : absent;
+    for (char& c : value) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return value;
+}
+
+// Whether a verse module reads its text from compressed blocks (the drivers "zText" and "zText4").
+bool compressedDriver(const sword::SWModule& m) {
+    const std::string driver = upperEntry(m, "ModDrv", "");
+    return driver == "ZTEXT" || driver == "ZTEXT4";
+}
+
+// How a verse module compresses its blocks, from its configuration's "CompressType" (none given means LZSS).
+enum class Compression { Lzss, Zip, Bzip2, Xz };
+
+std::optional<Compression> compressionNamed(std::string type) {
+    for (char& c : type) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (type == "LZSS") return Compression::Lzss;
+    if (type == "ZIP") return Compression::Zip;
+    if (type == "BZIP2") return Compression::Bzip2;
+    if (type == "XZ") return Compression::Xz;
+    return std::nullopt;
+}
+
+std::optional<Compression> compressionOf(const sword::SWModule& m) {
+    const char* given = m.getConfigEntry("CompressType");
+    return compressionNamed(given ? given : "LZSS");
+}
+
+bool knownCompression(const char* type) { return compressionNamed(type).has_value(); }
+
+// What one block unpacks to, counted as it is inflated and never kept: stops as soon as it passes `cap`
+// (then over `cap`). A block that does not inflate gives what came before the fault: the library says the
+// module is damaged when it reads it.
+std::uint64_t unpackedSize(Compression kind, std::vector<unsigned char>& in, std::uint64_t cap) {
+    std::vector<unsigned char> out(64 * 1024);
+    std::uint64_t got = 0;
+    switch (kind) {
+    case Compression::Lzss:
+        // An LZSS block is not inflated here: each flag byte leads 8 items, a literal byte or a 2-byte
+        // reference to at most 18 bytes, so a block never unpacks to more than 9 times its size.
+        return std::uint64_t(in.size()) * 9;
+    case Compression::Zip: {
+        z_stream z{};
+        if (inflateInit(&z) != Z_OK) return 0;
+        z.next_in = in.data();
+        z.avail_in = uInt(in.size());
+        for (int status = Z_OK; status == Z_OK && got <= cap;) {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            status = inflate(&z, Z_NO_FLUSH);
+            got += out.size() - z.avail_out;
+            if (z.avail_out != 0 && z.avail_in == 0) break;  // cut short or ended
+        }
+        inflateEnd(&z);
+        return got;
+    }
+    case Compression::Bzip2: {
+        bz_stream b{};
+        if (BZ2_bzDecompressInit(&b, 0, 0) != BZ_OK) return 0;
+        b.next_in = reinterpret_cast<char*>(in.data());
+        b.avail_in = unsigned(in.size());
+        for (int status = BZ_OK; status == BZ_OK && got <= cap;) {
+            b.next_out = reinterpret_cast<char*>(out.data());
+            b.avail_out = unsigned(out.size());
+            status = BZ2_bzDecompress(&b);
+            got += out.size() - b.avail_out;
+            if (b.avail_out != 0 && b.avail_in == 0) break;
+        }
+        BZ2_bzDecompressEnd(&b);
+        return got;
+    }
+    case Compression::Xz: {
+        // The decoder's own memory is bounded too: a stream that asks for a larger dictionary is not read.
+        lzma_stream x = LZMA_STREAM_INIT;
+        if (lzma_stream_decoder(&x, kMaxXzDecoderBytes, LZMA_CONCATENATED) != LZMA_OK) return 0;
+        x.next_in = in.data();
+        x.avail_in = in.size();
+        for (lzma_ret status = LZMA_OK; status == LZMA_OK && got <= cap;) {
+            x.next_out = out.data();
+            x.avail_out = out.size();
+            status = lzma_code(&x, x.avail_in == 0 ? LZMA_FINISH : LZMA_RUN);
+            got += out.size() - x.avail_out;
+            if (status == LZMA_MEMLIMIT_ERROR) got = cap + 1;
+        }
+        lzma_end(&x);
+        return got;
+    }
+    }
+    return 0;
+}
+
+// Weighs every block of a compressed verse module ("ot"/"nt": the .bzs index of 12-byte entries, offset,
+// size and unpacked size, into the .bzz data) without keeping what it unpacks to, and refuses the module
+// when a block, or all of them together, would unpack to more than any Bible, or a block is larger than any
+// Bible's.
+Result<void> checkCompressedBlocks(const std::string& folder, const std::string& name, Compression kind,
                                    platform::TaskProgress& progress) {
+    const std::string tooMuch = name + " is damaged: its text unpacks to more than any Bible holds";
     std::uint64_t total = 0;
-    std::vector<unsigned char> in, out(64 * 1024);
+    std::vector<unsigned char> in;
     for (const char* part : {"ot", "nt"}) {
         const std::string index = folder + "/" + part + ".bzs", data = folder + "/" + part + ".bzz";
         const int ifd = ::open(index.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -331,6 +430,8 @@ Result<void> checkCompressedBlocks(const std::string& folder, const std::string&
             ::close(ifd);
             continue;
         }
+        struct stat st {};
+        const std::uint64_t dataSize = ::fstat(dfd, &st) == 0 ? std::uint64_t(st.st_size) : 0;
         unsigned char entry[12];
         std::string failure;
         while (failure.empty() && ::read(ifd, entry, sizeof entry) == ssize_t(sizeof entry)) {
@@ -339,27 +440,18 @@ Result<void> checkCompressedBlocks(const std::string& folder, const std::string&
                 break;
             }
             const std::uint32_t offset = littleEndian32(entry), size = littleEndian32(entry + 4);
-            if (size == 0 || size > kMaxBlockBytes) continue;
-            in.resize(size);
-            if (::pread(dfd, in.data(), size, off_t(offset)) != ssize_t(size)) continue;
-            z_stream z{};
-            if (inflateInit(&z) != Z_OK) continue;
-            z.next_in = in.data();
-            z.avail_in = size;
-            std::uint64_t block = 0;
-            int status = Z_OK;
-            while (status == Z_OK) {
-                z.next_out = out.data();
-                z.avail_out = uInt(out.size());
-                status = inflate(&z, Z_NO_FLUSH);
-                block += out.size() - z.avail_out;
-                if (block > kMaxBlockBytes || total + block > kMaxUnpackedModuleBytes) {
-                    failure = name + " is damaged: its text unpacks to more than any Bible holds";
-                    break;
-                }
-                if (z.avail_out != 0 && status == Z_OK && z.avail_in == 0) break;  // cut short: the library says so
+            // A block that lies past the end of the data is cut short: the library finds no text there.
+            if (size == 0 || std::uint64_t(offset) + size > dataSize) continue;
+            if (size > kMaxBlockBytes) {
+                failure = name + " is damaged: a block of its text is larger than any Bible";
+                break;
             }
-            inflateEnd(&z);
+            in.resize(size);
+            const ssize_t got = ::pread(dfd, in.data(), size, off_t(offset));
+            if (got <= 0) continue;
+            in.resize(std::size_t(got));
+            const std::uint64_t block = unpackedSize(kind, in, kMaxBlockBytes);
+            if (block > kMaxBlockBytes || total + block > kMaxUnpackedModuleBytes) failure = tooMuch;
             total += block;
         }
         ::close(ifd);
@@ -388,12 +480,29 @@ Result<platform::DownloadedModule> ModuleLibraryRepositories::download(const std
     Session s(files_, progress, limits_, limits_.downloadMillis);
     if (auto open = openRepository(s, repository); !open) return Error{open.error()};
     sword::SWModule* offered = s.source->getMgr()->getModule(name.c_str());
-    if (!offered) return Error{"the repository offers no module " + name};
+    if (!offered) {
+        // The library makes no module of a configuration whose compression it does not know: say so.
+        const sword::SectionMap& sections = s.source->getMgr()->config->getSections();
+        const auto section = sections.find(name.c_str());
+        const auto compress = section == sections.end() ? sword::ConfigEntMap::const_iterator()
+                                                        : section->second.find("CompressType");
+        if (section != sections.end() && compress != section->second.end() &&
+            !knownCompression(compress->second.c_str()))
+            return Error{name + " compresses its text in a way this app does not read (CompressType=" +
+                         std::string(compress->second.c_str()) + ")"};
+        return Error{"the repository offers no module " + name};
+    }
     if (!isBible(*offered)) return Error{name + " is not a Bible"};
     const char* cipher = offered->getConfigEntry("CipherKey");
     if (cipher) return Error{name + " is locked (it needs a key from its publisher)"};
     if (auto placed = checkPlacement(*offered, name, s.source->localShadow.c_str()); !placed)
         return Error{placed.error()};
+    // The compressed drivers ("zText", "zText4") read blocks; the others read their text as it lies.
+    const bool compressed = compressedDriver(*offered);
+    const std::optional<Compression> compression = compressionOf(*offered);
+    if (compressed && !compression)
+        return Error{name + " compresses its text in a way this app does not read (CompressType=" +
+                     std::string(offered->getConfigEntry("CompressType")) + ")"};
     platform::DownloadedModule got;
     got.module = describe(*offered);
     s.budget.maxBytes = s.budget.used + moduleCap(*offered, limits_);
@@ -411,11 +520,10 @@ Result<platform::DownloadedModule> ModuleLibraryRepositories::download(const std
                                                          std::to_string(status) + ")"
                                                    : s.budget.failure)};
     }
-    const char* compress = offered->getConfigEntry("CompressType");
-    if (compress && std::string(compress) == "ZIP") {
+    if (compressed) {
         std::string data = offered->getConfigEntry("DataPath");
         if (data.starts_with("./")) data.erase(0, 2);
-        if (auto checked = checkCompressedBlocks(library + "/" + data, name, progress); !checked)
+        if (auto checked = checkCompressedBlocks(library + "/" + data, name, *compression, progress); !checked)
             return Error{checked.error()};
     }
     sword::SWMgr installed(library.c_str(), true, nullptr, false, false);

@@ -12,6 +12,8 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <bzlib.h>
+#include <lzma.h>
 #include <signal.h>
 #include <zlib.h>
 #include <sys/wait.h>
@@ -193,6 +195,96 @@ void packTextBomb(const fs::path& root, int megabytes) {
     put(8, std::uint32_t(megabytes) << 20);
     writeFile(data / "ot.bzs", index);
     writeFile(data / "ot.bzz", packed);
+}
+
+// Compression of a block as the module library's compressors write them: a zlib stream, a bzip2 stream, an
+// xz stream.
+std::string packBlock(const std::string& kind, const std::string& text) {
+    if (kind == "BZIP2") {
+        std::string out(text.size() + text.size() / 100 + 1024, '\0');
+        unsigned int n = unsigned(out.size());
+        EXPECT_EQ(BZ2_bzBuffToBuffCompress(out.data(), &n, const_cast<char*>(text.data()), unsigned(text.size()), 9, 0, 0),
+                  BZ_OK);
+        out.resize(n);
+        return out;
+    }
+    if (kind == "XZ") {
+        std::string out(lzma_stream_buffer_bound(text.size()), '\0');
+        std::size_t n = 0;
+        EXPECT_EQ(lzma_easy_buffer_encode(0, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const uint8_t*>(text.data()),
+                                          text.size(), reinterpret_cast<uint8_t*>(out.data()), &n, out.size()),
+                  LZMA_OK);
+        out.resize(n);
+        return out;
+    }
+    uLongf n = compressBound(uLong(text.size()));
+    std::string out(n, '\0');
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(text.data()),
+                        uLong(text.size()), 9),
+              Z_OK);
+    out.resize(n);
+    return out;
+}
+
+std::string unpackZlib(const std::string& packed, std::size_t size) {
+    std::string out(size, '\0');
+    uLongf n = uLongf(size);
+    EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(packed.data()),
+                         uLong(packed.size())),
+              Z_OK);
+    out.resize(n);
+    return out;
+}
+
+void put32(std::string& s, std::size_t at, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) s[at + std::size_t(k)] = char(v >> (8 * k));
+}
+
+std::uint32_t get32(const std::string& s, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = v << 8 | std::uint8_t(s[at + std::size_t(k)]);
+    return v;
+}
+
+// Adds to the repository `root` a copy of porTeste named `name` whose configuration says `compressType` and
+// whose blocks are compressed so (`compressType` as the library's compressors write it: "ZIP" in any case,
+// "BZIP2", "XZ"; anything else keeps the zlib blocks). `bomb`: the Old Testament is one block that unpacks to
+// that many megabytes of zeros. `claimed`: the first block's size in the index says that many bytes instead,
+// and the data holds them (the configuration gives no size to download).
+void addPackedModule(const fs::path& root, const std::string& name, const std::string& compressType, int bomb = 0,
+                     std::uint32_t claimed = 0) {
+    std::string conf = slurp(root / "mods.d/porteste.conf");
+    conf = std::regex_replace(conf, std::regex("^\\[porTeste\\]", std::regex::multiline), "[" + name + "]");
+    conf = std::regex_replace(conf, std::regex("^DataPath=.*$", std::regex::multiline),
+                              "DataPath=./modules/texts/ztext/" + lower(name) + "/");
+    conf = std::regex_replace(conf, std::regex("^CompressType=.*$", std::regex::multiline), "CompressType=" + compressType);
+    if (claimed > 0) conf = std::regex_replace(conf, std::regex("^InstallSize=.*$", std::regex::multiline), "");
+    writeFile(root / "mods.d" / (lower(name) + ".conf"), conf);
+    std::string kind = compressType;
+    for (char& c : kind) c = char(std::toupper(static_cast<unsigned char>(c)));
+    const fs::path from = root / "modules/texts/ztext/porteste", to = root / "modules/texts/ztext" / lower(name);
+    fs::create_directories(to);
+    for (const auto& f : fs::directory_iterator(from)) fs::copy_file(f.path(), to / f.path().filename());
+    for (const std::string part : {"ot", "nt"}) {
+        const std::string index = slurp(from / (part + ".bzs")), data = slurp(from / (part + ".bzz"));
+        std::string newIndex, newData;
+        for (std::size_t at = 0; at + 12 <= index.size(); at += 12) {
+            std::string text = unpackZlib(data.substr(get32(index, at), get32(index, at + 4)), get32(index, at + 8));
+            if (bomb > 0 && part == "ot") text.assign(std::size_t(bomb) << 20, '\0');
+            const std::string packed = packBlock(kind, text);
+            std::string entry(12, '\0');
+            put32(entry, 0, std::uint32_t(newData.size()));
+            put32(entry, 4, claimed > 0 && at == 0 ? claimed : std::uint32_t(packed.size()));
+            put32(entry, 8, std::uint32_t(text.size()));
+            newIndex += entry;
+            newData += packed;
+            if (bomb > 0 && part == "ot") break;
+        }
+        if (claimed > newData.size() && part == "ot") newData.resize(claimed, '\0');
+        writeFile(to / (part + ".bzs"), newIndex);
+        writeFile(to / (part + ".bzz"), newData);
+    }
+    packModuleList(root);
 }
 
 // What a folder holds, by name.
@@ -409,6 +501,50 @@ TEST_F(ModuleRepository, ModuleTextUnpackingBeyondAnyBibleIsRefused) {
     auto read = bible::downloadBible(repositories(), base_ + "/bomb", "porTeste", progress);
     ASSERT_FALSE(read);
     EXPECT_NE(read.error().find("unpacks to more than any Bible holds"), std::string::npos) << read.error();
+}
+
+// Modules whose text comes in blocks compressed by each of the module library's compressors install, the
+// configuration's name read in any case; a block that would unpack to more than any Bible, or is larger than
+// any Bible, is refused before the library reads it, and a compression the app does not know is said.
+TEST_F(ModuleRepository, EveryCompressionInstallsAndIsWeighedFirst) {
+    const fs::path root = dir_ / "www/packed";
+    makeRepository(root, false);
+    addPackedModule(root, "packZip", "zip");
+    addPackedModule(root, "packBzip2", "BZIP2");
+    addPackedModule(root, "packXz", "XZ");
+    for (const char* kind : {"zip", "BZIP2", "XZ"}) addPackedModule(root, std::string("bomb") + kind, kind, 80);
+    addPackedModule(root, "wideBlock", "ZIP", 0, 100u << 20);
+    addPackedModule(root, "packLzma", "LZMA");
+    struct Case {
+        std::string module, says;  // nothing said: it installs
+    };
+    const std::vector<Case> cases = {
+        {"packZip", ""},
+        {"packBzip2", ""},
+        {"packXz", ""},
+        {"bombzip", "unpacks to more than any Bible holds"},
+        {"bombBZIP2", "unpacks to more than any Bible holds"},
+        {"bombXZ", "unpacks to more than any Bible holds"},
+        {"wideBlock", "a block of its text is larger than any Bible"},
+        {"packLzma", "compresses its text in a way this app does not read (CompressType=LZMA)"},
+    };
+    for (const Case& c : cases) {
+        bible::Progress progress;
+        const fs::path tmp = user_ / ("tmp-" + c.module);
+        auto read = withTemporaryFolder(tmp, [&] {
+            return bible::downloadBible(repositories(), base_ + "/packed", c.module, progress);
+        });
+        EXPECT_TRUE(fs::is_empty(tmp)) << c.module;
+        if (c.says.empty()) {
+            ASSERT_TRUE(read) << c.module << ": " << read.error();
+            auto done = bible::install(diskFiles(), read, (user_ / c.module).string());
+            ASSERT_TRUE(done) << c.module << ": " << done.error();
+            EXPECT_EQ(done->report.at(1).substr(0, 29), "66 books, 1189 chapters, 3108") << c.module;
+        } else {
+            ASSERT_FALSE(read) << c.module;
+            EXPECT_NE(read.error().find(c.says), std::string::npos) << c.module << ": " << read.error();
+        }
+    }
 }
 
 // A device that reaches no module repository (no backend for them) says so, and asks nothing.
