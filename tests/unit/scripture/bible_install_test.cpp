@@ -547,6 +547,84 @@ TEST_F(ModuleRepository, EveryCompressionInstallsAndIsWeighedFirst) {
     }
 }
 
+// The same repositories reached by ftp://, served on 127.0.0.1 by the test: the module folders' listings come
+// in the FTP form, and hostile ones (names that climb out, a listing without end) are as bounded as the rest.
+class FtpModuleRepository : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = fs::temp_directory_path() / ("quorane-ftp-repository-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        for (const char* name : {"good", "stallfile", "endlessfile", "climb", "endlesslist"})
+            makeRepository(dir_ / "ftp" / name, false);
+        const fs::path portFile = dir_ / "port";
+        server_ = ::fork();
+        if (server_ == 0) {
+            // The FTP server library is Debian's, for the system's own interpreter.
+            const std::string script = QUORANE_TEST_DATA "/modules/serve_ftp.py";
+            ::execl("/usr/bin/python3", "python3", script.c_str(), (dir_ / "ftp").c_str(), portFile.c_str(), nullptr);
+            ::_exit(127);
+        }
+        for (int i = 0; i < 800 && !fs::exists(portFile); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        if (fs::exists(portFile)) base_ = "ftp://127.0.0.1:" + slurp(portFile);
+    }
+    static void TearDownTestSuite() {
+        if (server_ > 0) {
+            ::kill(server_, SIGTERM);
+            ::waitpid(server_, nullptr, 0);
+        }
+        fs::remove_all(dir_);
+    }
+    void SetUp() override { ASSERT_FALSE(base_.empty()) << "the test FTP repository did not start"; }
+
+    static inline fs::path dir_;
+    static inline pid_t server_ = -1;
+    static inline std::string base_;
+};
+
+TEST_F(FtpModuleRepository, CatalogueAndInstallWorkWithinTheirBounds) {
+    bible::Progress progress;
+    auto modules = withTemporaryFolder(dir_ / "tmp-catalog", [&] {
+        return bible::fetchCatalog(repositories(), base_ + "/good", progress);
+    });
+    ASSERT_TRUE(modules) << modules.error();
+    EXPECT_EQ(modules->size(), 2u);
+    EXPECT_TRUE(fs::is_empty(dir_ / "tmp-catalog"));
+
+    struct Case {
+        std::string repository, says;  // nothing said: it installs
+    };
+    const std::vector<Case> cases = {
+        {"/good", ""},
+        {"/climb", ""},  // the names that climb out of the module's folder are passed over
+        {"/stallfile", "stopped sending for 1 s"},
+        {"/endlessfile", "sent more than expected"},
+        {"/endlesslist", "did not complete"},
+    };
+    for (const Case& c : cases) {
+        const fs::path tmp = dir_ / ("tmp" + c.repository);
+        auto read = withTemporaryFolder(tmp, [&] {
+            return bible::downloadBible(boundedRepositories(false), base_ + c.repository, "porTeste", progress);
+        });
+        EXPECT_TRUE(fs::is_empty(tmp)) << c.repository;
+        if (c.says.empty()) {
+            ASSERT_TRUE(read) << c.repository << ": " << read.error();
+            auto done = bible::install(diskFiles(), read, (dir_ / ("user" + c.repository)).string());
+            ASSERT_TRUE(done) << c.repository << ": " << done.error();
+            EXPECT_EQ(done->report.at(1).substr(0, 29), "66 books, 1189 chapters, 3108") << c.repository;
+        } else {
+            ASSERT_FALSE(read) << c.repository;
+            EXPECT_NE(read.error().find(c.says), std::string::npos) << c.repository << ": " << read.error();
+        }
+    }
+    // Nothing under the test's folder but what it made, nothing above it, nothing at the absolute name.
+    EXPECT_FALSE(fs::exists("/tmp/climbed-abs.txt"));
+    for (fs::path up = dir_; up != up.root_path(); up = up.parent_path())
+        EXPECT_FALSE(fs::exists(up.parent_path() / "climbed.txt")) << up.parent_path();
+    for (const auto& e : fs::recursive_directory_iterator(dir_))
+        if (e.path().filename() == "climbed.txt" || e.path().filename() == ".hidden")
+            ADD_FAILURE() << "written outside its folder: " << e.path();
+}
+
 // A device that reaches no module repository (no backend for them) says so, and asks nothing.
 TEST(NoModuleRepository, CatalogueAndDownloadSaySo) {
     bible::Progress progress;
