@@ -12,7 +12,7 @@
 namespace quorane {
 
 void Breathe::describe(Reflect& r) {
-    describeConventions(r, kTransition);
+    describeConventions(r, kTransition | kToast);
     r.field("Respirando", Respirando);
     r.field("Som", Som);
     r.field("count", count);

@@ -276,11 +276,16 @@ void HomeManager::AbrirStory() {
 
 void HomeManager::SetTransition() {
     if (!manager) return;
+    // The switch moves only once its new place is saved; otherwise it stays, and the toast says why.
     manager->dados.Transitions = !manager->dados.Transitions;
+    if (auto saved = manager->SaveGeral(); !saved) {
+        manager->dados.Transitions = !manager->dados.Transitions;
+        ToastHome(saveFailureMessage(saved.fileError()));
+        return;
+    }
     manager->Transition = manager->dados.Transitions;
     animatorOf(sliderTransition).setBool("On", manager->Transition);
     showTransitionText();
-    manager->SaveGeral();
 }
 
 void HomeManager::TrocarIdioma() {

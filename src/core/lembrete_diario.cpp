@@ -234,11 +234,30 @@ void LembreteDiario::Abrir() {
 
 void LembreteDiario::Fechar() { animatorOf(painelLembrete).setBool("Open", false); }
 
+// Whether the settings' last change was stored; one that was not is taken back (`undo`), the reminders stay
+// as they were, and Home's toast says why.
+bool LembreteDiario::guardado(const std::function<void()>& undo) {
+    const Result<void> stored = services().settings->lastWrite();
+    if (stored) return true;
+    undo();
+    if (auto* home = scenes().findObjectOfType<HomeManager>()) home->ToastHome(saveFailureMessage(stored.fileError()));
+    mostrar();
+    return false;
+}
+
 void LembreteDiario::Alternar() {
     auto& settings = *services().settings;
     const bool on = !ativo();
+    const bool hadOn = settings.hasKey(kAtivoKey), hadTime = settings.hasKey(kHorarioKey);
+    const int before = settings.getInt(kAtivoKey);
     settings.setInt(kAtivoKey, on ? 1 : 0);
-    if (on && !settings.hasKey(kHorarioKey)) settings.setInt(kHorarioKey, horario());
+    if (on && !hadTime) settings.setInt(kHorarioKey, horario());
+    if (!guardado([&] {
+            if (hadOn) settings.setInt(kAtivoKey, before);
+            else settings.deleteKey(kAtivoKey);
+            if (on && !hadTime) settings.deleteKey(kHorarioKey);
+        }))
+        return;
     armar();
     if (auto* home = scenes().findObjectOfType<HomeManager>()) {
         static const char* const kOn[3] = {"Lembrete diário às ", "Daily reminder at ", "Recordatorio diario a las "};
@@ -251,12 +270,28 @@ void LembreteDiario::Alternar() {
 void LembreteDiario::Horario(bool mais) {
     const int day = 24 * 60;
     const int m = ((horario() / kPasso) * kPasso + (mais ? kPasso : -kPasso) + day) % day;
-    services().settings->setInt(kHorarioKey, m);
+    auto& settings = *services().settings;
+    const bool hadTime = settings.hasKey(kHorarioKey);
+    const int before = horario();
+    settings.setInt(kHorarioKey, m);
+    if (!guardado([&] {
+            if (hadTime) settings.setInt(kHorarioKey, before);
+            else settings.deleteKey(kHorarioKey);
+        }))
+        return;
     armar();
 }
 
 void LembreteDiario::Conteudo(int c) {
-    services().settings->setInt(kConteudoKey, c == kPlano ? kPlano : kVersiculo);
+    auto& settings = *services().settings;
+    const bool had = settings.hasKey(kConteudoKey);
+    const int before = settings.getInt(kConteudoKey);
+    settings.setInt(kConteudoKey, c == kPlano ? kPlano : kVersiculo);
+    if (!guardado([&] {
+            if (had) settings.setInt(kConteudoKey, before);
+            else settings.deleteKey(kConteudoKey);
+        }))
+        return;
     armar();
 }
 

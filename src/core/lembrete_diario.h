@@ -6,6 +6,7 @@
 // time Home opens and what they would say has changed since they were last armed in this run: once a day,
 // after a passage is read, after a change of the choice or of language. Where the service shows nothing,
 // or shows a reminder only while the app is open, the panel says so.
+#include <functional>
 #include <string>
 
 #include "core/screen.h"
@@ -75,6 +76,7 @@ private:
     Sequence ArmarQuandoPronto();
     // Arms the reminders anew when what they would say differs from what was armed.
     void armar();
+    bool guardado(const std::function<void()>& undo);
     std::string assinatura(int nextPassage);
     int proximaPassagem();  // the first passage of the plan not yet read, or -1
     void mostrar();

@@ -299,8 +299,6 @@ void Manager::LoadRelogio() {
     Relogio = clock->Proposito.data.date() == services().clock->now().date();
 }
 
-void Manager::SaveGeral() {
-    RecordFile<Geral>(services()).save(dados);
-}
+Result<void> Manager::SaveGeral() { return RecordFile<Geral>(services()).save(dados); }
 
 }  // namespace quorane

@@ -123,7 +123,7 @@ public:
     // Reads the record files again after a restore (a fast, the general record, the prayer clock).
     void ReloadRecords();
     // Writes the general record to "/Manager.dat".
-    void SaveGeral();
+    Result<void> SaveGeral();
 
 private:
     struct DayRead;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace quorane::platform {
 
 enum class SettingType { Int, Float, String };
@@ -28,6 +30,9 @@ public:
         std::string s;
     };
     virtual std::vector<Entry> entries() const = 0;  // sorted by key
+    // Whether the last change was stored: a store kept in a file that could not be written tells why (the
+    // change holds in memory, and the next change writes it with its own). A store in memory always is.
+    virtual Result<void> lastWrite() const { return {}; }
     // Replaces every key of the store with `entries`, in one step where the store can: a store kept in a
     // file writes it once. This default empties the store and sets each entry.
     virtual void replaceAll(const std::vector<Entry>& entries) {

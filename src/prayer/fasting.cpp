@@ -34,7 +34,7 @@ std::string momentText(DateTime when, DateTime now) {
 }  // namespace
 
 void AlertaJejum::describe(Reflect& r) {
-    describeConventions(r, kTransition);
+    describeConventions(r, kTransition | kToast);
     r.field("hour", hour);
     r.field("Jejuando", Jejuando);
     r.field("totalTime", totalTime);
@@ -181,28 +181,32 @@ void AlertaJejum::PedirEncerrar() {
 
 void AlertaJejum::FecharEncerrar() { animatorOf(painelEncerrar).setBool("Open", false); }
 
-void AlertaJejum::cutRunningFast(DateTime when) {
+int AlertaJejum::hoursAfterCut(DateTime when) const {
     const int fasted = fastedHours(inicio_, when, horasContadas_);
-    totalHorasJejum = std::max(0, saturatingAdd(totalHorasJejum, std::int64_t(fasted) - horasContadas_));
-    horasContadas_ = fasted;
+    return std::max(0, saturatingAdd(totalHorasJejum, std::int64_t(fasted) - horasContadas_));
+}
+
+void AlertaJejum::cutRunningFast(DateTime when) {
+    totalHorasJejum = hoursAfterCut(when);
+    horasContadas_ = fastedHours(inicio_, when, horasContadas_);
     services().notifications->cancelTagged(kTag);
 }
 
 // Ends the running fast now: the file keeps its start, ends it at this moment with the hours fasted, and
-// the count of fasts stays as it is.
+// the count of fasts stays as it is. The file is written first: when it cannot be, the fast goes on.
 void AlertaJejum::EncerrarJejum() {
     animatorOf(painelEncerrar).setBool("Open", false);
     const DateTime t = now();
     if (!(TempoParaEncerrar > t)) return;
-    cutRunningFast(t);
-    TempoParaEncerrar = t;
     JejumManager record;
     record.Inicio = inicio_;
     record.Termino = t;
-    record.horas = horasContadas_;
+    record.horas = fastedHours(inicio_, t, horasContadas_);
     record.totalJejum = totalJejum;
-    record.totalHoras = totalHorasJejum;
-    RecordFile<JejumManager>(services()).save(record);
+    record.totalHoras = hoursAfterCut(t);
+    if (!saveWritten(RecordFile<JejumManager>(services()).save(record))) return;
+    cutRunningFast(t);
+    TempoParaEncerrar = t;
     recordEndedFast();
     runningSeen_ = false;
     endedEarly_ = true;
@@ -232,41 +236,56 @@ void AlertaJejum::showIdle() {
 void AlertaJejum::IniciarJejum() {
     timeBorder = 0;
     const DateTime start = now();
-    // A fast replaced before its end counts the hours it ran, and its end reminder goes; the history keeps
-    // it (or the one that ended before) before the file describes the new one.
-    if (TempoParaEncerrar > start) {
-        cutRunningFast(start);
-        TempoParaEncerrar = start;
-    }
-    if (lastStarted_) recordEndedFast();
-    endedEarly_ = false;
+    const bool replacing = TempoParaEncerrar > start;
+    // The fast before, as the history keeps it: a running one is cut where it is replaced, counting the
+    // hours it ran.
+    JejumManager before;
+    before.Inicio = inicio_;
+    before.Termino = replacing ? start : TempoParaEncerrar;
+    before.horas = replacing ? fastedHours(inicio_, start, horasContadas_) : horasContadas_;
+    const DateTime inicioAntes = inicio_, terminoAntes = TempoParaEncerrar;
+    const int horasAntes = totalHorasJejum;
+    if (replacing) totalHorasJejum = hoursAfterCut(start);
     inicio_ = start;
-    horasContadas_ = hour;
     TempoParaEncerrar = start.addHours(hour);
+    // The new fast is written before anything else changes: a fast that cannot be saved does not start, and
+    // the one before it stays as it was, with its reminders.
+    if (!Save()) {
+        inicio_ = inicioAntes;
+        TempoParaEncerrar = terminoAntes;
+        totalHorasJejum = horasAntes;
+        return;
+    }
+    if (replacing) services().notifications->cancelTagged(kTag);
+    if (lastStarted_) recordFast(before);
+    endedEarly_ = false;
+    horasContadas_ = hour;
     totalTime = int((TempoParaEncerrar - start).ticks / kTicksPerSecond);
     if (InicioTxt) InicioTxt->setText(momentText(start, start));
     if (TerminoTxt) TerminoTxt->setText(momentText(TempoParaEncerrar, start));
     lastStarted_ = true;
-    Save();
     NotificarAgora();
     Notificar();
     if (manager) manager->Jejuando = true;
 }
 
-void AlertaJejum::Save() {
+// Writes the fast from `inicio_` to `TempoParaEncerrar` with the totals counting it; only once it is
+// written do the totals count it and the screen show it running. False, with nothing changed, otherwise.
+bool AlertaJejum::Save() {
     auto& s = services();
     // The totals stop at their largest value rather than wrap into negative ones.
-    totalJejum = saturatingAdd(totalJejum, 1);
-    totalHorasJejum = saturatingAdd(totalHorasJejum, hour);
     JejumManager record;
     record.Inicio = inicio_;
     record.Termino = TempoParaEncerrar;
     record.horas = hour;
-    record.totalJejum = totalJejum;
-    record.totalHoras = totalHorasJejum;
-    RecordFile<JejumManager>(s).save(record);
+    record.totalJejum = saturatingAdd(totalJejum, 1);
+    record.totalHoras = saturatingAdd(totalHorasJejum, hour);
+    if (!saveWritten(RecordFile<JejumManager>(s).save(record))) return false;
+    totalJejum = record.totalJejum;
+    totalHorasJejum = record.totalHoras;
     Jejuando = true;
     animatorOf(ScreenAnim).setBool("Jejuando", true);
+    return true;
 }
 
 void AlertaJejum::NotificarAgora() {
@@ -300,6 +319,10 @@ void AlertaJejum::recordEndedFast() {
     fast.Inicio = inicio_;
     fast.Termino = TempoParaEncerrar;
     fast.horas = horasContadas_;
+    recordFast(fast);
+}
+
+void AlertaJejum::recordFast(const JejumManager& fast) {
     saveWritten(RegistroHistorico(services(), manager).registrarJejum(fast, now()));
 }
 

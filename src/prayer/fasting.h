@@ -2,11 +2,14 @@
 // The fasting screen: a fast of whole hours with its countdown, its draining border, two notifications and
 // the running totals in "/Jejum.dat". A fast ended early (by the end button, or replaced by a new start)
 // keeps in the hour total only the whole hours really fasted; it still counts as one fast. Each fast goes
-// into the history of practice once it is over, with the hours it counts.
+// into the history of practice once it is over, with the hours it counts. A start or an end that cannot be
+// written changes nothing and says why.
 #include "core/screen.h"
 #include "platform/datetime.h"
 
 namespace quorane {
+
+struct JejumManager;
 
 class AlertaJejum final : public Screen {
     QUORANE_BEHAVIOUR(AlertaJejum)
@@ -43,7 +46,7 @@ public:
     void Load();
     void Add(bool b);
     void IniciarJejum();
-    void Save();
+    bool Save();
     void NotificarAgora();
     void Notificar();
     void AcabouJejum();
@@ -68,8 +71,11 @@ private:
     // The running fast stops counting at `when`: the hour total keeps only the hours fasted until then, and
     // its reminders are cancelled.
     void cutRunningFast(DateTime when);
+    // The hour total once the running fast stops counting at `when`.
+    int hoursAfterCut(DateTime when) const;
     // The last fast, `inicio_` to `TempoParaEncerrar` counting `horasContadas_`, into the history once it is over.
     void recordEndedFast();
+    void recordFast(const JejumManager& fast);
 
     bool lastStarted_ = false;  // a fast has been saved: the idle screen says it was concluded
     bool endedEarly_ = false;   // the last fast was ended on this visit before its time

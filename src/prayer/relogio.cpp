@@ -333,8 +333,12 @@ void PropositoRelogio::OpenPainelDelete() {
 
 void PropositoRelogio::Deletar() {
     auto& s = services();
+    // A clock whose file cannot be deleted stays, with its reminders, and the toast says so.
+    if (!RecordFile<RelogioList>(s).remove()) {
+        Toast("Atenção", "Não foi possível apagar o relógio. Tente de novo.");
+        return;
+    }
     s.notifications->cancelTagged(kReminderTag);
-    RecordFile<RelogioList>(s).remove();
     idAba = 0;
     animatorOf(Abas).setInteger("idAba", 0);
     showTitle(0);

@@ -140,11 +140,12 @@ void PropositoRelogio::Editar(Element* control) {
 }
 
 void PropositoRelogio::Iniciar() {
+    // The clock is written first: one that cannot be saved arms no reminder, and those armed before stay.
+    if (!Save()) return;
     services().notifications->cancelTagged(kReminderTag);
     const RelogioOracao& clock = lista.Proposito;
     const int n = slotCount(clock);
     for (int i = 0; i < n; ++i) Notificar(clock.data.addHours(double(clock.intervalo) * i));
-    Save();
 }
 
 void PropositoRelogio::Notificar(DateTime horario) {

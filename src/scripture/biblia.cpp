@@ -420,6 +420,8 @@ void Biblia::Tamanho(int i) {
     if (services().settings) services().settings->setInt(kTamanhoSetting, tamanho);
     applySize();
     if (top > 1) startSequence(ScrollTo(top, false));
+    // The size shows at once; one that could not be kept for the next start says so instead.
+    if (services().settings && !saveWritten(services().settings->lastWrite())) return;
     const int lang = std::clamp(language(), 0, 2);
     Toast(kSizeTitle[lang], kSizeWord[lang][tamanho]);
 }

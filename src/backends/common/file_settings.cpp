@@ -117,8 +117,8 @@ void FileSettings::save() {
     const auto slash = path_.find_last_of('/');
     if (slash != std::string::npos && slash > 0 && !files_.dirExists(path_.substr(0, slash)))
         files_.createDir(path_.substr(0, slash));
-    auto written = files_.writeAll(path_, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-    if (!written) log_.line("Erro: the settings cannot be saved: " + written.error());
+    lastWrite_ = files_.writeAll(path_, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    if (!lastWrite_) log_.line("Erro: the settings cannot be saved: " + lastWrite_.error());
 }
 
 void FileSettings::setInt(const std::string& key, int value) {

@@ -24,6 +24,7 @@ public:
     void deleteKey(const std::string& key) override;
     void deleteAll() override;
     std::vector<Entry> entries() const override { return values_.entries(); }
+    Result<void> lastWrite() const override { return lastWrite_; }
     // Every key replaced, and the file written once.
     void replaceAll(const std::vector<Entry>& entries) override;
 
@@ -35,6 +36,7 @@ private:
     platform::Log& log_;
     std::string path_;
     MemorySettings values_;
+    Result<void> lastWrite_;
 };
 
 }  // namespace quorane::backend

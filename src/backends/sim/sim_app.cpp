@@ -7,6 +7,7 @@
 #include "backends/common/lazy_module_repositories.h"
 #include "backends/common/pool_tasks.h"
 #include "backends/sim/sim_files.h"
+#include "backends/sim/sim_settings.h"
 #include "backends/common/lib_archives.h"
 #include "backends/common/pugi_xml.h"
 #include "backends/common/slice_tasks.h"
@@ -23,7 +24,7 @@ SimDevice::SimDevice(SimOptions options) : options_(std::move(options)) {
         log.line("removed the temporary file of an interrupted save: " + stale);
     simFiles = posixFiles.get();
     files = std::move(posixFiles);
-    settings = std::make_unique<MemorySettings>();
+    settings = std::make_unique<SimSettings>(*simFiles);
     if (options_.installDir.empty()) {
         // Resources installed on this device (a Bible) live as long as it does.
         if (auto made = files->makeTempFolder("quorane-sim-resources")) ownInstallDir_ = options_.installDir = *made;
