@@ -6,7 +6,7 @@ mode=${1:-build}
 
 packages=(
   # toolchain
-  g++ cmake make pkg-config mold
+  g++ cmake ninja-build make pkg-config mold
   # libraries the code links against
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   # long tracks decoded as they play (Ogg Vorbis, MP3, FLAC, WAV)

@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh build
+. scripts/build-tool.sh
+quorane_build_tool_note build
 echo "quorane: building (build/)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # The app, and what the README tells you to serve beside it: the meditation sounds (build/soundpack/).

@@ -4,6 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
+. scripts/build-tool.sh
+quorane_build_tool_note build
+quorane_build_tool_note build-asan
 jobs=$(nproc)
 
 echo "quorane: plain build (build/)"

@@ -10,6 +10,7 @@ out=$(realpath -m "$out")
 
 # The toolchain's own scripts want the system's JavaScript modules where another node is first on PATH.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+. scripts/build-tool.sh
 
 case "$cmd" in
 build)
