@@ -85,8 +85,10 @@ Sequence ListScreen::Reload() {
         if (!behindDetail) Loading(true);
         paused_ = true;
         boxes_.clear(scenes());
-        if (readList()) orderList();
+        readListLater();
         co_await Wait(kReloadPauseSeconds);
+        const ListScreen* self = this;
+        co_await Until([self] { return self->listRead(); });
         // A photo saved with the entry is written off the frame: the boxes are built once it is in its file.
         if (photos_) {
             const PhotoSlot* photos = photos_.get();

@@ -83,9 +83,11 @@ public:
 protected:
     // The record file and the list.
     virtual bool recordExists() const = 0;
-    // Reads the record file, which exists, into the screen's root record; false (the list kept) when it cannot
-    // be read.
-    virtual bool readList() = 0;
+    // Starts reading the record file, which exists, into the screen's root record (ordered once read; the list
+    // kept when it cannot be read). A long file is read and decoded as a task; the list is in place once
+    // listRead(), or as soon as anything asks for it.
+    virtual void readListLater() = 0;
+    virtual bool listRead() const = 0;
     virtual Result<void> writeList() = 0;
     virtual std::size_t entryCount() const = 0;
     virtual nlohmann::json rootJson() const = 0;
@@ -115,7 +117,7 @@ protected:
     // The first steps of opening the screen: the hub, the photos, and the reload started (its first step runs
     // at once, up to its pause).
     void open();
-    // The reload sequence: read the file, 1 s pause behind the loading panel, rebuild the boxes.
+    // The reload sequence: the file read during a 1 s pause behind the loading panel, then the boxes rebuilt.
     void startReload();
     // Writes the record file, shows `noData` for an empty list and starts a reload; false when the file could
     // not be written: the list held and the boxes shown stay as they are, and the toast says why.

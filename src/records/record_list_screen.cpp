@@ -1,6 +1,9 @@
 #include "records/record_list_screen.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/records/record_file.h"
@@ -12,6 +15,7 @@ RecordListScreen<Root, ListField>::RecordListScreen(const ListScreenSetup& setup
 
 template <class Root, auto ListField>
 auto RecordListScreen<Root, ListField>::entries() -> List& {
+    settleRead();
     auto& list = root.*ListField;
     if (!list) list.emplace();
     return *list;
@@ -19,12 +23,14 @@ auto RecordListScreen<Root, ListField>::entries() -> List& {
 
 template <class Root, auto ListField>
 auto RecordListScreen<Root, ListField>::entryAt(std::size_t i) -> Entry* {
+    settleRead();
     auto& list = root.*ListField;
     return list && i < list->size() ? &(*list)[i] : nullptr;
 }
 
 template <class Root, auto ListField>
 auto RecordListScreen<Root, ListField>::entryAt(std::size_t i) const -> const Entry* {
+    settleRead();
     const auto& list = root.*ListField;
     return list && i < list->size() ? &(*list)[i] : nullptr;
 }
@@ -81,6 +87,7 @@ void RecordListScreen<Root, ListField>::stableOrder(const std::function<bool(con
 
 template <class Root, auto ListField>
 std::size_t RecordListScreen<Root, ListField>::entryCount() const {
+    settleRead();
     const auto& list = root.*ListField;
     return list ? list->size() : 0;
 }
@@ -91,11 +98,45 @@ bool RecordListScreen<Root, ListField>::recordExists() const {
 }
 
 template <class Root, auto ListField>
-bool RecordListScreen<Root, ListField>::readList() {
-    auto read = RecordFile<Root>(services()).load();
-    if (!read) return false;
-    root = std::move(*read);
-    return true;
+void RecordListScreen<Root, ListField>::readListLater() {
+    settleRead();  // a read still waiting is overtaken by this one
+    platform::Services& s = services();
+    if (!s.tasks) {
+        take(RecordFile<Root>(s).load());
+        return;
+    }
+    readPending_ = true;
+    reading_.start(
+        *s.tasks,
+        [files = s.files, path = RecordFile<Root>(s).path()](platform::TaskProgress&) {
+            return RecordFile<Root>::decodeFile(*files, path);
+        },
+        [this](Result<Root> read) {
+            if (!readPending_) return;
+            readPending_ = false;
+            take(RecordFile<Root>(services()).loaded(std::move(read)));
+        });
+}
+
+template <class Root, auto ListField>
+void RecordListScreen<Root, ListField>::settleRead() const {
+    if (!readPending_) return;
+    auto* self = const_cast<RecordListScreen*>(this);  // the list is read once, whoever asks first
+    self->readPending_ = false;
+    self->reading_.abandon();
+    self->take(RecordFile<Root>(self->services()).load());
+}
+
+template <class Root, auto ListField>
+void RecordListScreen<Root, ListField>::take(std::optional<Root> read) {
+    if (!read) return;  // the list held stays
+    Root before = std::exchange(root, std::move(*read));
+    orderList();
+    // A long list that goes is freed away from the frame.
+    constexpr std::size_t kFreedAway = 1000;
+    platform::Tasks* tasks = services().tasks;
+    if (const auto& gone = before.*ListField; tasks && gone && gone->size() > kFreedAway)
+        tasks->run([held = std::make_shared<Root>(std::move(before))]() mutable { held.reset(); }, [] {});
 }
 
 template <class Root, auto ListField>
@@ -106,6 +147,7 @@ Result<void> RecordListScreen<Root, ListField>::writeList() {
 
 template <class Root, auto ListField>
 nlohmann::json RecordListScreen<Root, ListField>::rootJson() const {
+    settleRead();
     return recordJson(AnyRecord{root});
 }
 

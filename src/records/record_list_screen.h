@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/records/records.h"
+#include "platform/tasks.h"
 #include "records/list_screen.h"
 
 namespace quorane {
@@ -21,6 +22,8 @@ protected:
 
     explicit RecordListScreen(const ListScreenSetup& setup);
 
+    // The root record. While the file is being read it is not touched: what asks for the list (below) has the
+    // read finished first.
     Root root;
 
     // The list; a list saved once is never null again.
@@ -39,9 +42,19 @@ protected:
 
     std::size_t entryCount() const override;
     bool recordExists() const override;
-    bool readList() override;
+    void readListLater() override;
+    bool listRead() const override { return !readPending_; }
     Result<void> writeList() override;
     nlohmann::json rootJson() const override;
+
+private:
+    // The read started by readListLater, when it has not answered yet: read here and now instead, so that
+    // nothing sees or saves the list before it is read.
+    void settleRead() const;
+    void take(std::optional<Root> read);
+
+    platform::Task<Root> reading_;
+    bool readPending_ = false;
 };
 
 extern template class RecordListScreen<ListaNotas, &ListaNotas::notas>;

@@ -148,6 +148,24 @@ public:
         return std::move(*read);
     }
 
+    // Reading in two steps, so that a long file is read away from the frame: `decodeFile` reads and decodes
+    // the file and touches nothing else (it may run in a task, with the files layer only); `loaded`, on the
+    // frame thread, does with its answer what load() does: a file that cannot be used is logged and kept aside.
+    static Result<T> decodeFile(platform::Files& files, const std::string& path) {
+        auto bytes = files.readAll(path);
+        if (!bytes) return Error{"it cannot be opened: " + bytes.error()};
+        auto record = decodeRecord(*bytes);
+        if (!record) return Error{record.error()};
+        if (T* value = std::get_if<T>(&*record)) return std::move(*value);
+        return Error{"holds a " + recordClassName(*record) + " record, not the expected one"};
+    }
+    std::optional<T> loaded(Result<T> read) const {
+        if (read) return std::move(*read);
+        // A file gone meanwhile is no data yet, as for load().
+        if (s_.files->exists(path())) keepDamagedFile(*s_.files, *s_.log, path(), read.error(), s_.clock);
+        return std::nullopt;
+    }
+
     Result<void> save(const T& record) const {
         auto written = writeRecord(*s_.files, *s_.serializer, path(), AnyRecord{record});
         if (!written) s_.log->line("Erro: " + std::string(name()) + " was not saved: " + written.error());

@@ -48,10 +48,8 @@ public:
 
 protected:
     bool recordExists() const override { return stored.has_value(); }
-    bool readList() override {
-        list = *stored;
-        return true;
-    }
+    void readListLater() override { list = *stored; }
+    bool listRead() const override { return true; }
     Result<void> writeList() override {
         stored = list;
         ++writes;
