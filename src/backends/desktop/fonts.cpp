@@ -278,6 +278,17 @@ float Fonts::textWidth(TTF_Font* font, const std::string& text) {
     return float(w);
 }
 
+float Fonts::pieceWidth(TTF_Font* font, const std::string& piece) {
+    constexpr std::size_t kLongest = 48, kKept = 20000;
+    if (!font || piece.empty() || piece.size() > kLongest) return textWidth(font, piece);
+    auto& widths = pieceWidths_[font];
+    if (auto it = widths.find(piece); it != widths.end()) return it->second;
+    if (widths.size() > kKept) widths.clear();
+    const float w = textWidth(font, piece);
+    widths.emplace(piece, w);
+    return w;
+}
+
 namespace {
 
 std::size_t nextChar(const std::string& s, std::size_t i) {
@@ -343,6 +354,21 @@ TextLayout Fonts::layout(const std::string& text, const TextStyle& st) {
     TextLine line;
     int lastRun = runs.empty() ? -1 : 0;
     auto lineRight = [&] { return line.segments.empty() ? 0.f : line.segments.back().x + line.segments.back().width; };
+    // While a line is being filled its segments' widths are the sums of their pieces' widths (each piece
+    // measured once, and each word once per font); the line's widths are measured whole where a piece may
+    // or may not fit, and when the line ends. Measuring the line whole at each word would cost the square of
+    // its length.
+    bool summed = false;  // some segment's width is a sum of pieces
+    auto measureLine = [&] {
+        if (!summed) return;
+        summed = false;
+        float x = line.segments.empty() ? 0.f : line.segments.front().x;
+        for (TextSegment& s : line.segments) {
+            s.x = x;
+            s.width = textWidth(s.font, s.text);
+            x += s.width;
+        }
+    };
     auto append = [&](const Token& tk, const std::string& piece, std::size_t offset) {
         const RunFont& rf = fonts[std::size_t(tk.run)];
         if (!line.segments.empty() && line.segments.back().font == rf.font &&
@@ -350,13 +376,14 @@ TextLayout Fonts::layout(const std::string& text, const TextStyle& st) {
             (!rf.run->hasColor || line.segments.back().color == rf.run->color)) {
             TextSegment& s = line.segments.back();
             s.text += piece;
-            s.width = textWidth(s.font, s.text);
+            s.width += pieceWidth(s.font, piece);
+            summed = true;
         } else {
             TextSegment s;
             s.font = rf.font;
             s.text = piece;
             s.x = lineRight();
-            s.width = textWidth(rf.font, piece);
+            s.width = pieceWidth(rf.font, piece);
             s.ascent = rf.ascent;
             s.hasColor = rf.run->hasColor;
             s.color = rf.run->color;
@@ -364,9 +391,16 @@ TextLayout Fonts::layout(const std::string& text, const TextStyle& st) {
             line.segments.push_back(std::move(s));
         }
     };
-    // The width the line would have with `piece` added.
+    // The width the line would have with `piece` added. Where the sum of the pieces' widths is clear of the
+    // limit, that sum; near it, the line measured whole.
+    const float slack = std::max(2.f, st.size * 0.1f);
     auto widthWith = [&](const Token& tk, const std::string& piece) {
         const RunFont& rf = fonts[std::size_t(tk.run)];
+        if (summed) {
+            const float sum = lineRight() + pieceWidth(rf.font, piece);
+            if (std::fabs(sum - (st.width + 0.5f)) > slack) return sum;
+            measureLine();
+        }
         if (!line.segments.empty() && line.segments.back().font == rf.font && !rf.run->hasColor &&
             !line.segments.back().hasColor)
             return line.segments.back().x + textWidth(rf.font, line.segments.back().text + piece);
@@ -374,6 +408,7 @@ TextLayout Fonts::layout(const std::string& text, const TextStyle& st) {
     };
     float y = 0;
     auto endLine = [&](std::size_t nextOffset, bool atWrap) {
+        measureLine();
         // Spaces at the end of a wrapped line take no room.
         while (atWrap && !line.segments.empty()) {
             TextSegment& s = line.segments.back();

@@ -96,6 +96,8 @@ public:
     std::optional<char32_t> iconCodepoint(const std::string& name);
 
     float textWidth(TTF_Font* font, const std::string& text);
+    // The same for a word or a run of spaces, kept once measured.
+    float pieceWidth(TTF_Font* font, const std::string& piece);
 
     TextLayout layout(const std::string& text, const TextStyle& style);
 
@@ -120,6 +122,7 @@ private:
     std::unordered_map<std::string, char32_t> codepoints_;
     bool codepointsLoaded_ = false;
     std::unordered_map<std::string, float> measureCache_;
+    std::unordered_map<TTF_Font*, std::unordered_map<std::string, float>> pieceWidths_;
 };
 
 }  // namespace quorane::backend
