@@ -96,7 +96,14 @@ struct Manager::DayRead {
 Sequence Manager::ReadDayTextsLater() {
     co_await NextFrame();
     co_await NextFrame();
-    if (!textsRead_) readDayTexts();
+    // A screen that has read the Bible already (through scripture()) has the rest read from it on demand.
+    if (!textsRead_ && !scripture_ && !reading_.running()) readDayTexts();
+}
+
+bool Manager::readTextsAway() {
+    if (textsRead_) return false;
+    if (!reading_.running() && !scripture_ && awake_) readDayTexts();
+    return reading_.running();
 }
 
 void Manager::readDayTexts() {
@@ -170,7 +177,11 @@ const Manager::BibleLabel& Manager::bibleLabel() {
         // is read from its own file.
         std::optional<std::string> text;
         if (!installed) text = services().resources->text(scripture::infoPathOf(path));
-        if (!text) text = services().resources->text(path);
+        if (!text) {
+            // Only the head of the Bible is looked at, not the whole file.
+            if (auto head = services().resources->readStart(path, bible::kResourceInfoBytes))
+                text = std::string(head->begin(), head->end());
+        }
         const auto info = bible::resourceInfo(text ? std::string_view(*text) : std::string_view());
         bibleLabel_ = BibleLabel{info.title, info.language, info.license, info.source, info.about, installed};
     }

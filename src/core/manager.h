@@ -106,6 +106,12 @@ public:
     Manager& dayTexts();
     // True once the day's texts and the scripture resources are read (by the task or on demand).
     bool dayTextsRead() const { return textsRead_; }
+    // For a screen that opens before they are read (started straight on it): has them read as a task now
+    // when that has not begun, and says whether that reading is under way. While it is, the screen shows
+    // its own loading state and opens once dayTextsRead() (or once nothing reads them any more: a screen
+    // that asks for them at once has them read then).
+    bool readTextsAway();
+    bool readingTexts() const { return reading_.running(); }
     // Where the platform fetches the English Bible only when it is first needed (the page): whether it is on its
     // way, and why it could not be had the last time it was asked for (empty when it was not refused).
     bool fetchingBible() const { return fetchingEnglish_; }

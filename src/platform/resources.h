@@ -1,6 +1,7 @@
 #pragma once
 // Built-in resources that ship with the app (text, audio, pictures), addressed by relative path
 // ("text/bible.xml", "Sons/Pray/Audios/3"). An overlay folder may replace any of them.
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +16,12 @@ public:
     virtual ~Resources() = default;
     // The bytes of the resource at `path` (exact relative path, extension included).
     virtual std::optional<Bytes> read(const std::string& path) const = 0;
+    // The first `limit` bytes of the resource at `path` (all of it when shorter): the head of a large one.
+    virtual std::optional<Bytes> readStart(const std::string& path, std::size_t limit) const {
+        auto bytes = read(path);
+        if (bytes && bytes->size() > limit) bytes->resize(limit);
+        return bytes;
+    }
     // The file that holds a resource named without extension ("Trilhas/3" -> ".../Trilhas/3.ogg"),
     // trying the given extensions in order; nullopt when none exists.
     virtual std::optional<std::string> locate(const std::string& name, const std::vector<std::string>& extensions) const = 0;

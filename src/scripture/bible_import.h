@@ -3,6 +3,7 @@
 // resource: <bible><book><chapter><verse>text</verse>...</chapter>...</book>...</bible>, the 66 books in
 // Protestant order, chapters and verses in order. Lookups address books, chapters and verses by position,
 // so a verse number that a source skips becomes an empty verse, keeping every later verse at its number.
+#include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -107,6 +108,9 @@ struct ResourceInfo {
     std::string title, language, license, source, about;
 };
 ResourceInfo resourceInfo(std::string_view resource);
+// The head to read of a large resource for resourceInfo: the root element within its first 4 KB, the
+// description within 16 KB after it.
+inline constexpr std::size_t kResourceInfoBytes = 64 * 1024;
 
 // Reads a whole file of at most the size any Bible file has.
 Result<std::string> readTextFile(const platform::Files& files, const std::string& path);

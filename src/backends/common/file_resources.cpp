@@ -1,5 +1,6 @@
 #include "backends/common/file_resources.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -30,6 +31,23 @@ std::optional<platform::Bytes> FileResources::read(const std::string& path) cons
         if (ec) continue;
         platform::Bytes bytes(size);
         if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) continue;
+        return bytes;
+    }
+    return std::nullopt;
+}
+
+std::optional<platform::Bytes> FileResources::readStart(const std::string& path, std::size_t limit) const {
+    if (!safeRelative(path)) return std::nullopt;
+    for (const std::string& dir : dirs_) {
+        const std::string full = dir + "/" + path;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(full, ec)) continue;
+        std::ifstream in(full, std::ios::binary);
+        if (!in) continue;
+        const auto size = std::filesystem::file_size(full, ec);
+        if (ec) continue;
+        platform::Bytes bytes(std::min<std::uintmax_t>(size, limit));
+        if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) continue;
         return bytes;
     }
     return std::nullopt;

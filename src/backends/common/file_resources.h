@@ -14,6 +14,7 @@ public:
         : dirs_(std::move(dirs)), installDir_(std::move(installDir)) {}
     std::string installDir() const override { return installDir_; }
     std::optional<platform::Bytes> read(const std::string& path) const override;
+    std::optional<platform::Bytes> readStart(const std::string& path, std::size_t limit) const override;
     std::optional<std::string> locate(const std::string& name, const std::vector<std::string>& extensions) const override;
     const std::vector<std::string>& dirs() const { return dirs_; }
 
