@@ -31,6 +31,8 @@ constexpr double kHighlightFade = 0.8;
 const Color kHighlight{0.95f, 0.80f, 0.40f, 0.45f};
 // Room left above the verse scrolled to.
 constexpr float kAboveVerse = 24;
+// Opened before the Bible is read: how long the reader waits before it says it is opening it.
+constexpr double kLoadingAfter = 0.25;
 
 const char* const kTitle[] = {"Bíblia", "Bible", "Biblia"};
 const char* const kChapterWord[][2] = {{"capítulo", "capítulos"}, {"chapter", "chapters"}, {"capítulo", "capítulos"}};
@@ -82,6 +84,7 @@ void Biblia::describe(Reflect& r) {
     r.field("painelTamanho", painelTamanho);
     r.field("opcoesTamanho", opcoesTamanho);
     r.field("semBiblia", semBiblia);
+    r.field("carregando", carregando);
     r.field("livro", livro);
     r.field("capitulo", capitulo);
     r.field("tamanho", tamanho);
@@ -117,9 +120,32 @@ void Biblia::start() {
         const auto& label = manager->bibleLabel();
         BibliaNomeTxt->setText(label.title.empty() ? kTitle[std::clamp(language(), 0, 2)] : label.title);
     }
+    animatorOf(painelTamanho).setBool("Open", false);
+    if (manager && manager->readTextsAway()) {
+        // Opened before the Bible was read: the header shows at once, the books or the chapter once it is.
+        startSequence(OpenWhenRead());
+        return;
+    }
+    open();
+}
+
+Sequence Biblia::OpenWhenRead() {
+    const Manager* hub = manager;
+    const Scenes* scenes = &this->scenes();
+    const double since = scenes->time();
+    // A short wait shows nothing; a longer one says the Bible is being opened.
+    co_await Until([hub, scenes, since] {
+        return hub->dayTextsRead() || !hub->readingTexts() || scenes->time() - since >= kLoadingAfter;
+    });
+    if (carregando && !hub->dayTextsRead() && hub->readingTexts()) carregando->setActive(true);
+    co_await Until([hub] { return hub->dayTextsRead() || !hub->readingTexts(); });
+    if (carregando) carregando->setActive(false);
+    open();
+}
+
+void Biblia::open() {
     loadBookNames();
     buildBooks();
-    animatorOf(painelTamanho).setBool("Open", false);
 
     if (manager && manager->abrirBiblia) {
         // Another screen asked for a passage: it opens there, and back returns to that screen.

@@ -58,6 +58,7 @@ public:
     Element* painelTamanho = nullptr;     // animator bool "Open": the text sizes
     std::vector<Element*> opcoesTamanho;  // one control per text size, smallest first
     Element* semBiblia = nullptr;         // shown when the Bible cannot be read
+    Element* carregando = nullptr;        // shown while the Bible is being read, when that takes a while
 
     int livro = 0;        // the open chapter's book (1-based) and number; 0 before one opens
     int capitulo = 0;
@@ -90,6 +91,9 @@ public:
     int versiculoNoTopo() const;
 
 private:
+    Sequence OpenWhenRead();
+    // The books, and the passage asked for or the place last read.
+    void open();
     const BibleText* bible();
     void loadBookNames();
     void buildBooks();

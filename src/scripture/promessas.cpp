@@ -42,10 +42,28 @@ void Promessas::start() {
     findHub();
     plugin = scenes().findObjectOfType<Plugin>();
     time = 0;
+    incomingTransition();
+    if (manager && manager->readTextsAway()) {
+        // Opened before the day's texts were read: the story starts once they are.
+        Tempo = false;
+        if (btnAbrirBiblia) btnAbrirBiblia->setActive(false);
+        startSequence(StartWhenRead());
+        return;
+    }
+    begin();
+}
+
+Sequence Promessas::StartWhenRead() {
+    const Manager* hub = manager;
+    co_await Until([hub] { return hub->dayTextsRead() || !hub->readingTexts(); });
+    begin();
+}
+
+void Promessas::begin() {
+    time = 0;
     Tempo = true;
     if (manager) show(manager->dayTexts().VersiculoDia);
     showOpenControl();
-    incomingTransition();
 }
 
 void Promessas::showOpenControl() {

@@ -31,6 +31,9 @@ public:
     void AbrirNaBiblia();
 
 private:
+    Sequence StartWhenRead();
+    // The story's first card: the verse of the day.
+    void begin();
     void show(const std::string& text);
     void setSlider(int index, float value);
     void setZonesTakeTaps(bool on);

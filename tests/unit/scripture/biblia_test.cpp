@@ -1,9 +1,18 @@
 // The reader through a change of Bible: the book names follow the Bible's language, and the place last
 // read opens again in the other Bible, the same book, chapter and verse where it has them, the nearest it
 // has otherwise.
+#include <filesystem>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "../core/app_script.h"
+#include "app/app.h"
+#include "backends/common/paths.h"
+#include "backends/sim/sim_app.h"
+#include "core/manager.h"
+#include "scripture/biblia.h"
+#include "scripture/promessas.h"
 
 namespace quorane {
 namespace {
@@ -103,6 +112,43 @@ call Proximo
 call Anterior
 )", data.path(), {std::string(QUORANE_TEST_DATA) + c.resources});
         EXPECT_EQ(run.status, 0) << c.resources << ": " << run.last();
+    }
+}
+
+// Opened straight, before the hub has read the Bible and the day's texts (as a window opened on the screen
+// does): the opening frame reads nothing, and the reader opens at the place last read, the story on the verse
+// of the day, once the hub's reading has answered.
+TEST(Biblia, OpenedBeforeTheBibleIsReadOpensOnceItIs) {
+    for (const char* scene : {"Biblia", "Promessas"}) {
+        testing::DataFolder data;
+        BehaviourRegistry registry;
+        registerAppBehaviours(registry);
+        backend::SimOptions o;
+        o.dataDir = data.path();
+        o.resourceDirs = backend::builtinResourceDirs();
+        o.sceneDirs = {backend::scenesDir()};
+        backend::SimDevice device(o);
+        device.settings->setString(Biblia::kLugarSetting, "43:3:16");
+        ASSERT_TRUE(device.start(registry, "Intro").ok());
+        device.player()->loadScene(scene);
+        device.frame(1.f / 60);
+        ASSERT_EQ(device.player()->sceneName(), scene);
+        const Manager* hub = device.player()->findObjectOfType<Manager>();
+        ASSERT_NE(hub, nullptr);
+        Element* visor = device.player()->findElement("VisorTxt");
+        auto* reader = dynamic_cast<Biblia*>(device.player()->controller());
+        if (reader) EXPECT_EQ(reader->livro, 0);
+        if (visor) EXPECT_EQ(visor->text(), "");
+        for (int i = 0; i < 5; ++i) device.frame(1.f / 60);
+        EXPECT_TRUE(hub->dayTextsRead()) << scene;
+        if (reader) {
+            EXPECT_EQ(reader->livro, 43);
+            EXPECT_EQ(reader->capitulo, 3);
+            EXPECT_EQ(device.player()->findElement("TituloTxt")->text(), "Juan 3");
+        }
+        if (visor) EXPECT_EQ(visor->text(), hub->VersiculoDia);
+        if (visor) EXPECT_FALSE(hub->VersiculoDia.empty());
+        EXPECT_TRUE(device.player()->problems().empty()) << scene;
     }
 }
 
