@@ -10,11 +10,27 @@ const shows = (text) => `Module.ccall('quorane_shows_text', 'number', ['string']
 const showing = (name) =>
   `JSON.parse(Module.ccall('quorane_element_rect', 'string', ['string'], ['${name}'])) !== null`;
 
-// A tap on an element once it shows and no screen transition covers it.
+// The point where a tap reaches an element (null while none does).
+const tapPoint = (name) =>
+  `JSON.parse(Module.ccall('quorane_tap_point', 'string', ['string'], [${JSON.stringify(name)}]))`;
+
+// A tap on an element once a touch at its centre reaches it (it shows, nothing covers it, no screen
+// transition runs) and it stands still over two frames of the app: a panel or a tab sliding in is tapped
+// where it stops, never where it passes.
 async function tapElement(b, name) {
-  await b.waitFor(`Module.quorane.ready && ${showing(name)} && !(${showing('Transition')})`, name + ' to show');
-  const r = await rectOf(b, name);
-  await b.tap(r[0] + r[2] / 2, r[1] + r[3] / 2);
+  const p = await tapPointStill(b, name);
+  await b.tap(p[0], p[1]);
+}
+
+// The point where a tap reaches the element, once it does and stands still (as tapElement waits for it).
+function tapPointStill(b, name) {
+  return b.waitFor(`Module.quorane && Module.quorane.ready && !(${showing('Transition')}) && (async () => {
+    const before = ${tapPoint(name)};
+    if (!before) return null;
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    const after = ${tapPoint(name)};
+    return after && after[0] === before[0] && after[1] === before[1] ? after : null;
+  })()`, name + ' to show where a tap reaches it, still');
 }
 
 // A drag of the finger across the reference canvas.
@@ -114,5 +130,5 @@ async function run(site, options, body, passed) {
   console.log(passed);
 }
 
-module.exports = {rectOf, shows, showing, tapElement, drag, scrollTo, typeInto, openFromHome, storedHolds, openScene, logLine,
+module.exports = {rectOf, tapPoint, tapPointStill, shows, showing, tapElement, drag, scrollTo, typeInto, openFromHome, storedHolds, openScene, logLine,
   run};

@@ -76,19 +76,26 @@ class Browser {
     b.console = [];
     b.listeners = new Map();
     b.ws.on('message', (raw) => b.onMessage(JSON.parse(raw)));
+    b.ws.on('close', () => b.giveUp('the browser closed its connection'));
+    b.proc.on('exit', (code) => b.giveUp('the browser stopped (' + code + ')'));
     const {targetId} = await b.send('Target.createTarget', {url: 'about:blank'});
     const {sessionId} = await b.send('Target.attachToTarget', {targetId, flatten: true});
     b.session = sessionId;
     await b.page('Page.enable');
     await b.page('Runtime.enable');
     await b.page('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: 1, mobile: false});
+    // A dialog holds the page (and every command to it) until it is answered: it is answered, and told as
+    // an error of the page.
+    b.on('Page.javascriptDialogOpening', (p) => {
+      b.console.push(`exception: the page opened a ${p.type} dialog: ${p.message}`);
+      b.page('Page.handleJavaScriptDialog', {accept: true}).catch(() => {});
+    });
     return b;
   }
 
   onMessage(m) {
     if (m.id && this.waiting.has(m.id)) {
       const {resolve, reject} = this.waiting.get(m.id);
-      this.waiting.delete(m.id);
       if (m.error) reject(new Error(m.error.message)); else resolve(m.result);
       return;
     }
@@ -101,12 +108,28 @@ class Browser {
     }
   }
 
-  send(method, params = {}, sessionId) {
+  // A command of the debugging protocol; its answer, or an error when the browser gives none in `seconds`.
+  send(method, params = {}, sessionId, seconds = 120) {
     const id = this.next++;
     const msg = {id, method, params};
     if (sessionId) msg.sessionId = sessionId;
-    this.ws.send(JSON.stringify(msg));
-    return new Promise((resolve, reject) => this.waiting.set(id, {resolve, reject}));
+    return new Promise((resolve, reject) => {
+      if (this.gone) { reject(new Error(method + ': ' + this.gone)); return; }
+      const timer = setTimeout(() => {
+        this.waiting.delete(id);
+        reject(new Error(`the browser did not answer ${method} in ${seconds} s`));
+      }, seconds * 1000);
+      timer.unref();
+      const end = () => { clearTimeout(timer); this.waiting.delete(id); };
+      this.waiting.set(id, {resolve: (v) => { end(); resolve(v); }, reject: (e) => { end(); reject(e); }});
+      this.ws.send(JSON.stringify(msg));
+    });
+  }
+
+  // Every command still waiting fails: the browser is gone.
+  giveUp(why) {
+    this.gone = this.gone || why;
+    for (const {reject} of [...this.waiting.values()]) reject(new Error(why));
   }
 
   // Calls `listener(params)` for each event `method` of the debugging protocol.
@@ -117,11 +140,29 @@ class Browser {
 
   page(method, params = {}) { return this.send(method, params, this.session); }
 
+  // Opens an address of the site, once nothing is on its way to the browser's database (see reload), and
+  // returns once its document is there.
   async goto(pathName) {
+    await this.waitFor(`(() => {
+      if (typeof Module !== 'undefined' && Module.quorane && Module.quorane.flushing) return false;
+      window.__quoraneLeft = true;
+      return true;
+    })()`, 'the page\'s writes to the database to end before leaving it');
     await this.page('Page.navigate', {url: this.origin + pathName});
+    await this.waitFor('!window.__quoraneLeft', 'the page at ' + pathName + ' to load');
   }
 
-  async reload() { await this.page('Page.reload', {ignoreCache: false}); }
+  // Loads the page again, as soon as nothing is on its way to the browser's database (the page asks before
+  // it is left during a write, and the write would be lost), and returns once the new document is there.
+  async reload() {
+    await this.waitFor(`(() => {
+      if (typeof Module !== 'undefined' && Module.quorane && Module.quorane.flushing) return false;
+      window.__quoraneLeft = true;
+      location.reload();
+      return true;
+    })()`, 'the page\'s writes to the database to end before the reload');
+    await this.waitFor('!window.__quoraneLeft', 'the page to load again');
+  }
 
   // The value of an expression in the page (awaited when it is a promise).
   async evaluate(expression) {

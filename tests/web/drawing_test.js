@@ -9,6 +9,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {Browser} = require('./browser.js');
+const {tapPointStill} = require('./app_page.js');
 
 const rectOf = (b, name) =>
   b.evaluate(`JSON.parse(Module.ccall('quorane_element_rect', 'string', ['string'], [${JSON.stringify(name)}]))`);
@@ -29,8 +30,8 @@ async function drag(b, x0, y0, x1, y1) {
   await ev('mouseReleased', to, 0);
 }
 
-// A tap on a control once it shows and no screen transition covers it, Home's list dragged up while the
-// control lies below the screen.
+// A tap on a control once a tap reaches it and it stands still, Home's list dragged up while the control
+// lies below the screen.
 async function tapElement(b, name) {
   await b.waitFor(`Module.quorane.ready && ${showing(name)} && !(${showing('Transition')})`, name + ' to show');
   for (let i = 0; i < 6; i++) {
@@ -39,8 +40,8 @@ async function tapElement(b, name) {
     await drag(b, 540, 1500, 540, 900);
     await sleep(700);
   }
-  const r = await rectOf(b, name);
-  await b.tap(r[0] + r[2] / 2, r[1] + r[3] / 2);
+  const p = await tapPointStill(b, name);
+  await b.tap(p[0], p[1]);
 }
 
 async function open(b, tile, scene) {

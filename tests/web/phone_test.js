@@ -7,6 +7,7 @@
 'use strict';
 
 const {Browser} = require('./browser.js');
+const {tapPointStill} = require('./app_page.js');
 
 const showing = (name) => `JSON.parse(Module.ccall('quorane_element_rect', 'string', ['string'], ['${name}'])) !== null`;
 const shows = (text) => `Module.ccall('quorane_shows_text', 'number', ['string'], [${JSON.stringify(text)}]) === 1`;
@@ -22,9 +23,8 @@ async function touch(b, cx, cy) {
 }
 
 async function tapElement(b, name) {
-  await b.waitFor(`Module.quorane.ready && ${showing(name)} && !(${showing('Transition')})`, name + ' to show');
-  const r = await b.evaluate(`JSON.parse(Module.ccall('quorane_element_rect', 'string', ['string'], ['${name}']))`);
-  await touch(b, r[0] + r[2] / 2, r[1] + r[3] / 2);
+  const p = await tapPointStill(b, name);
+  await touch(b, p[0], p[1]);
 }
 
 const home = `Module.quorane && Module.quorane.scene === 'Home' && Module.quorane.drawnFrame > 0 && !(${showing('Transition')})`;

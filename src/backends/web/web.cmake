@@ -84,7 +84,7 @@ target_compile_definitions(quorane_web PRIVATE QUORANE_VERSION="${PROJECT_VERSIO
 target_compile_options(quorane_web PRIVATE -Wno-deprecated-experimental-coroutine)
 target_link_options(quorane_web PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=2MB -lidbfs.js
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_quorane_element_rect,_quorane_shows_text,_quorane_element_text,_quorane_back,_quorane_field_at
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_quorane_element_rect,_quorane_tap_point,_quorane_shows_text,_quorane_element_text,_quorane_back,_quorane_field_at
   -sEXPORTED_RUNTIME_METHODS=ccall,FS,UTF8ToString,allocateUTF8,addRunDependency,removeRunDependency
   "--pre-js=${web}/site/canvas.js" "--pre-js=${CMAKE_BINARY_DIR}/web-sha256.js"
   "--pre-js=${web}/site/http.js" "--pre-js=${web}/site/notifications.js" "--pre-js=${web}/site/system.js"

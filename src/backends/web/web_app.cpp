@@ -366,6 +366,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quorane_element_rect(const char* nam
     return answer.c_str();
 }
 
+// Where a tap reaches an element: the centre of its rectangle, as a JSON [x, y] in canvas pixels, while the
+// element shows there and is what the touch lands on (itself or inside it: no panel, veil or transition over
+// it, not clipped out of its list), a control taking taps; null otherwise.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quorane_tap_point(const char* name) {
+    static std::string answer;
+    using quorane::backend::app;
+    const quorane::Player* player = app ? app->player() : nullptr;
+    const quorane::Element* e = player ? player->findElement(name) : nullptr;
+    if (!e || e->destroyed || !e->visible() || ((e->isButton() || e->isInput()) && !e->interactable())) return "null";
+    const float x = e->rect.x + e->rect.w / 2, y = e->rect.y + e->rect.h / 2;
+    // The touch lands on the topmost element that catches touches there: the element itself or one inside it,
+    // or, for an element that catches none (a label), the one holding it.
+    const quorane::Element* hit = player->hitTest(x, y);
+    bool reached = false;
+    for (const quorane::Element* h = hit; h && !reached; h = h->parent) reached = h == e;
+    for (const quorane::Element* h = e->parent; h && !reached && !e->blocksTouches(); h = h->parent) reached = h == hit;
+    if (!reached) return "null";
+    answer = "[" + std::to_string(x) + "," + std::to_string(y) + "]";
+    return answer.c_str();
+}
+
 namespace {
 
 bool showsText(const quorane::Element& e, const std::string& text) {
