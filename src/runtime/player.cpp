@@ -528,6 +528,16 @@ Element* Player::coveredBy(const Element& element) const {
     return top;
 }
 
+// The control a touch began on is the one it ends on: the same element, showing the same entry (a row of a
+// long list recycled while the finger was down shows another one, and the tap goes nowhere).
+bool Player::stillPressed() const {
+    if (!pressed_ || pressed_->serial != pressedSerial_) return false;
+    std::size_t i = 0;
+    for (const Element* e = pressed_; e; e = e->parent, ++i)
+        if (i >= pressedNames_.size() || e->name != pressedNames_[i]) return false;
+    return i == pressedNames_.size();
+}
+
 void Player::dispatchTouches() {
     for (const Touch& t : touches_) {
         if (t.fingerId != 0) continue;
@@ -541,6 +551,11 @@ void Player::dispatchTouches() {
                     pressed_ = e;
                     break;
                 }
+            pressedNames_.clear();
+            if (pressed_) {
+                pressedSerial_ = pressed_->serial;
+                for (const Element* e = pressed_; e; e = e->parent) pressedNames_.push_back(e->name);
+            }
             // A drag scrolls the innermost scroll container under the finger, whatever lies on top in it.
             dragging_ = scrollContainerAt(t.x, t.y);
         } else if (t.phase == TouchPhase::Moved) {
@@ -554,7 +569,7 @@ void Player::dispatchTouches() {
             bool inside = false;
             for (Element* e = under; e; e = e->parent)
                 if (e == pressed_) inside = true;
-            if (pressed_ && inside && pressed_->isButton()) tapElement(*pressed_);
+            if (pressed_ && inside && pressed_->isButton() && stillPressed()) tapElement(*pressed_);
             pressed_ = nullptr;
             dragging_ = nullptr;
         }

@@ -109,6 +109,7 @@ private:
     void collectBehaviours(Element& e, std::vector<Behaviour*>& out) const;
     void findAnimators();
     void dispatchTouches();
+    bool stillPressed() const;
 
     platform::Services& services_;
     const BehaviourRegistry& registry_;
@@ -124,6 +125,11 @@ private:
     std::vector<Touch> touches_;
     std::vector<Touch> previousTouches_;
     Element* pressed_ = nullptr;  // the control a touch began on
+    // What the control was when the touch began: its serial, and its name and its ancestors' names. A row of
+    // a long list recycled for another entry meanwhile (renamed), or an element made where a gone one was,
+    // is no longer the control the finger went down on.
+    int pressedSerial_ = 0;
+    std::vector<std::string> pressedNames_;
     Element* dragging_ = nullptr; // the scroll container being dragged
     float dragLastY_ = 0;
     float dragDistance_ = 0;
