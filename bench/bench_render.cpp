@@ -31,6 +31,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -41,12 +43,23 @@
 #include "backends/sim/sim_app.h"
 #include "runtime/paint_list.h"
 #include "runtime/player.h"
+#include "runtime/row_list.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace quorane;
 using namespace quorane::backend;
+
+namespace {
+// The resident memory of this process now (MiB).
+double residentMiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+    return 0;
+}
+}  // namespace
 
 std::string testScenes() {
     return (fs::path(__FILE__).parent_path().parent_path() / "tests/data/scenes").string();
@@ -197,14 +210,14 @@ void BM_PaintList_Home(benchmark::State& state) {
     paintList(state, s.root());
 }
 
-// The diary with 10,000 notes of typical length, listed and at rest.
+// The diary with 10,000 notes of typical length (or as many as asked), listed and at rest.
 struct DiarySetup : Setup {
-    DiarySetup() : Setup(true) {
+    explicit DiarySetup(int count = 10000) : Setup(true) {
         if (!error.empty()) return;
         ListaNotas lista;
         lista.notas.emplace();
         const std::string body = "Senhor, obrigado por este dia. Hoje li o salmo e pensei na minha família.";
-        for (int i = 0; i < 10000; ++i) {
+        for (int i = 0; i < count; ++i) {
             Note n;
             n.titulo = "Nota " + std::to_string(i + 1);
             n.texto = body;
@@ -219,7 +232,7 @@ struct DiarySetup : Setup {
         device->player()->loadScene("Diario");
         for (int i = 0; i < 60 * 3; ++i) device->frame(1.f / 60);
         const Element* list = root().find("parent");
-        if (!list || list->childCount() != 10000) error = "the diary did not list its notes";
+        if (!list || !list->rows() || list->rows()->size() != std::size_t(count)) error = "the diary did not list its notes";
         canvas->draw(root());
         canvas->renderer().changedAreas(root());
     }
@@ -411,6 +424,29 @@ void BM_SearchKeystrokeDrawn(benchmark::State& state) {
     }
 }
 
+// The diary's search at 100,000 notes as a word is typed into it, a letter a keystroke ("f", "fa", ...,
+// "família", then the field emptied): the frame of each keystroke (the search over every note's title and
+// text, and the list laid out again), then with its drawing of what changed. Reports the notes shown after
+// the last keystroke and the resident memory at the end.
+void diarySearch(benchmark::State& state, bool drawn) {
+    DiarySetup s(100000);
+    if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
+    Element* field = s.root().find("Search");
+    if (!field) return state.SkipWithError("the diary has no search field");
+    static const char* const kTyped[] = {"f", "fa", "fam", "famí", "famíl", "famíli", "família", ""};
+    std::size_t k = 0;
+    for (auto _ : state) {
+        s.device->player()->changeInput(*field, kTyped[k++ % std::size(kTyped)]);
+        s.device->frame(1.f / 60);
+        if (drawn) s.canvas->drawChanged(s.root());
+    }
+    const Element* list = s.root().find("parent");
+    state.counters["shown"] = list && list->rows() ? double(list->rows()->shownCount()) : 0;
+    state.counters["rss_MiB"] = residentMiB();
+}
+void BM_SearchKeystroke_Diary100k(benchmark::State& state) { diarySearch(state, false); }
+void BM_SearchKeystrokeDrawn_Diary100k(benchmark::State& state) { diarySearch(state, true); }
+
 BENCHMARK(BM_DrawFrame_Home)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchKeystrokeDrawn)->Unit(benchmark::kMillisecond);
@@ -426,6 +462,8 @@ BENCHMARK(BM_OpenChapter_Psalm119)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollFrame_Psalm119)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintList_Diary10k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChangedAreas_Diary10k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchKeystroke_Diary100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystrokeDrawn_Diary100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenList_Marks1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddingFrame_Marks1000)->Unit(benchmark::kMillisecond);
 
