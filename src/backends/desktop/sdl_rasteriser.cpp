@@ -55,6 +55,39 @@ SDL_Surface* coverage(int w, int h, F alpha, bool black = false) {
     return s;
 }
 
+// A white disc filling a square of 2r pixels, its alpha the coverage of each pixel centre (r + 0.5 minus the
+// centre's distance from the middle), as coverage() makes it; only the pixels near the edge take a square
+// root, one quarter is worked out and mirrored into the others.
+SDL_Surface* discCoverage(int radius) {
+    const int side = 2 * radius;
+    SDL_Surface* s = newSurface(side, side);
+    if (!s) return nullptr;
+    const float r = float(radius);
+    for (int y = 0; y < radius; ++y) {
+        Uint32* top = row(s, y);
+        Uint32* bottom = row(s, side - 1 - y);
+        const float dy = float(y) + 0.5f - r;
+        // Past `inside` (counted from the middle) a pixel centre is within r - 0.5 of the middle: whole.
+        const float innerR = r - 0.5f;
+        const float inner2 = innerR * innerR - dy * dy;
+        int inside = inner2 > 0 ? int(std::floor(std::sqrt(inner2) - 0.5f)) : -1;  // pixels from the middle
+        inside = std::min(inside, radius - 1);
+        for (int x = 0; x < radius; ++x) {  // the left half, x from the edge towards the middle
+            const int fromMiddle = radius - 1 - x;
+            Uint32 pixel;
+            if (fromMiddle <= inside) {
+                pixel = 0xFFFFFFFFu;
+            } else {
+                const float dx = float(x) + 0.5f - r;
+                const float a = std::clamp(r - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.f, 1.f);
+                pixel = (Uint32(byte(a)) << 24) | 0xFFFFFFu;
+            }
+            top[x] = top[side - 1 - x] = bottom[x] = bottom[side - 1 - x] = pixel;
+        }
+    }
+    return s;
+}
+
 // Signed distance from a point to a rounded box centred at (cx, cy) with half extents hx, hy, corner r.
 float roundedBoxDistance(float px, float py, float cx, float cy, float hx, float hy, float r) {
     const float qx = std::fabs(px - cx) - (hx - r), qy = std::fabs(py - cy) - (hy - r);
@@ -217,10 +250,7 @@ const SdlRasteriser::Tex* SdlRasteriser::circle(int radius) {
         it->second.used = frame_;
         return &it->second;
     }
-    const float r = float(radius);
-    return keep(shapes_[key] = fromSurface(
-                    coverage(2 * radius, 2 * radius, [r](float x, float y) { return r - std::hypot(x - r, y - r) + 0.5f; }),
-                    true));
+    return keep(shapes_[key] = fromSurface(discCoverage(radius), true));
 }
 
 const SdlRasteriser::Tex* SdlRasteriser::ring(int radius, int width) {
@@ -800,7 +830,7 @@ void SdlRasteriser::rasterise(const PaintList& list, const SDL_Rect& area, std::
     setClip(&clip);
     pushed_.clear();
     const auto& commands = list.commands;
-    for (std::size_t i = 0; i < commands.size(); ++i) {
+    for (std::size_t i = firstShowing(list, area, from, upTo); i < commands.size(); ++i) {
         const PaintCommand& c = commands[i];
         const bool mine = c.element >= from && c.element < upTo;
         switch (c.op) {
@@ -898,6 +928,34 @@ void SdlRasteriser::rasterise(const PaintList& list, const SDL_Rect& area, std::
         }
     }
     alphaScale_ = 1;
+}
+
+// What an opaque panel covers whole is not drawn beneath it (a panel over the whole screen hides the screen
+// under it): the commands start at the last such panel that is drawn outside every clip and layer.
+std::size_t SdlRasteriser::firstShowing(const PaintList& list, const SDL_Rect& area, std::uint32_t from,
+                                        std::uint32_t upTo) {
+    using Op = PaintCommand::Op;
+    std::size_t first = 0;
+    int depth = 0;
+    const auto& commands = list.commands;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const PaintCommand& c = commands[i];
+        if (c.op == Op::PushClip || c.op == Op::PushLayer) {
+            ++depth;
+        } else if (c.op == Op::PopClip || c.op == Op::PopLayer) {
+            --depth;
+        } else if (c.op == Op::Panel && depth == 0 && c.element >= from && c.element < upTo) {
+            const PaintPanel& p = c.panel();
+            if (!p.filled || p.fillMethod != FillMethod::None || byte(p.color.a * p.alpha) != 255) continue;
+            // A rounded panel covers whole at least the band between its corners, from its top to its bottom.
+            SDL_Rect inner = sdlRect(p.rect);
+            const int r = std::max(0, std::min({p.radius, inner.w / 2, inner.h / 2}));
+            inner = {inner.x + r, inner.y, inner.w - 2 * r, inner.h};
+            SDL_Rect both;
+            if (SDL_IntersectRect(&inner, &area, &both) && SDL_RectEquals(&both, &area)) first = i;
+        }
+    }
+    return first;
 }
 
 void SdlRasteriser::drawPanel(const PaintPanel& p) {

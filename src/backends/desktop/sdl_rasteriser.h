@@ -71,6 +71,9 @@ public:
     const std::set<std::string>& missingSprites() const { return missing_; }
 
 private:
+    // Where drawing `list` in `area` starts: past what an opaque panel covers whole.
+    static std::size_t firstShowing(const PaintList& list, const SDL_Rect& area, std::uint32_t from,
+                                    std::uint32_t upTo);
     struct Tex {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -233,6 +234,46 @@ TEST_F(RenderChangesTest, AnimationsOverAStillBackdropGiveTheWholePicture) {
 
 // A zoom or a fade too slow to move a pixel, or to change a colour by a step, between two frames is no
 // change yet; it is drawn once it does.
+// What lies beneath a panel is left undrawn only where the panel hides it whole: under an opaque square
+// panel; not in a rounded panel's corners, under one half transparent, or under one in a faded group.
+TEST_F(RenderChangesTest, WhatAPanelHidesWholeIsAllItHides) {
+    root.setColor({0.9f, 0.1f, 0.1f, 1});
+    Element& under = panel(root, 200, 300, 600, 600, {0.1f, 0.8f, 0.1f, 1}, 9999);
+    Element& group = child(root, 0, 0, 1080, 1920);
+    Element& cover = child(group, 0, 0, 1080, 1920, {0.1f, 0.1f, 0.9f, 1});
+    cover.setRadius(0);
+    (void)under;
+    auto pixel = [&](float x, float y) {
+        SDL_Surface* s = whole->surface();
+        const int px = int(x / 1080 * float(s->w)), py = int(y / 1920 * float(s->h));
+        const Uint32 v = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + py * s->pitch)[px];
+        Uint8 r, g, b;
+        SDL_GetRGB(v, s->format, &r, &g, &b);
+        return std::array<int, 3>{r, g, b};
+    };
+    auto greenish = [](std::array<int, 3> c) { return c[1] > c[0] + 20 && c[1] > 60; };
+    auto redish = [](std::array<int, 3> c) { return c[0] > c[1] + 20 && c[0] > 60; };
+    struct Case {
+        const char* what;
+        float radius, alpha, groupAlpha;
+        bool corner, middle;  // the red behind shows in the corner, the green disc in the middle
+    } cases[] = {
+        {"an opaque square panel", 0, 1, 1, false, false},
+        {"a rounded panel", 300, 1, 1, true, false},
+        {"a panel half transparent", 0, 0.5f, 1, true, true},
+        {"a panel in a faded group", 0, 1, 0.5f, true, true},
+    };
+    for (const Case& c : cases) {
+        cover.setRadius(c.radius);
+        cover.setAlpha(c.alpha);
+        group.setAlpha(c.groupAlpha);
+        layout();
+        whole->draw(root);
+        EXPECT_EQ(redish(pixel(4, 4)), c.corner) << c.what;
+        EXPECT_EQ(greenish(pixel(500, 600)), c.middle) << c.what;
+    }
+}
+
 TEST_F(RenderChangesTest, LessThanAPixelIsNoChangeYet) {
     Element& disc = child(root, 340, 600, 400, 400, {0.25f, 0.3f, 0.55f, 1});
     disc.setRadius(9999);
