@@ -5,6 +5,7 @@
 // photo or unreadable). Answers arrive on the main thread, in the order they are ready.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/pictures.h"
 #include "platform/result.h"
@@ -24,6 +25,14 @@ public:
     virtual void cancel(const std::string& path, int side) = 0;
     // The small copies kept for a photo file that is deleted go with it.
     virtual void forget(const std::string& path) = 0;
+    // Small copies of these photos at `side` made in the background, one at a time, while nothing is asked
+    // for (a picture asked for comes first, and the pass goes on once those asked for are made), so that a
+    // list shows its photos at once wherever it is scrolled to later. No answer comes. A later call replaces
+    // the photos still to make; cancelAll() drops them. A backend that keeps no small copies does nothing.
+    virtual void prepare(std::vector<std::string> paths, int side) {
+        (void)paths;
+        (void)side;
+    }
 };
 
 }  // namespace quorane::platform

@@ -99,6 +99,7 @@ Sequence ListScreen::Reload() {
         Loading(false);
         paused_ = false;
         rebuild();
+        preparePhotos();
     } else {
         // A reload still in its pause has been overtaken; its panel goes with it.
         if (paused_) Loading(false);
@@ -115,6 +116,15 @@ void ListScreen::rebuild() {
     boxes_.rebuild(scenes(), entryCount(), [this](Element& box, std::size_t i) {
         if (i < entryCount()) fillBox(box, i);
     });
+}
+
+// Every entry's small copy, made while the boxes in view ask for nothing.
+void ListScreen::preparePhotos() {
+    if (!photos_) return;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < entryCount(); ++i)
+        if (auto name = photoOf(i)) names.push_back(std::move(*name));
+    photos_->prepareBoxes(names);
 }
 
 void ListScreen::showNoData() {

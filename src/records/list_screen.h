@@ -155,6 +155,7 @@ protected:
 private:
     Sequence Reload();
     void rebuild();
+    void preparePhotos();
 
     BoxList boxes_;
     QuestionPanel question_;

@@ -144,6 +144,15 @@ void PhotoSlot::show(Element* target, const std::optional<std::string>& name, in
     });
 }
 
+void PhotoSlot::prepareBoxes(const std::vector<std::string>& names) {
+    if (!photos_ || !services_ || !services_->photos) return;
+    std::vector<std::string> files;
+    files.reserve(names.size());
+    for (const std::string& name : names)
+        if (!name.empty()) files.push_back(photos_->fileOf(name));
+    services_->photos->prepare(std::move(files), kBoxPhotoSide);
+}
+
 void PhotoSlot::showInBox(Element* target, const std::string& file, int side) {
     const std::string key = file + "#" + std::to_string(side);
     wanted_[target] = {key, file, side};

@@ -66,6 +66,9 @@ public:
     void show(Element* target, const std::optional<std::string>& name, int side);
     // A box stopped showing its entry: the pictures in it are no longer wanted.
     void released(Element& box);
+    // The small copies of the boxes' photos (by photo name) made in the background, so that the boxes
+    // show them at once wherever the list is scrolled to; the boxes' own pictures come first.
+    void prepareBoxes(const std::vector<std::string>& names);
     // The bytes of the box pictures kept that no box shows, at most.
     static constexpr std::size_t kKeptBytes = 4u << 20;
     void showDefault(Element* target);

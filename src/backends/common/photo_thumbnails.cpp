@@ -347,6 +347,7 @@ ThumbnailLoader::ThumbnailLoader(platform::Tasks& tasks, int atOnce) : tasks_(ta
 ThumbnailLoader::~ThumbnailLoader() {
     cancelAll();
     for (platform::Tasks::Id id : tasksRunning_) tasks_.drop(id);
+    if (backgroundTask_) tasks_.drop(*backgroundTask_);
 }
 
 void ThumbnailLoader::load(const std::string& path, int side,
@@ -391,6 +392,61 @@ void ThumbnailLoader::cancelAll() {
     ++shared_->generation;
     jobs.swap(shared_->jobs);
     answers.swap(shared_->answers);
+    shared_->background.clear();
+}
+
+void ThumbnailLoader::prepare(std::vector<std::string> paths, int side) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->background.assign(std::make_move_iterator(paths.begin()), std::make_move_iterator(paths.end()));
+    shared_->backgroundSide = std::max(1, side);
+}
+
+std::size_t ThumbnailLoader::preparing() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->background.size() + shared_->backgroundBatch;
+}
+
+// Photos made by one background task before it ends and the next is started (a screen that goes, or a
+// picture asked for, waits at most for the one being made).
+constexpr std::size_t kPreparedAtOnce = 4;
+
+void ThumbnailLoader::prepareSome(Shared& shared, unsigned generation) {
+    for (std::size_t made = 0; made < kPreparedAtOnce; ++made) {
+        std::string path;
+        int side = 0;
+        {
+            std::lock_guard lock(shared.mutex);
+            // A picture asked for, a screen gone or a new list: this batch ends here.
+            if (shared.generation != generation || !shared.jobs.empty() || shared.making > 0 ||
+                shared.background.empty())
+                return;
+            path = std::move(shared.background.front());
+            shared.background.pop_front();
+            side = shared.backgroundSide;
+            ++shared.backgroundBatch;
+        }
+        // Only the file is wanted: a copy newer than its photo is left as it is.
+        std::error_code ec, tec;
+        const auto photoTime = fs::last_write_time(path, ec);
+        const auto thumbTime = fs::last_write_time(thumbnailPath(path, side), tec);
+        if (ec || tec || thumbTime < photoTime) (void)make(path, side);
+        std::lock_guard lock(shared.mutex);
+        --shared.backgroundBatch;
+    }
+}
+
+void ThumbnailLoader::startBackground() {
+    if (backgroundTask_) return;
+    unsigned generation = 0;
+    {
+        std::lock_guard lock(shared_->mutex);
+        if (shared_->background.empty() || !shared_->jobs.empty() || shared_->making > 0 || shared_->makers > 0 ||
+            !shared_->answers.empty())
+            return;
+        generation = shared_->generation;
+    }
+    backgroundTask_ = tasks_.run([shared = shared_, generation] { prepareSome(*shared, generation); },
+                                 [this] { backgroundTask_.reset(); });
 }
 
 void ThumbnailLoader::cancel(const std::string& path, int side) {
@@ -431,11 +487,12 @@ void ThumbnailLoader::pump() {
         ++answered_;
         if (a.done) a.done(std::move(a.result));
     }
+    startBackground();
 }
 
 bool ThumbnailLoader::busy() const {
     std::lock_guard lock(shared_->mutex);
-    return shared_->making > 0 || !shared_->jobs.empty() || !shared_->answers.empty();
+    return shared_->making > 0 || !shared_->jobs.empty() || !shared_->answers.empty() || backgroundTask_;
 }
 
 }  // namespace quorane::backend

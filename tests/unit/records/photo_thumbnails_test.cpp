@@ -2,6 +2,8 @@
 // photo and made again when it is older than the photo or unreadable.
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +167,46 @@ TEST_F(PhotoThumbnailsTest, AnswersArriveThroughPump) {
     }
     EXPECT_EQ(answered, 20);
     EXPECT_EQ(cancelledAnswers, 0);
+}
+
+// The small copies a list prepares are made in the background with no answer; a picture asked for meanwhile
+// is answered, and the pass goes on after it; a screen that goes drops what is left.
+TEST_F(PhotoThumbnailsTest, SmallCopiesArePreparedInTheBackgroundAfterThePicturesAskedFor) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 10; ++i) paths.push_back(write("p" + std::to_string(i) + ".jpg", 300, 200, {9, 9, 9, 255}));
+    const auto copies = [&] {
+        int n = 0;
+        for (const std::string& p : paths) n += fs::exists(ThumbnailLoader::thumbnailPath(p, 160));
+        return n;
+    };
+    backend::PoolTasks tasks(2);
+    {
+        ThumbnailLoader loader(tasks, 1);
+        loader.prepare(paths, 160);
+        int answered = 0;
+        const std::string asked = write("asked.jpg", 200, 100, {0, 0, 255, 255});
+        loader.load(asked, 160, [&](Result<platform::PictureHandle> p) { answered += p.ok(); });
+        while (loader.busy() || loader.preparing() > 0) {
+            tasks.pump();
+            loader.pump();
+        }
+        EXPECT_EQ(answered, 1);
+        EXPECT_EQ(copies(), 10);
+        EXPECT_EQ(loader.answered(), 1u);  // the background gives no answers
+    }
+    for (const std::string& p : paths) fs::remove(ThumbnailLoader::thumbnailPath(p, 160));
+    {
+        ThumbnailLoader loader(tasks, 1);
+        loader.prepare(paths, 160);
+        loader.cancelAll();  // the screen went before the pass began
+        for (int i = 0; i < 50; ++i) {
+            tasks.pump();
+            loader.pump();
+        }
+        EXPECT_FALSE(loader.busy());
+        EXPECT_EQ(loader.preparing(), 0u);
+        EXPECT_EQ(copies(), 0);
+    }
 }
 
 }  // namespace
