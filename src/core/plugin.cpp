@@ -59,8 +59,9 @@ Result<void> Plugin::call(const std::string& method, const std::vector<platform:
 
 Result<void> Plugin::ShareText(const std::string& title, const std::string& text) { return call("shareText", {title, text}); }
 
-Result<void> Plugin::TakeImage(const std::string& title, TakeImageDelegate delegate) {
+Result<void> Plugin::TakeImage(const std::string& title, TakeImageDelegate delegate, TakeImageFailed failed) {
     takeImageDelegate = std::move(delegate);
+    takeImageFailed = std::move(failed);
     return call("takeImage", {title});
 }
 
@@ -115,8 +116,9 @@ Sequence Plugin::LoadImage(std::string imagePath) {
     co_await Until([pending] { return pending->done(); });
     Result<platform::PictureHandle> picture = load->take();
     if (!picture) {
-        // nothing reaches the caller for a picture that cannot be read
+        // Nothing reaches the delegate for a picture that cannot be read; the caller may hear why.
         s.log->line("Plugin: file://" + imagePath + ": " + picture.error());
+        if (takeImageFailed) takeImageFailed(picture.error());
         co_return;
     }
     if (takeImageDelegate) takeImageDelegate(*picture, imagePath);

@@ -12,6 +12,8 @@
 namespace quorane {
 
 using TakeImageDelegate = std::function<void(platform::PictureHandle texture, const std::string& imagePath)>;
+// A picked file that cannot be read or decoded as a picture, with the reason.
+using TakeImageFailed = std::function<void(const std::string& reason)>;
 using PickDateDelegate = std::function<void(DateTime date)>;
 using PickTimeDelegate = std::function<void(DateTime time)>;
 using Function = std::function<void()>;
@@ -24,6 +26,7 @@ public:
     static constexpr const char* kAndroidClass = "com.abc.myplugin.Plugin";
 
     TakeImageDelegate takeImageDelegate;
+    TakeImageFailed takeImageFailed;
     PickDateDelegate pickDateDelegate;
     PickTimeDelegate pickTimeDelegate;
     Function positiveButtonFunction;
@@ -34,7 +37,8 @@ public:
     void onDestroy() override;
 
     Result<void> ShareText(const std::string& title, const std::string& text);
-    Result<void> TakeImage(const std::string& title, TakeImageDelegate delegate);
+    // `failed` hears of a picked file that is no picture the app can open (nothing reaches `delegate` then).
+    Result<void> TakeImage(const std::string& title, TakeImageDelegate delegate, TakeImageFailed failed = {});
     Result<void> ShowToast(const std::string& message, ToastDuration duration);
     Result<void> ShowDialog(const std::string& title, const std::string& message, const std::string& positiveButtonName,
                             const std::string& negativeButtonName, Function positive, Function negative);

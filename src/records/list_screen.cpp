@@ -70,6 +70,12 @@ void ListScreen::open() {
         photos_->open(services(), scenes(), setup_.photos);
         // A box that stops showing its entry no longer wants its picture.
         boxes_.onRelease([photos = photos_.get()](Element& box, std::size_t) { photos->released(box); });
+        // A picked file that is no photo says so; the entry keeps the picture it had.
+        photos_->pickFailed = [this](const std::string& reason) {
+            Toast("Foto não aberta", reason.find("too large") != std::string::npos
+                                         ? "Esta imagem é grande demais. Escolha outra."
+                                         : "Este arquivo não é uma imagem que o app saiba abrir. Escolha outra.");
+        };
     }
     startReload();
 }

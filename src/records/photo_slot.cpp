@@ -86,6 +86,9 @@ void PhotoSlot::pick() {
                 }
                 AddPhoto = true;
             });
+    }, [this, alive, pick](const std::string& reason) {
+        if (alive.expired() || pick != picks_ || !pickFailed) return;
+        pickFailed(reason);
     });
     if (!picked) services_->log->line("Erro: " + picked.error());
 }

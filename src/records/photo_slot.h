@@ -9,6 +9,7 @@
 // shows are kept within a small budget (the most recently shown), so that a box scrolled back shows its
 // photo at once.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -44,6 +45,8 @@ public:
     Element* DefaultPhoto = nullptr;
     bool AddPhoto = false;  // a photo was picked since the detail tab was opened
     std::string path;       // the photo folder: the app data folder and the screen's folder
+    // Hears of a picked file that is no picture the app can open, with the reason.
+    std::function<void(const std::string& reason)> pickFailed;
 
     // `boxes`: the screen's boxes, whose pictures belong to the rebuild that made them.
     explicit PhotoSlot(const BoxList& boxes);

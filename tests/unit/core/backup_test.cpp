@@ -332,6 +332,16 @@ TEST_P(Backup, DamagedForeignAndHostileArchivesAreRefusedAndChangeNothing) {
              writeZip(bad, e);
              lieAboutSize(bad, "data/Notas.dat", small);
          }},
+        {"a record file of gigabytes, as its manifest and the zip say", "Notas.dat is larger than a record file can be",
+         [&] {
+             Entries e = good;
+             auto m = nlohmann::json::parse(entry(e, "manifest.json"));
+             for (auto& f : m["files"])
+                 if (f["name"] == "data/Notas.dat") f["size"] = 3ull << 30;
+             entry(e, "manifest.json") = m.dump();
+             writeZip(bad, e);
+             lieAboutSize(bad, "data/Notas.dat", 3u << 30);
+         }},
         {"a name among the Bibles that is not a Bible's", "not one this app made",
          with([](Entries& e) { e.insert(e.begin(), {"bibles/text/outro.sh", "x"}); })},
         {"more entries than the app ever makes", "more than 100000 entries", with([](Entries& e) {

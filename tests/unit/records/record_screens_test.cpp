@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "../core/app_script.h"
 #include "backends/common/stb_pictures.h"
@@ -323,6 +324,80 @@ files /Fotos/Livro
                       data.path());
     ASSERT_EQ(r.status, 0) << r.last();
     EXPECT_EQ(r.lines.back()["files"], nlohmann::json::array());
+}
+
+// A folder where a list's record file belongs: the save says so, the entry stays in its open tab, the folder
+// stays what it was.
+TEST(RecordScreens, ASaveBlockedByAFolderSaysSoAndKeepsTheEntry) {
+    struct Case {
+        const char* scene;
+        const char* file;
+        const char* fill;  // what the new entry's tab is given
+        const char* toast;  // the toast's element
+        const char* kept;   // what the tab still shows afterwards
+    };
+    const Case cases[] = {
+        {"Diario", "Notas.dat", "call NovaNota\ntype Titulo \"Salmo 23\"\ntype Texto \"O Senhor\"\n", "ToastAnim",
+         "expect get TitleTxt /text \"Salmo 23\"\n"},
+        {"Livro", "Livro.dat", "call Novo\ntype Nome \"Ana\"\n", "toastAnim", "expect field listNames /value/nomes/0/nome \"Ana\"\n"},
+        {"Metas", "Metas.dat", "call Novo\ntype Meta \"Bondade\"\n", "toastAnim",
+         "expect field listMetas /value/metas/0/title \"Bondade\"\n"},
+    };
+    for (const Case& c : cases) {
+        DataFolder data;
+        std::filesystem::create_directories(data.path() + "/" + c.file + "/inside");
+        AppRun r = runApp(std::string("now 2025-03-10T20:15:00\nstart\nwait 3.6\ncall CarregaCena \"") + c.scene +
+                              "\"\nwait 0.6\n" + c.fill + "call Salvar\nexpect get " + c.toast +
+                              "/1 /text \"Não foi possível salvar: há uma pasta no lugar do arquivo\"\n"
+                              "expect anim Abas /ints/Aba 1\n" + c.kept,
+                          data.path());
+        EXPECT_EQ(r.status, 0) << c.scene << ": " << r.last();
+        EXPECT_TRUE(std::filesystem::is_directory(data.path() + "/" + c.file + "/inside")) << c.scene;
+    }
+}
+
+// What is picked as a photo but is none, or one too large to read or decode (a link to a device, a pipe, a
+// file of gigabytes, a picture of more pixels than the budget): the pick ends at once, nothing reads it
+// whole, the toast says why, and the entry keeps the picture it had.
+TEST(Livro, PicksThatCannotBeAPhotoAreTurnedAwayAtOnce) {
+    DataFolder data;
+    const std::string dir = data.path() + "/..";
+    std::filesystem::create_symlink("/dev/zero", dir + "/zero.jpg");
+    ASSERT_EQ(::mkfifo((dir + "/pipe.jpg").c_str(), 0600), 0);
+    {
+        std::ofstream big(dir + "/big.jpg", std::ios::binary);
+        big << "\xFF\xD8\xFF";
+    }
+    std::filesystem::resize_file(dir + "/big.jpg", 3ull << 30);  // sparse: no disk taken
+    // An 8000 x 8000 16-bit interlaced PNG: its header, and data enough to start decoding.
+    const unsigned char header[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                    0, 0, 0x1F, 0x40, 0, 0, 0x1F, 0x40, 16, 6, 0, 0, 1, 0, 0, 0, 0};
+    {
+        std::ofstream png(dir + "/deep.png", std::ios::binary);
+        png.write(reinterpret_cast<const char*>(header), sizeof header);
+        png << std::string(500000, '\0');
+    }
+    const std::string notAPicture = "Este arquivo não é uma imagem que o app saiba abrir. Escolha outra.",
+                      tooLarge = "Esta imagem é grande demais. Escolha outra.";
+    const std::pair<const char*, std::string> cases[] = {
+        {"zero.jpg", notAPicture}, {"pipe.jpg", notAPicture}, {"big.jpg", tooLarge}, {"deep.png", tooLarge}};
+    for (const auto& [picked, says] : cases) {
+        AppRun r = runApp(std::string(kOpenLivro) + "pick " + dir + "/" + picked + R"(
+call Novo
+type Nome "Ana"
+call GetPhoto
+wait 0.5
+expect field AddPhoto /value false
+expect get Foto /picture null
+expect get toastAnim/0 /text "Foto não aberta"
+expect get toastAnim/1 /text ")" + says + R"("
+call Salvar
+expect record /Livro.dat /nomes/0/pathPhoto null
+)",
+                          data.path());
+        EXPECT_EQ(r.status, 0) << picked << ": " << r.last();
+        std::filesystem::remove(data.path() + "/Livro.dat");
+    }
 }
 
 // A photo name whose file is missing, or holds no picture, shows the default picture and keeps its name;
