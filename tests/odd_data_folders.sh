@@ -1,7 +1,9 @@
 #!/bin/sh
 # A data folder that is a mount point (here a 20 MB file system of its own): a restore swaps what it holds
 # inside it and leaves it mounted; a backup larger than the room it has is refused before anything is
-# unpacked, with the data unchanged. Needs a mount namespace of its own (unshare); skipped where there is none.
+# unpacked, with the data unchanged; once it is full to the brim, a note saved says the disk is full, stays
+# in its tab, and the notes saved before are left whole. Needs a mount namespace of its own (unshare);
+# skipped where there is none.
 set -u
 quorane="$1"
 if [ "${2:-}" != "inside" ]; then
@@ -30,4 +32,24 @@ head -c 31457280 /dev/urandom > "$work/big/Sons/Explorer/grande.mp3"
 if "$quorane" restore "$work/big.zip" --data "$work/data" 2> "$work/err"; then echo "a backup larger than the disk was restored"; exit 1; fi
 grep -q "not enough free space" "$work/err" || { echo "the refusal said:"; cat "$work/err"; exit 1; }
 cmp -s "$work/data/Notas.dat" "$work/before.dat" || { echo "the refused restore changed the data"; exit 1; }
+
+# The file system full to the brim: the diary's save says so and loses nothing.
+head -c 31457280 /dev/zero > "$work/data/filler" 2> /dev/null
+cat > "$work/full.qs" << EOF
+now 2025-03-10T20:15:00
+start
+wait 3.6
+call CarregaCena "Diario"
+wait 1.2
+call NovaNota
+type Titulo "Salmo 23"
+type Texto "O Senhor é o meu pastor, nada me faltará."
+call Salvar
+expect get ToastAnim/0 /text "Atenção"
+expect get ToastAnim/1 /text "Não foi possível salvar: o disco está cheio"
+expect anim Abas /ints/Aba 1
+expect get TitleTxt /text "Salmo 23"
+EOF
+"$quorane" script "$work/full.qs" --data "$work/data" > "$work/out" 2>&1 || { echo "on a full disk:"; tail -1 "$work/out"; exit 1; }
+cmp -s "$work/data/Notas.dat" "$work/before.dat" || { echo "a save on a full disk changed the notes"; exit 1; }
 echo ok
