@@ -461,6 +461,51 @@ Result<void> checkCompressedBlocks(const std::string& folder, const std::string&
     return {};
 }
 
+// Reads a verse index of `entry`-byte entries and refuses the module when one names a verse larger than the
+// text could hold: for the plain drivers ("RawText": offset and 2-byte size, "RawText4": offset and 4-byte
+// size, into the data file "ot"/"nt") one that reaches past the data; for the compressed ones ("zText":
+// block, offset and 2-byte size, "zText4": a 4-byte size, into the unpacked block) one larger than any
+// block. The library would make room for the size the index claims before reading it.
+Result<void> checkVerseIndex(const std::string& folder, const std::string& name, const std::string& driver) {
+    const bool raw = driver == "RAWTEXT" || driver == "RAWTEXT4";
+    const bool wide = driver == "RAWTEXT4" || driver == "ZTEXT4";
+    if (!raw && driver != "ZTEXT" && driver != "ZTEXT4") return {};
+    const std::size_t entrySize = raw ? (wide ? 8 : 6) : (wide ? 12 : 10);
+    const std::string failure = name + " is damaged: its index names a verse larger than its text";
+    for (const char* part : {"ot", "nt"}) {
+        const std::string index = folder + "/" + part + (raw ? ".vss" : ".bzv");
+        const int fd = ::open(index.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;
+        std::uint64_t dataSize = 0;
+        if (raw) {
+            struct stat st {};
+            const std::string data = folder + "/" + part;
+            if (::stat(data.c_str(), &st) == 0) dataSize = std::uint64_t(st.st_size);
+        }
+        std::vector<unsigned char> buffer(entrySize * 4096);
+        bool bad = false;
+        off_t offset = 0;
+        for (ssize_t got; !bad && (got = ::pread(fd, buffer.data(), buffer.size(), offset)) >= ssize_t(entrySize);) {
+            for (std::size_t at = 0; at + entrySize <= std::size_t(got); at += entrySize) {
+                const unsigned char* e = buffer.data() + at;
+                const std::size_t sizeAt = raw ? 4 : 8;
+                const std::uint64_t size =
+                    wide ? littleEndian32(e + sizeAt) : std::uint64_t(e[sizeAt]) | std::uint64_t(e[sizeAt + 1]) << 8;
+                if (size == 0) continue;
+                if (raw ? std::uint64_t(littleEndian32(e)) + size > dataSize : size > kMaxBlockBytes) {
+                    bad = true;
+                    break;
+                }
+            }
+            // An entry cut at the end of a read is read whole with the next one.
+            offset += off_t(std::size_t(got) - std::size_t(got) % entrySize);
+        }
+        ::close(fd);
+        if (bad) return Error{failure};
+    }
+    return {};
+}
+
 }  // namespace
 
 Result<std::vector<platform::RepositoryModule>> ModuleLibraryRepositories::catalog(const std::string& repository,
@@ -520,10 +565,14 @@ Result<platform::DownloadedModule> ModuleLibraryRepositories::download(const std
                                                          std::to_string(status) + ")"
                                                    : s.budget.failure)};
     }
-    if (compressed) {
+    {
         std::string data = offered->getConfigEntry("DataPath");
         if (data.starts_with("./")) data.erase(0, 2);
-        if (auto checked = checkCompressedBlocks(library + "/" + data, name, *compression, progress); !checked)
+        if (compressed) {
+            if (auto checked = checkCompressedBlocks(library + "/" + data, name, *compression, progress); !checked)
+                return Error{checked.error()};
+        }
+        if (auto checked = checkVerseIndex(library + "/" + data, name, upperEntry(*offered, "ModDrv", "")); !checked)
             return Error{checked.error()};
     }
     sword::SWMgr installed(library.c_str(), true, nullptr, false, false);

@@ -287,6 +287,31 @@ void addPackedModule(const fs::path& root, const std::string& name, const std::s
     packModuleList(root);
 }
 
+// Adds to `root` an uncompressed module ("RawText4") named `name`: one short verse for every place, but the
+// fifth place's entry in the index claims a verse of `claimed` bytes.
+void addRawModule(const fs::path& root, const std::string& name, std::uint32_t claimed) {
+    std::string conf = slurp(root / "mods.d/porteste.conf");
+    conf = std::regex_replace(conf, std::regex("^\\[porTeste\\]", std::regex::multiline), "[" + name + "]");
+    conf = std::regex_replace(conf, std::regex("^DataPath=.*$", std::regex::multiline),
+                              "DataPath=./modules/texts/rawtext/" + lower(name) + "/");
+    conf = std::regex_replace(conf, std::regex("^ModDrv=.*$", std::regex::multiline), "ModDrv=RawText4");
+    for (const char* key : {"CompressType", "BlockType", "InstallSize"})
+        conf = std::regex_replace(conf, std::regex(std::string("^") + key + "=.*$", std::regex::multiline), "");
+    writeFile(root / "mods.d" / (lower(name) + ".conf"), conf);
+    const std::string text = "No princípio criou Deus os céus e a terra.";
+    for (const auto& [part, places] : {std::pair<std::string, int>{"ot", 24115}, {"nt", 8102}}) {
+        std::string index;
+        for (int i = 0; i < places; ++i) {
+            std::string entry(8, '\0');
+            put32(entry, 4, i == 4 ? claimed : std::uint32_t(text.size()));
+            index += entry;
+        }
+        writeFile(root / "modules/texts/rawtext" / lower(name) / (part + ".vss"), index);
+        writeFile(root / "modules/texts/rawtext" / lower(name) / part, text);
+    }
+    packModuleList(root);
+}
+
 // What a folder holds, by name.
 std::vector<std::string> namesIn(const fs::path& dir) {
     std::vector<std::string> names;
@@ -505,7 +530,8 @@ TEST_F(ModuleRepository, ModuleTextUnpackingBeyondAnyBibleIsRefused) {
 
 // Modules whose text comes in blocks compressed by each of the module library's compressors install, the
 // configuration's name read in any case; a block that would unpack to more than any Bible, or is larger than
-// any Bible, is refused before the library reads it, and a compression the app does not know is said.
+// any Bible, and a verse index that claims a verse larger than the text, are refused before the library reads
+// them, and a compression the app does not know is said.
 TEST_F(ModuleRepository, EveryCompressionInstallsAndIsWeighedFirst) {
     const fs::path root = dir_ / "www/packed";
     makeRepository(root, false);
@@ -515,6 +541,7 @@ TEST_F(ModuleRepository, EveryCompressionInstallsAndIsWeighedFirst) {
     for (const char* kind : {"zip", "BZIP2", "XZ"}) addPackedModule(root, std::string("bomb") + kind, kind, 80);
     addPackedModule(root, "wideBlock", "ZIP", 0, 100u << 20);
     addPackedModule(root, "packLzma", "LZMA");
+    addRawModule(root, "rawWideVerse", 0xF0000000u);
     struct Case {
         std::string module, says;  // nothing said: it installs
     };
@@ -527,6 +554,7 @@ TEST_F(ModuleRepository, EveryCompressionInstallsAndIsWeighedFirst) {
         {"bombXZ", "unpacks to more than any Bible holds"},
         {"wideBlock", "a block of its text is larger than any Bible"},
         {"packLzma", "compresses its text in a way this app does not read (CompressType=LZMA)"},
+        {"rawWideVerse", "its index names a verse larger than its text"},
     };
     for (const Case& c : cases) {
         bible::Progress progress;
