@@ -13,6 +13,8 @@ fi
 work=$(mktemp -d)
 trap 'umount "$work/data" 2> /dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/data" "$work/big"
+# The user's own installed Bibles (which other runs on this machine may be changing) stay out of these backups.
+export XDG_DATA_HOME="$work/share" XDG_CONFIG_HOME="$work/config"
 mount -t tmpfs -o size=20m tmpfs "$work/data" || { echo "cannot mount: skipped"; exit 77; }
 note() { echo "{\"\$class\":\"ListaNotas\",\"notas\":[{\"\$class\":\"Note\",\"titulo\":\"$1\",\"texto\":null,\"idColor\":0,\"data\":\"2025-03-10T08:00:00\"}]}"; }
 note "antes" | "$quorane" records encode "$work/data/Notas.dat" || exit 1
