@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -9,7 +10,10 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <type_traits>
 
 namespace quorane::backend {
 namespace {
@@ -19,6 +23,76 @@ namespace {
 constexpr std::uintmax_t kMaxFileBytes = 256ull * 1024 * 1024;
 // Frames read from a streamed file at a time.
 constexpr int kReadFrames = 4096;
+
+// SDL2_mixer and libsndfile, opened when the audio first opens rather than loaded and linked at start: with
+// the decoders they bring (a score of libraries) they would cost the start a few milliseconds, and every
+// symbol looked up later would be looked for among them too. Their headers give the types; the functions
+// come from this table.
+struct AudioLibraries {
+    int (*OpenAudio)(int, Uint16, int, int) = nullptr;
+    void (*CloseAudio)() = nullptr;
+    int (*QuerySpec)(int*, Uint16*, int*) = nullptr;
+    int (*AllocateChannels)(int) = nullptr;
+    Mix_Chunk* (*QuickLoad_RAW)(Uint8*, Uint32) = nullptr;
+    Mix_Chunk* (*LoadWAV_RW)(SDL_RWops*, int) = nullptr;
+    void (*FreeChunk)(Mix_Chunk*) = nullptr;
+    int (*PlayChannelTimed)(int, Mix_Chunk*, int, int) = nullptr;
+    int (*HaltChannel)(int) = nullptr;
+    void (*Pause)(int) = nullptr;
+    void (*Resume)(int) = nullptr;
+    int (*Playing)(int) = nullptr;
+    int (*Volume)(int, int) = nullptr;
+    int (*RegisterEffect)(int, Mix_EffectFunc_t, Mix_EffectDone_t, void*) = nullptr;
+    int (*UnregisterAllEffects)(int) = nullptr;
+    SNDFILE* (*sfOpen)(const char*, int, SF_INFO*) = nullptr;
+    int (*sfClose)(SNDFILE*) = nullptr;
+    sf_count_t (*sfReadfFloat)(SNDFILE*, float*, sf_count_t) = nullptr;
+    sf_count_t (*sfSeek)(SNDFILE*, sf_count_t, int) = nullptr;
+    std::string problem;  // why they could not be opened; empty once they are
+};
+
+AudioLibraries openAudioLibraries() {
+    AudioLibraries l;
+    void* mixer = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    void* sndfile = dlopen("libsndfile.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!mixer || !sndfile) {
+        const char* why = dlerror();
+        l.problem = "the audio libraries cannot be opened: " + std::string(why ? why : "libSDL2_mixer, libsndfile");
+        return l;
+    }
+    bool all = true;
+    const auto take = [&all](void* library, auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(library, name));
+        all = all && fn;
+    };
+    take(mixer, l.OpenAudio, "Mix_OpenAudio");
+    take(mixer, l.CloseAudio, "Mix_CloseAudio");
+    take(mixer, l.QuerySpec, "Mix_QuerySpec");
+    take(mixer, l.AllocateChannels, "Mix_AllocateChannels");
+    take(mixer, l.QuickLoad_RAW, "Mix_QuickLoad_RAW");
+    take(mixer, l.LoadWAV_RW, "Mix_LoadWAV_RW");
+    take(mixer, l.FreeChunk, "Mix_FreeChunk");
+    take(mixer, l.PlayChannelTimed, "Mix_PlayChannelTimed");
+    take(mixer, l.HaltChannel, "Mix_HaltChannel");
+    take(mixer, l.Pause, "Mix_Pause");
+    take(mixer, l.Resume, "Mix_Resume");
+    take(mixer, l.Playing, "Mix_Playing");
+    take(mixer, l.Volume, "Mix_Volume");
+    take(mixer, l.RegisterEffect, "Mix_RegisterEffect");
+    take(mixer, l.UnregisterAllEffects, "Mix_UnregisterAllEffects");
+    take(sndfile, l.sfOpen, "sf_open");
+    take(sndfile, l.sfClose, "sf_close");
+    take(sndfile, l.sfReadfFloat, "sf_readf_float");
+    take(sndfile, l.sfSeek, "sf_seek");
+    if (!all) l.problem = "the audio libraries lack functions the app plays sounds with";
+    return l;  // kept open for the life of the process: the sounds and the mixer's thread live in them
+}
+
+// The libraries, opened once from any thread.
+const AudioLibraries& lib() {
+    static const AudioLibraries libraries = openAudioLibraries();
+    return libraries;
+}
 
 // What a clip of this backend holds: a sound decoded whole (a mixer chunk, over samples of its own or the
 // mixer's), or the file a long track is read from as it plays.
@@ -30,7 +104,7 @@ struct Sound {
     Sound(const Sound&) = delete;
     Sound& operator=(const Sound&) = delete;
     ~Sound() {
-        if (chunk) Mix_FreeChunk(chunk);
+        if (chunk) lib().FreeChunk(chunk);
     }
 };
 
@@ -49,14 +123,14 @@ public:
     static std::unique_ptr<Playback> open(const std::string& path, unsigned short format, int channels, int frequency,
                                           bool loop) {
         SF_INFO info{};
-        SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+        SNDFILE* file = lib().sfOpen(path.c_str(), SFM_READ, &info);
         if (!file) return nullptr;
         SDL_AudioStream* convert = nullptr;
         if (info.channels >= 1 && info.channels <= 8 && info.samplerate > 0)
             convert = SDL_NewAudioStream(AUDIO_F32SYS, Uint8(info.channels), info.samplerate, format, Uint8(channels),
                                          frequency);
         if (!convert) {
-            sf_close(file);
+            lib().sfClose(file);
             return nullptr;
         }
         const int outFrame = bytesPerSample(format) * channels;
@@ -64,7 +138,7 @@ public:
     }
     ~Playback() {
         SDL_FreeAudioStream(convert_);
-        sf_close(file_);
+        lib().sfClose(file_);
     }
     Playback(const Playback&) = delete;
     Playback& operator=(const Playback&) = delete;
@@ -87,13 +161,13 @@ public:
                 continue;
             }
             if (flushed_) break;
-            const sf_count_t frames = sf_readf_float(file_, buffer_.data(), kReadFrames);
+            const sf_count_t frames = lib().sfReadfFloat(file_, buffer_.data(), kReadFrames);
             if (frames > 0) {
                 readSinceStart_ = true;
                 framesIn_ += frames;
                 const int bytes = int(frames) * fileChannels_ * int(sizeof(float));
                 if (SDL_AudioStreamPut(convert_, buffer_.data(), bytes) != 0) end();
-            } else if (loop_ && readSinceStart_ && sf_seek(file_, 0, SEEK_SET) == 0) {
+            } else if (loop_ && readSinceStart_ && lib().sfSeek(file_, 0, SEEK_SET) == 0) {
                 readSinceStart_ = false;  // a file that gives nothing from its start ends the loop
             } else {
                 end();
@@ -163,7 +237,7 @@ public:
     }
     ~SdlPlayer() override {
         if (channel_ >= 0) {
-            Mix_HaltChannel(channel_);  // the audio thread is done with the playback once this returns
+            lib().HaltChannel(channel_);  // the audio thread is done with the playback once this returns
             audio_.releaseChannel(channel_);
         }
     }
@@ -179,39 +253,39 @@ public:
         applyVolume();
         paused_ = false;
         // Halting removes the channel's effect: the audio thread no longer reads the old playback.
-        Mix_HaltChannel(channel_);
+        lib().HaltChannel(channel_);
         playback_.reset();
         if (sound->path.empty()) {
-            Mix_PlayChannel(channel_, sound->chunk, loop_ ? -1 : 0);
+            lib().PlayChannelTimed(channel_, sound->chunk, loop_ ? -1 : 0, -1);
             return;
         }
         // A streamed track: the channel loops silence (until the track's length has passed, when it does not
         // loop), and the playback's reading fills it in.
         playback_ = Playback::open(sound->path, audio_.format(), audio_.channels(), audio_.frequency(), loop_);
         if (!playback_) return;
-        if (Mix_RegisterEffect(channel_, fillFromPlayback, nullptr, playback_.get()) == 0) {
+        if (lib().RegisterEffect(channel_, fillFromPlayback, nullptr, playback_.get()) == 0) {
             playback_.reset();
             return;
         }
         const int ticks = loop_ ? -1 : int(std::ceil(clip_->length * 1000)) + 250;
-        if (Mix_PlayChannelTimed(channel_, audio_.silence(), -1, ticks) < 0) {
-            Mix_UnregisterAllEffects(channel_);
+        if (lib().PlayChannelTimed(channel_, audio_.silence(), -1, ticks) < 0) {
+            lib().UnregisterAllEffects(channel_);
             playback_.reset();
         }
     }
     // The pause is kept here too: the mixer marks a paused channel with the tick count of the pause, and a
     // pause in the first millisecond after the audio opened reads back as not paused.
     void pause() override {
-        if (channel_ < 0 || Mix_Playing(channel_) == 0) return;
-        Mix_Pause(channel_);
+        if (channel_ < 0 || lib().Playing(channel_) == 0) return;
+        lib().Pause(channel_);
         paused_ = true;
     }
     void unPause() override {
-        if (channel_ >= 0) Mix_Resume(channel_);
+        if (channel_ >= 0) lib().Resume(channel_);
         paused_ = false;
     }
     void stop() override {
-        if (channel_ >= 0) Mix_HaltChannel(channel_);
+        if (channel_ >= 0) lib().HaltChannel(channel_);
         paused_ = false;
     }
     void setVolume(float volume) override {
@@ -227,12 +301,12 @@ public:
     void setLoop(bool loop) override { loop_ = loop; }
     bool loop() const override { return loop_; }
     bool isPlaying() const override {
-        return channel_ >= 0 && !paused_ && Mix_Playing(channel_) != 0 && !(playback_ && playback_->ended());
+        return channel_ >= 0 && !paused_ && lib().Playing(channel_) != 0 && !(playback_ && playback_->ended());
     }
 
 private:
     void applyVolume() {
-        if (channel_ >= 0) Mix_Volume(channel_, mute_ ? 0 : int(volume_ * float(MIX_MAX_VOLUME) + 0.5f));
+        if (channel_ >= 0) lib().Volume(channel_, mute_ ? 0 : int(volume_ * float(MIX_MAX_VOLUME) + 0.5f));
     }
     SdlAudio& audio_;
     std::string name_;
@@ -264,7 +338,7 @@ private:
 
 bool openMixer() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) == 0) return true;
+    if (lib().OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) == 0) return true;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
 }
@@ -281,7 +355,17 @@ void putLe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 
 }  // namespace
 
-SdlAudio::SdlAudio(const platform::Resources& resources, platform::Log& log) : resources_(resources), log_(log) {
+SdlAudio::SdlAudio(const platform::Resources& resources, platform::Log& log) : resources_(resources), log_(log) {}
+
+void SdlAudio::open() {
+    std::call_once(opened_, [this] { openNow(); });
+}
+
+void SdlAudio::openNow() {
+    if (!lib().problem.empty()) {
+        log_.line("no audio (" + lib().problem + "): the app runs silent");
+        return;
+    }
     const char* forced = SDL_getenv("SDL_AUDIODRIVER");
     const std::string forcedDriver = forced ? forced : "";
     std::string reason;
@@ -302,16 +386,16 @@ SdlAudio::SdlAudio(const platform::Resources& resources, platform::Log& log) : r
         subsystem_ = true;
         int freq = 0, ch = 0;
         Uint16 fmt = 0;
-        Mix_QuerySpec(&freq, &fmt, &ch);
+        lib().QuerySpec(&freq, &fmt, &ch);
         frequency_ = freq;
         channels_ = ch;
         format_ = fmt;
         silenceBytes_.assign(
             std::size_t(frequency_ / 4) * std::size_t(channels_) * std::size_t(bytesPerSample(format_)),
             SDL_AUDIO_ISSIGNED(format_) || SDL_AUDIO_ISFLOAT(format_) ? 0 : 0x80);
-        silence_ = std::shared_ptr<Mix_Chunk>(Mix_QuickLoad_RAW(silenceBytes_.data(), Uint32(silenceBytes_.size())),
-                                              [](Mix_Chunk* c) { Mix_FreeChunk(c); });
-        allocated_ = Mix_AllocateChannels(16);
+        silence_ = std::shared_ptr<Mix_Chunk>(lib().QuickLoad_RAW(silenceBytes_.data(), Uint32(silenceBytes_.size())),
+                                              [](Mix_Chunk* c) { lib().FreeChunk(c); });
+        allocated_ = lib().AllocateChannels(16);
         for (int c = allocated_ - 1; c >= 0; --c) freeChannels_.push_back(c);
         const char* driver = SDL_GetCurrentAudioDriver();
         const std::string name = driver ? driver : "";
@@ -329,18 +413,19 @@ SdlAudio::~SdlAudio() {
     loads_.joinAll();
     builtin_.clear();
     if (open_) {
-        Mix_HaltChannel(-1);
+        lib().HaltChannel(-1);
         silence_.reset();
-        Mix_HaltChannel(-1);
-        Mix_CloseAudio();
+        lib().HaltChannel(-1);
+        lib().CloseAudio();
     }
     if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 int SdlAudio::acquireChannel() {
+    open();
     if (!open_) return -1;
     if (freeChannels_.empty()) {
-        const int grown = Mix_AllocateChannels(allocated_ * 2);
+        const int grown = lib().AllocateChannels(allocated_ * 2);
         for (int c = grown - 1; c >= allocated_; --c) freeChannels_.push_back(c);
         allocated_ = grown;
         if (freeChannels_.empty()) return -1;
@@ -376,16 +461,16 @@ platform::ClipHandle clipOf(std::shared_ptr<Sound> sound, const std::string& nam
 // first block decodes; nothing otherwise.
 std::optional<double> streamableLength(const std::string& path, double atLeast) {
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    SNDFILE* file = lib().sfOpen(path.c_str(), SFM_READ, &info);
     if (!file) return std::nullopt;
     std::optional<double> length;
     if (info.frames > 0 && info.frames != SF_COUNT_MAX && info.samplerate > 0 && info.channels >= 1 &&
         info.channels <= 8) {
         const double seconds = double(info.frames) / double(info.samplerate);
         std::vector<float> block(std::size_t(256) * std::size_t(info.channels));
-        if (seconds > atLeast && sf_readf_float(file, block.data(), 256) > 0) length = seconds;
+        if (seconds > atLeast && lib().sfReadfFloat(file, block.data(), 256) > 0) length = seconds;
     }
-    sf_close(file);
+    lib().sfClose(file);
     return length;
 }
 
@@ -397,6 +482,7 @@ bool SdlAudio::streamed(const platform::ClipHandle& clip) {
 }
 
 Result<platform::ClipHandle> SdlAudio::decodeFile(const std::string& path) {
+    open();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return Error{"file not found: " + path};
     const auto size = std::filesystem::file_size(path, ec);
@@ -413,8 +499,8 @@ Result<platform::ClipHandle> SdlAudio::decodeFile(const std::string& path) {
     std::string error;
     {
         std::lock_guard lock(decodeMutex_);
-        sound->chunk = Mix_LoadWAV(path.c_str());
-        if (!sound->chunk) error = Mix_GetError();
+        sound->chunk = lib().LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
+        if (!sound->chunk) error = SDL_GetError();
     }
     if (!sound->chunk) return Error{"not a playable sound file: " + path + " (" + error + ")"};
     const int frame = bytesPerSample(format_) * channels_;
@@ -424,6 +510,7 @@ Result<platform::ClipHandle> SdlAudio::decodeFile(const std::string& path) {
 }
 
 platform::ClipHandle SdlAudio::builtinClip(const std::string& name) {
+    open();
     auto cached = builtin_.find(name);
     if (cached != builtin_.end()) return cached->second;
     platform::ClipHandle clip;
@@ -443,6 +530,7 @@ platform::ClipHandle SdlAudio::builtinClip(const std::string& name) {
 }
 
 std::shared_ptr<platform::ClipLoad> SdlAudio::loadFile(const std::string& url) {
+    open();
     auto state = std::make_shared<LoadState>();
     static const std::string kScheme = "file://";
     if (url.compare(0, kScheme.size(), kScheme) != 0) {
@@ -464,6 +552,7 @@ std::shared_ptr<platform::ClipLoad> SdlAudio::loadFile(const std::string& url) {
 }
 
 std::vector<float> SdlAudio::samples(const platform::ClipHandle& clip) {
+    open();
     const Sound* sound = soundOf(clip);
     if (!sound || !open_) return {};
     {
@@ -511,6 +600,7 @@ std::pair<int, int> SdlAudio::lastSamplesFormat() const {
 
 Result<platform::ClipHandle> SdlAudio::clipFromPcm16(const platform::Bytes& bytes, int frequency, int channels,
                                                      const std::string& name) {
+    open();
     if (!open_) return Error{"no audio"};
     if (channels < 1 || channels > 8 || frequency < 4000 || frequency > 384000) return Error{"unsupported format"};
     const std::size_t frame = 2 * std::size_t(channels);
@@ -522,8 +612,8 @@ Result<platform::ClipHandle> SdlAudio::clipFromPcm16(const platform::Bytes& byte
     if (format_ == AUDIO_S16LSB && frequency == frequency_ && channels == channels_) {
         // Already the mixer's format: the samples are played as they are.
         sound->samples.assign(bytes.begin(), bytes.begin() + std::ptrdiff_t(length));
-        sound->chunk = Mix_QuickLoad_RAW(sound->samples.data(), Uint32(length));
-        if (!sound->chunk) return Error{std::string("cannot play the samples: ") + Mix_GetError()};
+        sound->chunk = lib().QuickLoad_RAW(sound->samples.data(), Uint32(length));
+        if (!sound->chunk) return Error{std::string("cannot play the samples: ") + SDL_GetError()};
         return clipOf(std::move(sound), name, double(length / std::size_t(outFrame)) / double(frequency_), channels_,
                       frequency_);
     }
@@ -549,9 +639,9 @@ Result<platform::ClipHandle> SdlAudio::clipFromPcm16(const platform::Bytes& byte
 
     {
         std::lock_guard lock(decodeMutex_);
-        sound->chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1);
+        sound->chunk = lib().LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1);
     }
-    if (!sound->chunk) return Error{std::string("cannot play the samples: ") + Mix_GetError()};
+    if (!sound->chunk) return Error{std::string("cannot play the samples: ") + SDL_GetError()};
     const double seconds = double(sound->chunk->alen / Uint32(outFrame)) / double(frequency_);
     return clipOf(std::move(sound), name, seconds, channels_, frequency_);
 }

@@ -3,7 +3,9 @@
 // whole into memory; a longer one (more than 4 s: a track, a spoken prompt) is read from its file as it plays, through
 // libsndfile, each player reading its own way through it in the audio thread, so that opening a screen with
 // a long track costs a look at the file's header. With no audio device the mixer runs on SDL's silent
-// "dummy" driver, so players keep their state and timing and nothing sounds.
+// "dummy" driver, so players keep their state and timing and nothing sounds. The mixer opens (its
+// libraries loaded, the device opened) the first time something needs it, or when `open()` is called once
+// the window has shown its first frame.
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,12 +35,26 @@ public:
     std::shared_ptr<platform::ClipLoad> loadFile(const std::string& url) override;
     std::vector<float> samples(const platform::ClipHandle& clip) override;
 
+    // Opens the mixer, once (any thread; later calls return at once).
+    void open();
     // False when sound goes nowhere (no audio device, or the mixer could not start at all).
-    bool audible() const { return audible_; }
-    bool mixerOpen() const { return open_; }
+    bool audible() {
+        open();
+        return audible_;
+    }
+    bool mixerOpen() {
+        open();
+        return open_;
+    }
     // The output format of the mixer: every decoded clip has it.
-    int frequency() const { return frequency_; }
-    int channels() const { return channels_; }
+    int frequency() {
+        open();
+        return frequency_;
+    }
+    int channels() {
+        open();
+        return channels_;
+    }
 
     // Tracks longer than this (seconds) are read as they play; 4 unless set.
     void setStreamSeconds(double seconds) { streamSeconds_ = seconds; }
@@ -58,12 +74,21 @@ public:
     int acquireChannel();
     void releaseChannel(int channel);
     // What a player of a streamed clip plays on its channel, looped, while its own reading fills in the sound.
-    Mix_Chunk* silence() const { return silence_.get(); }
-    unsigned short format() const { return format_; }
+    Mix_Chunk* silence() {
+        open();
+        return silence_.get();
+    }
+    unsigned short format() {
+        open();
+        return format_;
+    }
 
 private:
+    void openNow();
+
     const platform::Resources& resources_;
     platform::Log& log_;
+    std::once_flag opened_;
     bool open_ = false;
     bool audible_ = false;
     bool subsystem_ = false;

@@ -175,6 +175,8 @@ void DesktopServices::pump() {
 std::size_t DesktopServices::photosAnswered() const { return impl_->photos.answered(); }
 
 void DesktopServices::firstFrameShown() {
+    // The mixer, unless a screen's first sound opened it already.
+    impl_->audio.open();
     if (auto* pool = dynamic_cast<PoolTasks*>(impl_->tasks.get())) pool->release();
     impl_->notifications.probe();
     // What saves that a crash or a kill interrupted left behind: a walk of the whole data folder, as a task.

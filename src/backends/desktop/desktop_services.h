@@ -24,8 +24,9 @@ public:
     // Once per frame, on the main thread: delivers answers that arrived from worker threads (picker, bridge
     // and picture-save callbacks) and shows notifications whose fire time has come.
     void pump();
-    // The window showed its first frame: what start-up deferred begins (the look for the notification
-    // service and the user timers, which spawns a process and talks to the session bus).
+    // The window showed its first frame: what start-up deferred begins (the task workers, the mixer, the
+    // look for the notification service and the user timers, which spawns a process and talks to the
+    // session bus).
     void firstFrameShown();
     // Called from any thread when an answer comes for pump() (a task's, a worker's, a child process's), so
     // that the window, asleep while nothing moves, wakes for it at once. Set before the app starts.
