@@ -309,7 +309,11 @@ bool Decoder::root(std::uint32_t node, T& out) {
     return record(node, out);
 }
 
-// The roots that are long lists of records are made in units of their own (record_decoder_lists.cpp).
+// The roots are made in units of their own, a few to a unit (record_decoder_lists.cpp, ...), so that a change
+// to one recompiles quickly.
+extern template bool Decoder::root(std::uint32_t, JejumManager&);
+extern template bool Decoder::root(std::uint32_t, MomentPray&);
+extern template bool Decoder::root(std::uint32_t, MomentMed&);
 extern template bool Decoder::root(std::uint32_t, ListaNotas&);
 extern template bool Decoder::root(std::uint32_t, ListaMarcadores&);
 extern template bool Decoder::root(std::uint32_t, Lista&);

@@ -66,16 +66,10 @@ std::string keepDamagedFile(platform::Files& files, platform::Log& log, const st
                             const std::string& reason, const platform::Clock* clock = nullptr);
 
 // As readRecord, and an error too when the root record is of another class (that file is kept aside as well).
+// Made once for every root record class (record_files.cpp).
 template <class T>
 Result<T> readRecordAs(platform::Files& files, platform::Serializer& serializer, platform::Log& log,
-                       const std::string& path, const platform::Clock* clock = nullptr) {
-    auto record = readRecord(files, serializer, log, path, clock);
-    if (!record) return Error{record.error()};
-    if (T* value = std::get_if<T>(&*record)) return std::move(*value);
-    const std::string reason = "holds a " + recordClassName(*record) + " record, not the expected one";
-    keepDamagedFile(files, log, path, reason, clock);
-    return Error{path + " " + reason};
-}
+                       const std::string& path, const platform::Clock* clock = nullptr);
 
 // The file each root record lives in, under the app data folder.
 template <class T>
@@ -131,6 +125,7 @@ struct RecordFileName<Historico> {
 //     platform clock, and gives nothing too;
 //   - save() replaces the file whole and logs a failure in one form; the failure's cause is kept for the
 //     message the user sees (saveFailureMessage).
+// Its reading and writing are made once for every root record class (record_files.cpp), not in each screen.
 template <class T>
 class RecordFile {
 public:
@@ -140,46 +135,17 @@ public:
     std::string path() const { return s_.files->dataPath() + name(); }
     bool exists() const { return s_.files->exists(path()); }
 
-    std::optional<T> load() const {
-        const std::string p = path();
-        if (!s_.files->exists(p)) return std::nullopt;
-        auto read = readRecordAs<T>(*s_.files, *s_.serializer, *s_.log, p, s_.clock);
-        if (!read) return std::nullopt;  // already logged, and kept aside when damaged
-        return std::move(*read);
-    }
+    std::optional<T> load() const;
 
     // Reading in two steps, so that a long file is read away from the frame: `decodeFile` reads and decodes
     // the file and touches nothing else (it may run in a task, with the files layer only); `loaded`, on the
     // frame thread, does with its answer what load() does: a file that cannot be used is logged and kept aside.
-    static Result<T> decodeFile(platform::Files& files, const std::string& path) {
-        auto bytes = files.readAll(path);
-        if (!bytes) return Error{"it cannot be opened: " + bytes.error()};
-        auto record = decodeRecord(*bytes);
-        if (!record) return Error{record.error()};
-        if (T* value = std::get_if<T>(&*record)) return std::move(*value);
-        return Error{"holds a " + recordClassName(*record) + " record, not the expected one"};
-    }
-    std::optional<T> loaded(Result<T> read) const {
-        if (read) return std::move(*read);
-        // A file gone meanwhile is no data yet, as for load().
-        if (s_.files->exists(path())) keepDamagedFile(*s_.files, *s_.log, path(), read.error(), s_.clock);
-        return std::nullopt;
-    }
+    static Result<T> decodeFile(platform::Files& files, const std::string& path);
+    std::optional<T> loaded(Result<T> read) const;
 
-    Result<void> save(const T& record) const {
-        auto written = writeRecord(*s_.files, *s_.serializer, path(), AnyRecord{record});
-        if (!written) s_.log->line("Erro: " + std::string(name()) + " was not saved: " + written.error());
-        return written;
-    }
-
+    Result<void> save(const T& record) const;
     // Deletes the file when it exists; true when it is gone.
-    bool remove() const {
-        const std::string p = path();
-        if (!s_.files->exists(p)) return true;
-        auto removed = s_.files->remove(p);
-        if (!removed) s_.log->line("Erro: " + std::string(name()) + " was not deleted: " + removed.error());
-        return bool(removed);
-    }
+    bool remove() const;
 
 private:
     platform::Services& s_;

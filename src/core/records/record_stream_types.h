@@ -97,4 +97,8 @@ TypeInfo memberType() {
         return {BinaryType::Class, PrimitiveType::Null, Schema<M>::name, kRecordLibrary};
 }
 
+// The error about one field that the format cannot hold ("data: too many elements"), made out of line: it
+// is rare, and the writers' per-class code stays small.
+std::string fieldError(const char* field, const char* what);
+
 }  // namespace quorane::records
