@@ -1,8 +1,8 @@
 #!/bin/sh
 # A data folder that is a mount point (here a 20 MB file system of its own): a restore swaps what it holds
 # inside it and leaves it mounted; a backup larger than the room it has is refused before anything is
-# unpacked, with the data unchanged; once it is full to the brim, a note saved says the disk is full, stays
-# in its tab, and the notes saved before are left whole. Needs a mount namespace of its own (unshare);
+# unpacked, with the data unchanged; once it is full to the brim, or read-only, a note saved says the disk is
+# full (or that it may not write there), stays in its tab, and the notes saved before are left whole. Needs a mount namespace of its own (unshare);
 # skipped where there is none.
 set -u
 quorane="$1"
@@ -54,4 +54,11 @@ expect get TitleTxt /text "Salmo 23"
 EOF
 "$quorane" script "$work/full.qs" --data "$work/data" > "$work/out" 2>&1 || { echo "on a full disk:"; tail -1 "$work/out"; exit 1; }
 cmp -s "$work/data/Notas.dat" "$work/before.dat" || { echo "a save on a full disk changed the notes"; exit 1; }
+
+# The file system read-only: the save says it may not write there, and loses nothing either.
+rm -f "$work/data/filler"
+mount -o remount,ro "$work/data" || { echo "cannot make it read-only: skipped"; exit 77; }
+sed -e 's/o disco está cheio/sem permissão para escrever/' "$work/full.qs" > "$work/readonly.qs"
+"$quorane" script "$work/readonly.qs" --data "$work/data" > "$work/out" 2>&1 || { echo "on a read-only disk:"; tail -1 "$work/out"; exit 1; }
+cmp -s "$work/data/Notas.dat" "$work/before.dat" || { echo "a save on a read-only disk changed the notes"; exit 1; }
 echo ok
