@@ -200,8 +200,16 @@ bool DesktopApp::openWindow() {
 }
 
 int DesktopApp::run() {
-    if (auto ok = initSdl(false); !ok) {
-        std::cerr << "quorane: cannot open the display: " << ok.error() << "\n";
+    // Where the session names no message bus, SDL's video start would have the bus library launch one (a
+    // child process, waited for) for its screen saver and input method calls: a session without a bus
+    // address has no input method on it to reach, so SDL is told there is none. Later users of the bus
+    // (the notifications' look, after the first frame) see the environment as it was.
+    const bool noBus = !envSet("DBUS_SESSION_BUS_ADDRESS");
+    if (noBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    const auto sdl = initSdl(false);
+    if (noBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!sdl) {
+        std::cerr << "quorane: cannot open the display: " << sdl.error() << "\n";
         return 1;
     }
     // SDL falls back to a driver without a screen when the display named cannot be opened.
