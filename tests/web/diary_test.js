@@ -1,6 +1,7 @@
 // The page in a real browser, used as a person would: a tap on Home's diary tile opens the diary, a new note
 // is typed and saved, and after the page is loaded again (from its offline cache, with the server gone)
-// the note is still in the list.
+// the note is still in the list. A text whose copy into the program makes the program's memory grow still
+// reaches its field.
 // Usage: node diary_test.js SITE
 'use strict';
 
@@ -19,6 +20,22 @@ run(process.argv[2], {}, async (b) => {
   await openDiary(b);
   if (await b.evaluate(shows(body))) throw new Error('a fresh profile already holds the note');
   await tapElement(b, 'btnNova');
+  // A title whose copy into the program makes its memory grow (the text is as long as the whole memory)
+  // still reaches the field, cut to the field's 80 characters.
+  await tapElement(b, 'Titulo');
+  await b.waitFor(`document.activeElement && document.activeElement.dataset.name === 'Titulo'`, 'the title field');
+  // The text is handed over as the page's text box hands it, but without the box, which would hold the page
+  // for seconds laying out as much text.
+  const grown = await b.evaluate(`(() => {
+    const q = Module.quorane, line = 'Salmo 23. ', before = Module.HEAPU8.length;
+    q.fieldValue = line.repeat(Math.ceil(before / line.length));
+    q.fieldChanged = true;
+    return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r([before, Module.HEAPU8.length]))));
+  })()`);
+  if (grown[1] <= grown[0]) throw new Error('the memory did not grow: ' + grown);
+  await b.waitFor(shows('Salmo 23. '.repeat(8)), 'the long title in the field');
+  await b.evaluate(`(() => { Module.quorane.fieldValue = ''; Module.quorane.fieldChanged = true; })()`);
+  await b.waitFor(`!(${shows('Salmo 23.')})`, 'the title emptied');
   await typeInto(b, 'Titulo', title);
   await typeInto(b, 'Texto', body);
   const before = await b.evaluate('Module.quorane.flushedAt');

@@ -22,8 +22,8 @@ EM_JS(int, quoraneXmlParse, (const char* text, int length, char** error), {
     const doc = new DOMParser().parseFromString(source, 'application/xml');
     const fault = doc.getElementsByTagName('parsererror')[0];
     if (fault || !doc.documentElement) {
-        const what = fault ? fault.textContent.trim() : 'the document has no root element';
-        HEAP32[error >> 2] = allocateUTF8(what);
+        const what = allocateUTF8(fault ? fault.textContent.trim() : 'the document has no root element');
+        HEAP32[error >> 2] = what;
         return 0;
     }
     const id = q.xml.next++;
@@ -80,7 +80,8 @@ EM_JS(int, quoraneXmlSelect, (int doc, int node, const char* xpath, int** out, c
             found.push(n.nodeType === 2 ? n.ownerElement : n);
         }
     } catch (e) {
-        HEAP32[error >> 2] = allocateUTF8(String(e.message || e));
+        const why = allocateUTF8(String(e.message || e));
+        HEAP32[error >> 2] = why;
         return -1;
     }
     const ids = found.map((n) => {
@@ -99,7 +100,8 @@ EM_JS(char*, quoraneXmlEvaluate, (int doc, const char* xpath, char** error), {
     try {
         return allocateUTF8(d.doc.evaluate(UTF8ToString(xpath), d.doc, null, XPathResult.STRING_TYPE, null).stringValue);
     } catch (e) {
-        HEAP32[error >> 2] = allocateUTF8(String(e.message || e));
+        const why = allocateUTF8(String(e.message || e));
+        HEAP32[error >> 2] = why;
         return 0;
     }
 });

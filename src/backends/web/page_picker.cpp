@@ -16,7 +16,8 @@ EM_JS(void, quoranePick, (int id, const char* accept, const char* title), {
 EM_JS(int, quoraneTakePicked, (char** path), {
     const a = Module.quorane.picker.answers.shift();
     if (!a) return 0;
-    HEAP32[path >> 2] = a[1] === null ? 0 : allocateUTF8(a[1]);
+    const text = a[1] === null ? 0 : allocateUTF8(a[1]);
+    HEAP32[path >> 2] = text;
     return a[0];
 });
 EM_JS(int, quoraneDownload, (const char* path, const char* name), {

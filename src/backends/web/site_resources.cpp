@@ -19,7 +19,8 @@ EM_JS(void, quoraneFetchExtras, (int id, const char* paths, const char* into), {
 EM_JS(int, quoraneExtraEnded, (char** why), {
     const ended = Module.quorane.extrasEnded.shift();
     if (!ended) return 0;
-    HEAP32[why >> 2] = ended[1] ? allocateUTF8(ended[1]) : 0;
+    const text = ended[1] ? allocateUTF8(ended[1]) : 0;
+    HEAP32[why >> 2] = text;
     return ended[0];
 });
 

@@ -72,7 +72,8 @@ EM_JS(int, quoraneFieldEvent, (char** text), {
     const q = Module.quorane;
     if (q.fieldChanged && q.field) {  // keys typed in a box focused during a tap wait for the app to take it
         q.fieldChanged = false;
-        HEAP32[text >> 2] = allocateUTF8(q.fieldValue);
+        const typed = allocateUTF8(q.fieldValue);
+        HEAP32[text >> 2] = typed;
         return 1;
     }
     if (q.fieldEnded) { q.fieldEnded = false; return 2; }
