@@ -22,15 +22,28 @@ async function tapElement(b, name) {
   await b.tap(p[0], p[1]);
 }
 
+// An expression of the page: a promise of the value of `expression` when it is the same (and not null) over
+// two frames of the app, else null.
+const sameOverTwoFrames = (expression) => `(async () => {
+  const before = ${expression};
+  if (!before) return null;
+  await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+  const after = ${expression};
+  return after && JSON.stringify(after) === JSON.stringify(before) ? after : null;
+})()`;
+
 // The point where a tap reaches the element, once it does and stands still (as tapElement waits for it).
 function tapPointStill(b, name) {
-  return b.waitFor(`Module.quorane && Module.quorane.ready && !(${showing('Transition')}) && (async () => {
-    const before = ${tapPoint(name)};
-    if (!before) return null;
-    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-    const after = ${tapPoint(name)};
-    return after && after[0] === before[0] && after[1] === before[1] ? after : null;
-  })()`, name + ' to show where a tap reaches it, still');
+  return b.waitFor(`Module.quorane && Module.quorane.ready && !(${showing('Transition')}) && ${sameOverTwoFrames(tapPoint(name))}`,
+                   name + ' to show where a tap reaches it, still');
+}
+
+// An element's rectangle once it shows, no screen transition runs and it stands still: a panel sliding in is
+// measured where it stops.
+function stillRect(b, name) {
+  const rect = `JSON.parse(Module.ccall('quorane_element_rect', 'string', ['string'], [${JSON.stringify(name)}]))`;
+  return b.waitFor(`Module.quorane && Module.quorane.ready && !(${showing('Transition')}) && ${sameOverTwoFrames(rect)}`,
+                   name + ' to show, still');
 }
 
 // A drag of the finger across the reference canvas.
@@ -130,5 +143,5 @@ async function run(site, options, body, passed) {
   console.log(passed);
 }
 
-module.exports = {rectOf, tapPoint, tapPointStill, shows, showing, tapElement, drag, scrollTo, typeInto, openFromHome, storedHolds, openScene, logLine,
+module.exports = {rectOf, tapPoint, tapPointStill, stillRect, shows, showing, tapElement, drag, scrollTo, typeInto, openFromHome, storedHolds, openScene, logLine,
   run};

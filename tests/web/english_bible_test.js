@@ -7,7 +7,7 @@
 
 const fs = require('fs');
 const path = require('path');
-const {rectOf, shows, showing, tapElement, drag, openScene, run} = require('./app_page.js');
+const {rectOf, shows, showing, stillRect, tapElement, drag, openScene, run} = require('./app_page.js');
 
 const textOf = (b, name) => b.evaluate(`Module.ccall('quorane_element_text', 'string', ['string'], ['${name}'])`);
 const site = process.argv[2];
@@ -46,14 +46,19 @@ async function readJohn3(b) {
     }
     await tapElement(b, '43');
     await b.waitFor(shows('21'), 'the chapters of the book');
-    const grid = await rectOf(b, 'parentCapitulos');
+    const grid = await stillRect(b, 'parentCapitulos');
     await b.tap(grid[0] + 2 * 164 + 74, grid[1] + 74);
   }
   await b.waitFor(shows(english), 'John 3:16 in English');
-  // Back to Home (from the chapter through the book list): the place read is kept.
+  // Back to Home (from the chapter through the book list): the place read is kept. Each back is taken once
+  // the screen shows another view (Home, or another of the reader's, whose title says which: the chapter,
+  // the book, the books) with no transition over it.
+  const view = `JSON.stringify([Module.quorane.scene,
+    Module.ccall('quorane_element_text', 'string', ['string'], ['TituloTxt'])])`;
   for (let i = 0; i < 3 && (await b.evaluate(`Module.quorane.scene`)) !== 'Home'; i++) {
+    const before = await b.evaluate(view);
     await tapElement(b, 'btnVoltar');
-    await new Promise((r) => setTimeout(r, 1200));
+    await b.waitFor(`${view} !== ${JSON.stringify(before)} && !(${showing('Transition')})`, 'the back to be taken');
   }
   await openScene(b, 'Home');
 }

@@ -33,19 +33,27 @@ async function main() {
   try {
     await b.goto('/');
     await b.waitFor(`Module.quorane && Module.quorane.scene === 'Home' && Module.quorane.drawnFrame > 0`, 'Home to draw');
-    // A few frames for the pictures decoded after the first drawing.
-    await new Promise((r) => setTimeout(r, 1500));
 
-    const header = await readArea(b, 0, 0, 1080, 300);
-    // The greeting area is the app's deep blue (#3f4e8c), with its greeting drawn over it.
-    if (!near(header.mean, [63, 78, 140], 40)) failures.push('the greeting area is not the app\'s blue: ' + header.mean);
-    if (header.colours < 8) failures.push('the greeting area is blank: ' + header.colours + ' colours');
-    const greeting = await readArea(b, 60, 160, 500, 110);
-    if (greeting.light < 0.05) failures.push('no light letters in the greeting: ' + greeting.light);
-    const page = await readArea(b, 0, 1040, 40, 100);
-    if (!near(page.mean, [244, 240, 232], 24)) failures.push('the page below is not the cream background: ' + page.mean);
-    const cards = await readArea(b, 40, 1220, 1000, 300);
-    if (cards.colours < 6) failures.push('the tool cards are blank: ' + cards.colours + ' colours');
+    // What Home shows, looked at again while the pictures decoded after the first drawing are still to
+    // come, for at most 20 seconds.
+    const look = async () => {
+      const seen = [];
+      const header = await readArea(b, 0, 0, 1080, 300);
+      // The greeting area is the app's deep blue (#3f4e8c), with its greeting drawn over it.
+      if (!near(header.mean, [63, 78, 140], 40)) seen.push('the greeting area is not the app\'s blue: ' + header.mean);
+      if (header.colours < 8) seen.push('the greeting area is blank: ' + header.colours + ' colours');
+      const greeting = await readArea(b, 60, 160, 500, 110);
+      if (greeting.light < 0.05) seen.push('no light letters in the greeting: ' + greeting.light);
+      const page = await readArea(b, 0, 1040, 40, 100);
+      if (!near(page.mean, [244, 240, 232], 24)) seen.push('the page below is not the cream background: ' + page.mean);
+      const cards = await readArea(b, 40, 1220, 1000, 300);
+      if (cards.colours < 6) seen.push('the tool cards are blank: ' + cards.colours + ' colours');
+      return seen;
+    };
+    let seen = await look();
+    for (const end = Date.now() + 20000; seen.length && Date.now() < end; seen = await look())
+      await new Promise((r) => setTimeout(r, 200));
+    failures.push(...seen);
 
     const errors = b.console.filter((l) => /^(error|exception)/.test(l));
     if (errors.length) failures.push('the page reported errors:\n' + errors.join('\n'));

@@ -4,12 +4,11 @@
 // Usage: node marks_test.js SITE
 'use strict';
 
-const {rectOf, shows, showing, tapElement, scrollTo, openScene, storedHolds, run} = require('./app_page.js');
+const {shows, showing, stillRect, tapElement, scrollTo, openScene, storedHolds, run} = require('./app_page.js');
 
-// A tap inside an element, `dx` and `dy` from its top-left corner.
+// A tap inside an element, `dx` and `dy` from its top-left corner, once it stands still.
 async function tapInside(b, name, dx, dy) {
-  await b.waitFor(`Module.quorane.ready && ${showing(name)} && !(${showing('Transition')})`, name + ' to show');
-  const r = await rectOf(b, name);
+  const r = await stillRect(b, name);
   await b.tap(r[0] + dx, r[1] + dy);
 }
 

@@ -4,10 +4,20 @@
 // Usage: node reader_test.js SITE
 'use strict';
 
-const {rectOf, shows, tapElement, drag, openFromHome, run} = require('./app_page.js');
+const {rectOf, stillRect, shows, tapElement, drag, openFromHome, run} = require('./app_page.js');
 
 const textOf = (b, name) => b.evaluate(`Module.ccall('quorane_element_text', 'string', ['string'], ['${name}'])`);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Measures with `measure` until `holds` says yes of what it measured, for at most `seconds`; the last measure.
+async function measured(measure, holds, seconds = 20) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const got = await measure();
+    if (holds(got) || Date.now() > end) return got;
+    await sleep(100);
+  }
+}
 
 // How much of a canvas rectangle (reference pixels) is dark ink, as letters on the white card are.
 const ink = (b, x, y, w, h) => b.evaluate(`(() => {
@@ -44,14 +54,13 @@ run(process.argv[2], {}, async (b) => {
   await tapElement(b, '43');
   await b.waitFor(shows('21 capítulos'), 'the chapters of the book');
   // The third chapter's square in the grid (148 pixels a square, 16 between).
-  const grid = await rectOf(b, 'parentCapitulos');
+  const grid = await stillRect(b, 'parentCapitulos');
   await b.tap(grid[0] + 2 * 164 + 74, grid[1] + 74);
   await b.waitFor(shows('Porque de tal manera amó Dios al mundo, que ha dado á su Hijo unigénito, para que todo ' +
                         'aquel que en él cree, no se pierda, mas tenga vida eterna.'), 'the chapter\'s verses');
   if (await textOf(b, 'TituloTxt') !== 'Juan 3') throw new Error('the title says ' + await textOf(b, 'TituloTxt'));
-  await sleep(800);
-  const card = await rectOf(b, 'TextoCard');
-  const drawn = await ink(b, card[0] + 40, 420, card[2] - 80, 600);
+  const card = await stillRect(b, 'TextoCard');
+  const drawn = await measured(() => ink(b, card[0] + 40, 420, card[2] - 80, 600), (v) => v > 0.03);
   if (!(drawn > 0.03)) throw new Error('the verses are not drawn: ' + drawn + ' of the card is ink');
 
   // A swipe to the left: the next chapter.
@@ -62,7 +71,7 @@ run(process.argv[2], {}, async (b) => {
   // The largest text size.
   await tapElement(b, 'btnTamanho');
   await b.waitFor(shows('Tamanho do texto'), 'the text sizes');
-  const sizes = await rectOf(b, 'OpcoesRow');
+  const sizes = await stillRect(b, 'OpcoesRow');
   const before = await b.evaluate('Module.quorane.flushedAt');
   await b.tap(sizes[0] + sizes[2] - 120, sizes[1] + 85);
   await b.waitFor(shows('Texto grande'), 'the size\'s toast');
@@ -75,12 +84,13 @@ run(process.argv[2], {}, async (b) => {
                   'the chapter last read after a reload');
   await tapElement(b, 'btnTamanho');
   await b.waitFor(shows('Tamanho do texto'), 'the text sizes again');
-  await sleep(600);
   // The size in use is the one picked: its square is the app's blue, the smallest's the page's cream.
-  const again = await rectOf(b, 'OpcoesRow');
-  const large = await mean(b, again[0] + again[2] - 200, again[1] + 20, 40, 40);
-  const small = await mean(b, again[0] + 20, again[1] + 20, 40, 40);
-  if (!(large[2] > large[0] + 50) || !(small[0] > 200)) {
+  const again = await stillRect(b, 'OpcoesRow');
+  const picked = (m) => m.large[2] > m.large[0] + 50 && m.small[0] > 200;
+  const {large, small} = await measured(async () => ({
+    large: await mean(b, again[0] + again[2] - 200, again[1] + 20, 40, 40),
+    small: await mean(b, again[0] + 20, again[1] + 20, 40, 40)}), picked);
+  if (!picked({large, small})) {
     throw new Error(`the sizes after a reload: the largest ${large}, the smallest ${small}`);
   }
 }, 'the reader opens a chapter, turns it with a swipe and keeps its place and size in the page')
