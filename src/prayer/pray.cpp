@@ -128,7 +128,10 @@ void Pray::start() {
 }
 
 Sequence Pray::Opening() {
+    // The screen opens on its set-up panel, shown whole at once (under the incoming transition): the
+    // sanctuary behind it is not drawn until the panel goes.
     animatorOf(PainelSetup).setBool("Open", true);
+    animatorOf(PainelSetup).snap();
     LoadMusicsExplorer();
     openFade();
     co_await Wait(1);
