@@ -99,7 +99,7 @@ std::string manifestText(const std::string& version, const std::string& created,
     }
     manifest["files"] = std::move(entries);
     // The version and the date come from this app; anything that is not UTF-8 text in them is replaced.
-    return manifest.dump(1, ' ', false, json::error_handler_t::replace);
+    return platform::jsonText(manifest, 1);
 }
 
 Result<std::vector<ManifestFile>> manifestFiles(const std::string& text) {
@@ -140,7 +140,7 @@ std::string settingsJson(const std::vector<platform::Settings::Entry>& settings)
                 break;
         }
     }
-    return out.dump(1, ' ', false, json::error_handler_t::replace);
+    return platform::jsonText(out, 1);
 }
 
 Result<std::vector<platform::Settings::Entry>> settingsFromJson(const std::string& text) {

@@ -30,4 +30,8 @@ Result<nlohmann::json> parseBoundedJson(std::string_view text, const JsonBounds&
     return value;
 }
 
+std::string jsonText(const nlohmann::json& value, int indent) {
+    return value.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 }  // namespace quorane::platform

@@ -1,7 +1,8 @@
 #pragma once
 // A list screen over a root record and its list field: reading and writing its record file, counting and
-// reaching the entries. The members are defined once, in record_list_screen.cpp, for the three roots the
-// record screens keep; a screen's own source file compiles none of them.
+// reaching the entries. The members are defined once for each of the three roots the record screens keep
+// (record_list_screen.cpp, record_list_screen_nomes.cpp, record_list_screen_metas.cpp); a screen's own source
+// file compiles none of them.
 #include <cstddef>
 #include <functional>
 #include <string>
