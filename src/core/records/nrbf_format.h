@@ -93,10 +93,8 @@ protected:
     std::size_t remaining() const { return std::size_t(end_ - p_); }
     std::uint32_t offset() const { return std::uint32_t(p_ - begin_); }
 
-    bool fail(const std::string& what) {
-        if (error_.empty()) error_ = what + " (at byte " + std::to_string(p_ - begin_) + ")";
-        return false;
-    }
+    // Keeps the first error, with where it was met; false (made in nrbf_index.cpp).
+    bool fail(const std::string& what);
     bool truncated() { return fail("the stream ends too early"); }
 
     bool u8(std::uint8_t& v) {

@@ -152,64 +152,7 @@ protected:
     // After index(): reading values -----------------------------------------------------------------------
 
     // Reads the value at the cursor (the structure is known to be sound: index() walked it).
-    bool item(Item& out) {
-        out = Item{};
-        for (;;) {
-            std::uint8_t type = 0;
-            if (!u8(type)) return false;
-            switch (type) {
-                case kBinaryLibrary: {
-                    std::int32_t id = 0;
-                    std::string_view name;
-                    if (!i32(id) || !lps(name)) return false;
-                    continue;
-                }
-                case kObjectNull:
-                    out.nulls = 1;
-                    return true;
-                case kObjectNullMultiple256: {
-                    std::uint8_t n = 0;
-                    if (!u8(n)) return false;
-                    out.nulls = n;
-                    return true;
-                }
-                case kObjectNullMultiple: {
-                    std::int32_t n = 0;
-                    if (!i32(n)) return false;
-                    out.nulls = std::uint32_t(n);
-                    return true;
-                }
-                case kMemberPrimitiveTyped: {
-                    out.kind = Item::Primitive;
-                    return primitiveType(out.primitive) && primitiveBits(out.primitive, out.bits, out.text);
-                }
-                case kBinaryObjectString: {
-                    std::int32_t id = 0;
-                    out.kind = Item::String;
-                    if (!i32(id) || !lps(out.text)) return false;
-                    out.bits = lookup(id) - 1;
-                    return true;
-                }
-                case kMemberReference: {
-                    std::int32_t id = 0;
-                    if (!i32(id)) return false;
-                    const std::uint32_t node = lookup(id);
-                    if (!node)
-                        return refuse("a reference to object " + std::to_string(id) + ", which the stream lacks");
-                    return resolve(node - 1, out);
-                }
-                default: {
-                    // An object or array defined right here: the first pass knows where it ends.
-                    std::int32_t id = 0;
-                    if (!i32(id)) return false;
-                    const std::uint32_t node = lookup(id);
-                    if (!node) return refuse("object " + std::to_string(id) + " is not where the stream said");
-                    p_ = begin_ + nodes_[node - 1].end;
-                    return resolve(node - 1, out);
-                }
-            }
-        }
-    }
+    bool item(Item& out);
     bool resolve(std::uint32_t node, Item& out) {
         const Node& n = nodes_[node];
         out.bits = node;

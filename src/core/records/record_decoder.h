@@ -314,6 +314,9 @@ bool Decoder::root(std::uint32_t node, T& out) {
 extern template bool Decoder::root(std::uint32_t, JejumManager&);
 extern template bool Decoder::root(std::uint32_t, MomentPray&);
 extern template bool Decoder::root(std::uint32_t, MomentMed&);
+extern template bool Decoder::root(std::uint32_t, RelogioList&);
+extern template bool Decoder::root(std::uint32_t, Geral&);
+extern template bool Decoder::root(std::uint32_t, Read&);
 extern template bool Decoder::root(std::uint32_t, ListaNotas&);
 extern template bool Decoder::root(std::uint32_t, ListaMarcadores&);
 extern template bool Decoder::root(std::uint32_t, Lista&);

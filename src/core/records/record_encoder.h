@@ -285,8 +285,14 @@ Result<void> encodeRoot(const T& root, const RecordSink& sink) {
     return Encoder(sink).run(root);
 }
 
-// The roots that hold lists of records are made in a unit of their own (record_encoder_lists.cpp), so that a change
-// recompiles quickly.
+// The roots are made in units of their own, a few to a unit (record_encoder_totals.cpp, record_encoder_notes.cpp,
+// record_encoder_lists.cpp), so that a change recompiles quickly.
+extern template Result<void> encodeRoot(const JejumManager&, const RecordSink&);
+extern template Result<void> encodeRoot(const MomentPray&, const RecordSink&);
+extern template Result<void> encodeRoot(const MomentMed&, const RecordSink&);
+extern template Result<void> encodeRoot(const RelogioList&, const RecordSink&);
+extern template Result<void> encodeRoot(const Geral&, const RecordSink&);
+extern template Result<void> encodeRoot(const Read&, const RecordSink&);
 extern template Result<void> encodeRoot(const ListaNotas&, const RecordSink&);
 extern template Result<void> encodeRoot(const Lista&, const RecordSink&);
 extern template Result<void> encodeRoot(const ListaMetas&, const RecordSink&);

@@ -3,10 +3,8 @@
 
 namespace quorane::record_encoding {
 
-template Result<void> encodeRoot(const ListaNotas&, const RecordSink&);
 template Result<void> encodeRoot(const Lista&, const RecordSink&);
 template Result<void> encodeRoot(const ListaMetas&, const RecordSink&);
-template Result<void> encodeRoot(const ListaMarcadores&, const RecordSink&);
 template Result<void> encodeRoot(const Historico&, const RecordSink&);
 
 }  // namespace quorane::record_encoding

@@ -131,8 +131,14 @@ Value graphRoot(Builder& builder, const T& root) {
     return builder.record(root);
 }
 
-// The roots that hold lists of records are made in a unit of their own (record_graph_lists.cpp), so that a change
-// recompiles quickly.
+// The roots are made in units of their own, a few to a unit (record_graph_totals.cpp, record_graph_notes.cpp,
+// record_graph_lists.cpp), so that a change recompiles quickly.
+extern template Value graphRoot(Builder&, const JejumManager&);
+extern template Value graphRoot(Builder&, const MomentPray&);
+extern template Value graphRoot(Builder&, const MomentMed&);
+extern template Value graphRoot(Builder&, const RelogioList&);
+extern template Value graphRoot(Builder&, const Geral&);
+extern template Value graphRoot(Builder&, const Read&);
 extern template Value graphRoot(Builder&, const ListaNotas&);
 extern template Value graphRoot(Builder&, const Lista&);
 extern template Value graphRoot(Builder&, const ListaMetas&);

@@ -3,10 +3,8 @@
 
 namespace quorane::record_graph {
 
-template Value graphRoot(Builder&, const ListaNotas&);
 template Value graphRoot(Builder&, const Lista&);
 template Value graphRoot(Builder&, const ListaMetas&);
-template Value graphRoot(Builder&, const ListaMarcadores&);
 template Value graphRoot(Builder&, const Historico&);
 
 }  // namespace quorane::record_graph

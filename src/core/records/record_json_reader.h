@@ -153,8 +153,14 @@ bool readRoot(FromJson& reader, const nlohmann::json& json, T& out) {
     return reader.record(json, out);
 }
 
-// The roots that hold lists of records are made in a unit of their own (record_json_reader_lists.cpp), so that a change
-// recompiles quickly.
+// The roots are made in units of their own, a few to a unit (record_json_reader_totals.cpp,
+// record_json_reader_notes.cpp, record_json_reader_lists.cpp), so that a change recompiles quickly.
+extern template bool readRoot(FromJson&, const nlohmann::json&, JejumManager&);
+extern template bool readRoot(FromJson&, const nlohmann::json&, MomentPray&);
+extern template bool readRoot(FromJson&, const nlohmann::json&, MomentMed&);
+extern template bool readRoot(FromJson&, const nlohmann::json&, RelogioList&);
+extern template bool readRoot(FromJson&, const nlohmann::json&, Geral&);
+extern template bool readRoot(FromJson&, const nlohmann::json&, Read&);
 extern template bool readRoot(FromJson&, const nlohmann::json&, ListaNotas&);
 extern template bool readRoot(FromJson&, const nlohmann::json&, Lista&);
 extern template bool readRoot(FromJson&, const nlohmann::json&, ListaMetas&);

@@ -3,10 +3,8 @@
 
 namespace quorane::record_json_reading {
 
-template bool readRoot(FromJson&, const nlohmann::json&, ListaNotas&);
 template bool readRoot(FromJson&, const nlohmann::json&, Lista&);
 template bool readRoot(FromJson&, const nlohmann::json&, ListaMetas&);
-template bool readRoot(FromJson&, const nlohmann::json&, ListaMarcadores&);
 template bool readRoot(FromJson&, const nlohmann::json&, Historico&);
 
 }  // namespace quorane::record_json_reading
