@@ -8,7 +8,7 @@ Usage: serve_ftp.py ROOT PORTFILE
   ROOT/climb/...        as it is, but the listing of a module's folder adds names that lead outside it
                         ("../../../x", "/x", ".x", a folder "..")
   ROOT/endlesslist/...  the module list as it is; a module folder's listing never ends
-The chosen port is written to PORTFILE. The server stops by itself after five minutes.
+The chosen port is written to PORTFILE. The server stops once the process that started it is gone.
 """
 import itertools
 import os
@@ -94,6 +94,20 @@ class Handler(FTPHandler):
         return super().ftp_SIZE(path)
 
 
+def stop_with_parent(stop, longest=3600):
+    """Stops the server once the test that started it is gone (or after an hour at most), so that a test
+    slowed down by a sanitizer keeps its server as long as it runs and a killed one leaves none behind."""
+    parent = os.getppid()
+
+    def watch():
+        began = time.monotonic()
+        while os.getppid() == parent and time.monotonic() - began < longest:
+            time.sleep(1)
+        stop()
+
+    threading.Thread(target=watch, daemon=True).start()
+
+
 def main():
     root, portfile = sys.argv[1], sys.argv[2]
     authorizer = DummyAuthorizer()
@@ -107,7 +121,7 @@ def main():
     with open(portfile + ".part", "w") as f:
         f.write(str(server.address[1]))
     os.rename(portfile + ".part", portfile)
-    threading.Timer(300, server.close_all).start()
+    stop_with_parent(server.close_all)
     server.serve_forever(timeout=1)
 
 

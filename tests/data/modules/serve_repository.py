@@ -11,7 +11,7 @@ Usage: serve_repository.py ROOT PORTFILE
   ROOT/stallfile/...   the module list as it is; module files stall like /stall/
   ROOT/endlessfile/... the module list as it is; module files are endless like /endless/
   ROOT/hugefile/...    the module list as it is; module files announce a hundred gigabytes
-The chosen port is written to PORTFILE. The server stops by itself after five minutes.
+The chosen port is written to PORTFILE. The server stops once the process that started it is gone.
 """
 import functools
 import http.server
@@ -101,13 +101,27 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         super().do_GET()
 
 
+def stop_with_parent(stop, longest=3600):
+    """Stops the server once the test that started it is gone (or after an hour at most), so that a test
+    slowed down by a sanitizer keeps its server as long as it runs and a killed one leaves none behind."""
+    parent = os.getppid()
+
+    def watch():
+        began = time.monotonic()
+        while os.getppid() == parent and time.monotonic() - began < longest:
+            time.sleep(1)
+        stop()
+
+    threading.Thread(target=watch, daemon=True).start()
+
+
 def main():
     root, portfile = sys.argv[1], sys.argv[2]
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=root))
     with open(portfile + ".part", "w") as f:
         f.write(str(server.server_address[1]))
     os.rename(portfile + ".part", portfile)
-    threading.Timer(300, server.shutdown).start()
+    stop_with_parent(server.shutdown)
     server.serve_forever()
 
 
