@@ -189,13 +189,15 @@ inline float outputScale = 1;
     P(Color, barColor, setBarColor, Change::Paint, InSteps, "bar-color", (Color{1, 1, 1, 1}))  \
     P(std::string, font, setFont, Change::Paint | Change::Measure, Always, "font", {})
 
-// What a control does when tapped, changed or left, and a field's limits (kept out of line).
+// What a control does when tapped, changed or left, a field's limits, and whether the control is the back of
+// the dialog that holds it (kept out of line).
 #define QUORANE_CONTROLS(P)                                                                    \
     P(Binding, onTap, setOnTap, Change::None, Always, "", {})                                  \
     P(Binding, onChange, setOnChange, Change::None, Always, "on-change", {})                   \
     P(Binding, onEndEdit, setOnEndEdit, Change::None, Always, "on-end-edit", {})               \
     P(int, characterLimit, setCharacterLimit, Change::None, Always, "limit", 0)                \
-    P(bool, multiline, setMultiline, Change::Paint | Change::Measure, Always, "multiline", false)
+    P(bool, multiline, setMultiline, Change::Paint | Change::Measure, Always, "multiline", false) \
+    P(bool, isBack, setIsBack, Change::None, Always, "back", false)
 
 #define QUORANE_ELEMENT_PROPERTIES(P) QUORANE_GEOMETRY(P) QUORANE_LOOKS(P) QUORANE_RARE_LOOKS(P) QUORANE_CONTROLS(P)
 // clang-format on

@@ -1,8 +1,8 @@
 // The page on a phone-sized touch screen (390 x 844 points, three device pixels a point): the canvas fills
 // the width in portrait at the device's pixels and the page never scrolls; a tap on a text field focuses
 // the page's text box within the tap itself (a phone brings up its keyboard only then) and typing reaches
-// the field; the browser's back is the app's back: it ends a field's edit, then goes back a screen, and on
-// Home it leaves the page as a phone app would.
+// the field; the browser's back is the app's back: it ends a field's edit, then closes the dialog that shows
+// or goes back a screen (the story's close is its back), and on Home it leaves the page as a phone app would.
 // Usage: node phone_test.js SITE
 'use strict';
 
@@ -75,6 +75,24 @@ async function main() {
     await b.waitFor(`!document.getElementById('field')`, 'the edit to end');
     await sleep(500);
     if (!await b.evaluate(showing('Titulo'))) failures.push('the back that ended the edit also closed the note');
+
+    // The story's close and a dialog's cancel are the back there: it leaves the story, closes the dialog,
+    // and the page stays.
+    await b.goto('/');
+    await b.waitFor(home, 'Home again');
+    await b.evaluate('window.__samePage = true');
+    await tapElement(b, 'btnStory');
+    await b.waitFor(`Module.quorane.scene === 'Promessas'`, 'the story');
+    await sleep(800);
+    await b.evaluate('history.back()');
+    await b.waitFor(home, 'back from the story to Home');
+    await tapElement(b, 'TabBtnOpcoes');
+    await tapElement(b, 'OptLanguage');
+    await b.waitFor(showing('painelIdioma'), 'the language dialog');
+    await sleep(800);
+    await b.evaluate('history.back()');
+    await b.waitFor(`!(${showing('painelIdioma')})`, 'the back to close the language dialog');
+    if (!await b.evaluate('window.__samePage === true')) failures.push('the back on the story or a dialog left the page');
 
     // On Home the back leaves the page.
     await b.goto('/');

@@ -11,20 +11,27 @@ void visit(Element& e, const std::function<void(Element&)>& fn) {
     for (auto& c : e.children) visit(*c, fn);
 }
 
-}  // namespace
-
-Element* backControl(const Player& player) { return controlNamed(player, "btnVoltar"); }
-
-Element* controlNamed(const Player& player, std::string_view prefix) {
+// The last control in drawing order (the topmost) that `matches` and that a tap can reach now.
+Element* topmostControl(const Player& player, const std::function<bool(const Element&)>& matches) {
     Element* root = player.sceneRoot();
     if (!root) return nullptr;
     Element* found = nullptr;
     visit(*root, [&](Element& e) {
-        if (!e.name.starts_with(prefix) || !e.isButton() || !e.interactable() || e.onTap().empty()) return;
+        if (!matches(e) || !e.isButton() || !e.interactable() || e.onTap().empty()) return;
         if (!e.visible() || e.animAlpha() * e.alpha() <= 0.01f || player.coveredBy(e)) return;
         found = &e;
     });
     return found;
+}
+
+}  // namespace
+
+Element* backControl(const Player& player) {
+    return topmostControl(player, [](const Element& e) { return e.name.starts_with("btnVoltar") || e.isBack(); });
+}
+
+Element* controlNamed(const Player& player, std::string_view prefix) {
+    return topmostControl(player, [prefix](const Element& e) { return e.name.starts_with(prefix); });
 }
 
 }  // namespace quorane::backend

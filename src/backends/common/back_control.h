@@ -7,8 +7,9 @@
 
 namespace quorane::backend {
 
-// The back control of the screen as it stands: the visible, enabled back button ("btnVoltar...") that
-// nothing covers, the topmost one when a panel brings its own. Null when the screen offers none (Home).
+// The back control of the screen as it stands: the visible, enabled back button ("btnVoltar...", or a
+// control the scene marks `back="true"`: a dialog's cancel, the story's close) that nothing covers, the
+// topmost one when a panel brings its own. Null when the screen offers none (Home).
 Element* backControl(const Player& player);
 
 // The same for any control whose name starts with `prefix`: the visible, enabled one that nothing covers,

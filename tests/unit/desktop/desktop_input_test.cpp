@@ -136,6 +136,47 @@ TEST_F(ScreenInput, EscapeTapsTheBackControlThatIsShown) {
     EXPECT_EQ(player().sceneName(), "Home");
 }
 
+// A dialog's own cancel is the back while it shows, and the story's close is the story's back: the device's
+// back closes the dialog and leaves the story, and never leaves the app from under them.
+TEST_F(ScreenInput, TheBackClosesTheDialogThatShowsFirst) {
+    struct Case {
+        std::string scene, opener;  // a control to tap, or an operation of the controller
+        std::string back;           // the back while the dialog shows
+        std::string after;          // the back once it closed ("" when the screen has none)
+    } cases[] = {
+        {"Home", "OptLanguage", "painelIdioma", ""},
+        {"Home", "OptLembrete", "btnLembretePronto", ""},
+        {"Metas", "OpenInfo", "btnFecharInfo", "btnVoltar"},
+        {"Meditations", "btnSons", "btnFechar", "btnVoltar"},
+    };
+    for (const auto& c : cases) {
+        open(c.scene);
+        if (Element* opener = player().findElement(c.opener)) {
+            if (c.scene == "Home") {
+                ASSERT_TRUE(player().controller()->callOperation("SetAba", {Arg::num(1)}));
+            }
+            run(0.5);
+            player().tapElement(*opener);
+        } else {
+            ASSERT_TRUE(player().controller()->callOperation(c.opener, {})) << c.opener;
+        }
+        run(1);
+        Element* back = backControl(player());
+        ASSERT_NE(back, nullptr) << c.opener;
+        EXPECT_EQ(back->name, c.back) << c.opener;
+        player().tapElement(*back);
+        run(1);
+        EXPECT_EQ(player().sceneName(), c.scene) << c.opener;
+        Element* after = backControl(player());
+        EXPECT_EQ(after ? after->name : "", c.after) << c.opener;
+    }
+    open("Promessas");
+    ASSERT_NE(backControl(player()), nullptr);
+    player().tapElement(*backControl(player()));
+    run(3);
+    EXPECT_EQ(player().sceneName(), "Home");
+}
+
 TEST_F(ScreenInput, TheArrowKeysTurnTheReadersChapters) {
     EXPECT_EQ(controlNamed(player(), "btnProximo"), nullptr);  // Home turns no pages
     open("Biblia");

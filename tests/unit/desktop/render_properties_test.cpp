@@ -25,7 +25,7 @@ namespace {
 // Properties nothing draws or lays out: they bind controls, tag elements or name a depth.
 const std::set<std::string> kNeitherDrawnNorPlaced = {"interactable", "isButton",  "blocksTouches", "tags",
                                                       "onTap",        "onChange",  "onEndEdit",     "characterLimit",
-                                                      "scaleZ"};
+                                                      "scaleZ",       "isBack"};
 
 // A value unlike `v`, that shows when the property shows at all.
 template <typename T>
