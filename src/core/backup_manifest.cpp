@@ -40,7 +40,8 @@ std::optional<std::string> bytesOfHex(const std::string& hex) {
     return out;
 }
 
-// A name that is not UTF-8 text, readable: every byte that does not belong to a character becomes "?".
+}  // namespace
+
 std::string readable(std::string_view name) {
     std::string out;
     for (std::size_t i = 0; i < name.size();) {
@@ -60,8 +61,6 @@ std::string readable(std::string_view name) {
     }
     return out;
 }
-
-}  // namespace
 
 bool validUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {

@@ -44,6 +44,8 @@ inline constexpr std::uint64_t kMaxBibleBytes = 64u * 1024u * 1024u;
 std::span<const std::uint8_t> bytesOf(const std::string& text);
 std::string normalFolder(std::string dir);
 bool validUtf8(std::string_view text);
+// A name that is not UTF-8 text, readable: every byte that does not belong to a character becomes "?".
+std::string readable(std::string_view name);
 
 // One file the manifest lists: its name in the archive ("data/Notas.dat", bytes as the archive holds them),
 // size and SHA-256.

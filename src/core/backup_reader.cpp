@@ -124,6 +124,11 @@ Result<Plan> survey(platform::Files& files, platform::Archives& archives, const 
         auto placed = place(**next);
         if (!placed) return Error{placed.error()};
         const std::string& name = (*next)->name;
+        // Where names are text, a name that is not is refused: turned into text it could become another
+        // file's name, or lose what leads to it.
+        if (!files.keepsNameBytes() && !validUtf8(name))
+            return Error{"the backup holds a name that is not UTF-8 text (" + readable(name) +
+                         "), which the files here cannot keep"};
         switch (placed->kind) {
             case Placed::Manifest:
             case Placed::Settings: {

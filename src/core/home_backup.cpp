@@ -115,6 +115,12 @@ std::string HomeManager::backupMessage(const std::string& reason) {
     if (has("where the record file") || has("where the folder") || has("both as a file and as a folder"))
         return "O backup está danificado; nada foi alterado.";
     if (has("not a backup of this app") || has("not one this app made")) return "Este arquivo não é um backup do Quorane.";
+    if (has("not UTF-8 text")) {
+        // The file's own name alone, so that the toast holds it.
+        const std::string name = named();
+        const std::string inner = name.size() > 3 ? name.substr(2, name.size() - 3) : std::string("de um arquivo");
+        return "Backup recusado: o nome " + platform::Files::fileName(inner) + " não é texto válido; nada foi alterado.";
+    }
     if (has("outside the data folder") || has("not a plain file")) return "Backup recusado: nomes de arquivo inseguros.";
     if (has("version of the app")) return "Este backup é de uma versão mais nova do app.";
     if (has("disk full") || has("No space")) return "Não há espaço livre no disco.";

@@ -136,6 +136,10 @@ public:
     // (the caller decides whether to go on). This default, for files no other copy can reach, holds it.
     virtual Result<bool> holdDataFolder() { return true; }
 
+    // Whether a file name may be any bytes, as on a POSIX disk (true), or only UTF-8 text, as in a store whose
+    // names are text (a browser's database): what cannot be named here is refused, never renamed.
+    virtual bool keepsNameBytes() const { return true; }
+
     // The last component of a path ("a/b/c.mp3" -> "c.mp3").
     static std::string fileName(const std::string& path) {
         const auto slash = path.find_last_of('/');

@@ -14,6 +14,13 @@ EM_JS(void, quoraneFlushFiles, (), { Module.quorane.flush(); });
 EM_JS(double, quoraneFlushChanges, (), { return Module.quorane.changes; });
 EM_JS(int, quoraneStoredState, (double changes), { return Module.quorane.storedState(changes); });
 EM_JS(char*, quoraneFlushFailure, (), { return allocateUTF8(Module.quorane.failure || 'unknown error'); });
+EM_JS(double, quoraneStorageRoom, (), { return Module.quorane.storageRoom; });
+// 1 while this page holds the data, 0 while another page does, -1 where nothing can lock it.
+EM_JS(int, quoraneDataHold, (), {
+    const q = Module.quorane;
+    return q.lock.state === 'none' ? -1 : q.mayWrite() ? 1 : 0;
+});
+EM_JS(char*, quoraneDataHoldWhy, (), { return allocateUTF8(Module.quorane.lock.why || 'unknown'); });
 
 }  // namespace
 
@@ -90,7 +97,18 @@ std::optional<std::uint64_t> IdbFiles::freeSpace(const std::string& path) const 
     const struct mallinfo used = mallinfo();
     std::uint64_t room = (most > now ? most - now : 0) + std::uint64_t(used.fordblks);
     if (const auto disk = PosixFiles::freeSpace(path)) room = std::min(room, *disk);
+    // What the database kept: no more than the browser lets the site keep.
+    if (const double kept = quoraneStorageRoom(); kept >= 0 && inData(path)) room = std::min(room, std::uint64_t(kept));
     return room;
+}
+
+Result<bool> IdbFiles::holdDataFolder() {
+    const int held = quoraneDataHold();
+    if (held >= 0) return held == 1;
+    char* why = quoraneDataHoldWhy();
+    Error error{std::string("the browser offers the page no lock for its data: ") + why};
+    free(why);
+    return error;
 }
 
 void IdbFiles::whenStored(std::function<void(Result<void>)> done) {

@@ -27,8 +27,14 @@ public:
     Result<void> removeTree(const std::string& path) override;
     void whenStored(std::function<void(Result<void>)> done) override;
     // Every file of the page lives in its memory until the database takes it: the room left is what that
-    // memory can still take (and never more than the file system says).
+    // memory can still take (and never more than the file system says), and in the kept folders no more
+    // than the browser's last estimate of what the database may still hold for the site.
     std::optional<std::uint64_t> freeSpace(const std::string& path) const override;
+    // The page's hold of the data (site/lock.js): true while this page holds the browser's lock (or its
+    // lease), false while another page does, an error where nothing can lock the data here.
+    Result<bool> holdDataFolder() override;
+    // The database's file names are text.
+    bool keepsNameBytes() const override { return false; }
 
     // Answers the callers of whenStored whose changes the flushes have covered (after the tasks' pump).
     void pump();

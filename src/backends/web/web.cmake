@@ -75,6 +75,16 @@ set(web_extra_table "${CMAKE_BINARY_DIR}/extras-table.js")
 file(CONFIGURE OUTPUT "${web_extra_table}" CONTENT "Module.quoraneExtras = [${web_extra_list}];\n")
 add_custom_target(quorane_web_extras DEPENDS ${web_extra_files})
 
+# The words the page says before the app runs (the data open in another tab), taken from the app's code so
+# that the page says what the desktop says.
+file(STRINGS "${CMAKE_SOURCE_DIR}/src/core/data_in_use.h" web_in_use_line REGEX "kDataInUse = " ENCODING UTF-8)
+if(NOT web_in_use_line MATCHES "kDataInUse = (\"[^\"]*\")")
+  message(FATAL_ERROR "no kDataInUse text in src/core/data_in_use.h")
+endif()
+set(web_texts "${CMAKE_BINARY_DIR}/page-texts.js")
+file(CONFIGURE OUTPUT "${web_texts}" CONTENT "Module.quoraneTexts = {dataInUse: ${CMAKE_MATCH_1}};\n")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/core/data_in_use.h")
+
 add_executable(quorane_web ${web_sources})
 set_target_properties(quorane_web PROPERTIES OUTPUT_NAME quorane SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY "${QUORANE_WEB_SITE}")
@@ -89,6 +99,7 @@ target_link_options(quorane_web PRIVATE
   "--pre-js=${web}/site/canvas.js" "--pre-js=${CMAKE_BINARY_DIR}/web-sha256.js"
   "--pre-js=${web}/site/http.js" "--pre-js=${web}/site/notifications.js" "--pre-js=${web}/site/system.js"
   "--pre-js=${web_sound_table}" "--pre-js=${web}/site/audio.js"
+  "--pre-js=${web_texts}" "--pre-js=${web}/site/lock.js"
   "--pre-js=${web}/site/files.js" "--pre-js=${web}/site/picker.js"
   "--pre-js=${web_extra_table}" "--pre-js=${web}/site/extras.js"
   "SHELL:--exclude-file */text/bible-en.*"
@@ -104,7 +115,8 @@ add_custom_target(quorane_web_sha256 DEPENDS "${CMAKE_BINARY_DIR}/web-sha256.js"
 add_dependencies(quorane_web quorane_web_sha256)
 set_property(TARGET quorane_web APPEND PROPERTY LINK_DEPENDS "${CMAKE_BINARY_DIR}/web-sha256.js" "${web}/site/canvas.js"
   "${web}/site/http.js" "${web}/site/notifications.js" "${web}/site/system.js" "${web}/site/audio.js"
-  "${web}/site/files.js" "${web}/site/picker.js" "${web}/site/extras.js" "${web_extra_table}"
+  "${web}/site/files.js" "${web}/site/picker.js" "${web}/site/extras.js" "${web_extra_table}" "${web_texts}"
+  "${web}/site/lock.js"
   "${web_sound_table}" "${QUORANE_WEB_PREPARED}/scenes.json")
 add_dependencies(quorane_web quorane_web_sounds quorane_web_extras)
 

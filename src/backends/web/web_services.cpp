@@ -92,12 +92,17 @@ struct WebServices::Impl {
           bridge(android, picker),
           photos(files, pictures, tasks),
           fileHandling(files, pictures, tasks, log) {
-        if (const std::string did = backup::recoverInterruptedRestore(files, kWebDataDir); !did.empty()) {
+        // The page runs once it holds the data, or where nothing can lock it: then another page may be at
+        // work on it, and nothing of a restore's or a backup's is removed.
+        const auto hold = files.holdDataFolder();
+        const bool held = hold && *hold;
+        if (!hold) log.line(hold.error() + "; a restore will refuse");
+        if (const std::string did = backup::recoverInterruptedRestore(files, kWebDataDir, held); !did.empty()) {
             log.line(did);
             IdbFiles::flush();
         }
         for (const std::string& did : backup::finishRestore(files, kWebDataDir, settings, kWebInstalledDir)) log.line(did);
-        if (const std::string did = backup::sweepInterruptedBackup(files, kWebDataDir); !did.empty()) log.line(did);
+        if (const std::string did = backup::sweepInterruptedBackup(files, kWebDataDir, held); !did.empty()) log.line(did);
         for (const std::string& stale : files.removeStaleTemporaryFiles())
             log.line("removed the temporary file of an interrupted save: " + stale);
         files.onWritten([this](const std::string& path) { picker.written(path); });

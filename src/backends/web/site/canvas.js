@@ -679,18 +679,20 @@ Module.quorane = (() => {
   return q;
 })();
 
-// Before the app starts: the data folder comes back from the browser's database, the fonts are loaded, and
-// the browser is asked to keep the database.
+// Before the app starts: once this page holds the data (lock.js), the data folder comes back from the
+// browser's database; the fonts are loaded, and the browser is asked to keep the database.
 Module.preRun = (Module.preRun || []).concat([() => {
   addRunDependency('quorane-data');
-  // The store (the data folder and the settings) and the user's resources (the Bibles installed from files).
-  for (const dir of ['/data', '/installed']) {
-    FS.mkdir(dir);
-    FS.mount(IDBFS, {}, dir);
-  }
-  FS.syncfs(true, (err) => {
-    if (err) console.error('quorane: the saved files could not be read from the browser database', err);
-    removeRunDependency('quorane-data');
+  Module.quorane.holdData(() => {
+    // The store (the data folder and the settings) and the user's resources (the Bibles installed from files).
+    for (const dir of ['/data', '/installed']) {
+      FS.mkdir(dir);
+      FS.mount(IDBFS, {}, dir);
+    }
+    FS.syncfs(true, (err) => {
+      if (err) console.error('quorane: the saved files could not be read from the browser database', err);
+      removeRunDependency('quorane-data');
+    });
   });
   addRunDependency('quorane-fonts');
   Module.quorane.start(document.getElementById('canvas'));

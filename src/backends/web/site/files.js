@@ -1,7 +1,8 @@
 // The data folder's flushes to the browser's database: one at a time, a change during one asking for
 // another when it ends. Each change is counted, and each flush remembers the count it covers, so that the
-// app learns when a change is stored for good (or that storing it failed). While a flush is under way, or
-// after one failed, leaving the page asks first.
+// app learns when a change is stored for good (or that storing it failed). A page that does not hold the
+// data (lock.js) flushes nothing: its changes fail at once. While a flush is under way, or after one failed,
+// leaving the page asks first.
 'use strict';
 
 (() => {
@@ -14,7 +15,17 @@
     stored: 0,      // the changes covered by the last flush that succeeded
     failed: 0,      // the changes covered by the last flush that failed
     failure: '',    // why it failed
+    storageRoom: -1,  // what the browser's database has left for the site as last estimated; -1 not known
   });
+
+  // The room left: asked when the page starts and after each flush, so that it is at hand when the app asks.
+  const estimate = () => {
+    if (!navigator.storage || !navigator.storage.estimate) return;
+    navigator.storage.estimate().then((e) => {
+      if (e && typeof e.quota === 'number' && typeof e.usage === 'number') q.storageRoom = Math.max(0, e.quota - e.usage);
+    }).catch(() => {});
+  };
+  estimate();
 
   const run = () => {
     q.flushing = true;
@@ -31,11 +42,18 @@
       if (q.flushAgain) { run(); return; }
       q.flushing = false;
       q.flushedAt = Date.now();
+      estimate();
     });
   };
 
   q.flush = () => {
     q.changes++;
+    if (!q.mayWrite()) {
+      q.failed = q.changes;
+      q.failure = 'the data is open in another tab or window of this browser';
+      console.log('quorane: nothing was written: ' + q.failure);
+      return;
+    }
     if (q.flushing) { q.flushAgain = true; return; }
     run();
   };
