@@ -29,11 +29,7 @@ bool safeRelativeName(const std::string& name) {
 
 std::string megabytes(std::uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; }
 
-// One entry of the archive as the data folder will hold it.
-struct Placed {
-    enum Kind { Manifest, Settings, Root, Folder, File, BibleFolder, Bible } kind;
-    std::string rel;  // relative to the data folder (an installed Bible's: to the resources folder)
-};
+}  // namespace
 
 Result<Placed> place(const platform::ArchiveEntry& e) {
     const std::string& name = e.name;
@@ -65,6 +61,8 @@ Result<Placed> place(const platform::ArchiveEntry& e) {
         return Error{"the backup holds \"" + name + "\", which is not a plain file (a link or a device)"};
     return Placed{Placed::File, rel};
 }
+
+namespace {
 
 // Reads the small entry being read (the manifest, the settings) whole, within `limit`.
 Result<std::string> readSmall(platform::ArchiveReader& reader, const std::string& name, std::size_t limit,

@@ -8,6 +8,16 @@
 
 namespace quorane::backup::parts {
 
+// One entry of the archive as the data folder will hold it.
+struct Placed {
+    enum Kind { Manifest, Settings, Root, Folder, File, BibleFolder, Bible } kind;
+    std::string rel;  // relative to the data folder (an installed Bible's: to the resources folder)
+};
+
+// Where an entry of the archive goes, or why it may not come in (a name outside the data folder, a kind
+// that does not belong there, a name this app's backups never hold).
+Result<Placed> place(const platform::ArchiveEntry& e);
+
 // Reads the archive through once, unpacking nothing, and checks it whole: names, kinds, duplicates, the
 // number of entries, the manifest against what the archive holds, the settings, and that the disk holding
 // `roomAt` has room for every file.

@@ -10,64 +10,6 @@
 namespace quorane::backup::parts {
 namespace {
 
-using platform::ArchiveEntryKind;
-
-// A name inside the archive that stays inside the data folder: relative, no "." or ".." component, no empty one.
-bool safeRelativeName(const std::string& name) {
-    if (name.empty() || name[0] == '/' || name.find('\0') != std::string::npos) return false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find('/', start);
-        if (end == std::string::npos) end = name.size();
-        const std::string part = name.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-
-// One entry of the archive as the data folder will hold it.
-struct Placed {
-    enum Kind { Manifest, Settings, Root, Folder, File, BibleFolder, Bible } kind;
-    std::string rel;  // relative to the data folder (an installed Bible's: to the resources folder)
-};
-
-Result<Placed> place(const platform::ArchiveEntry& e) {
-    const std::string& name = e.name;
-    if (name == kManifestName || name == kSettingsName) {
-        if (e.kind != ArchiveEntryKind::File) return Error{"the backup is damaged: " + name + " is not a file"};
-        return Placed{name == kManifestName ? Placed::Manifest : Placed::Settings, ""};
-    }
-    if (name.rfind(kBiblesFolder, 0) == 0) {
-        // Only the installed Bibles' own names: nothing else can come in with them.
-        std::string rel = name.substr(std::strlen(kBiblesFolder));
-        if (e.kind == ArchiveEntryKind::Folder) {
-            if (!rel.empty() && rel.back() == '/') rel.pop_back();
-            if (rel.empty() || isBibleFolder(rel)) return Placed{Placed::BibleFolder, rel};
-        } else if (e.kind == ArchiveEntryKind::File && isBibleName(rel)) {
-            return Placed{Placed::Bible, rel};
-        }
-        return Error{"the backup is not one this app made: it holds \"" + name + "\""};
-    }
-    const bool inData = name.rfind(kDataFolder, 0) == 0;
-    std::string rel = inData ? name.substr(std::strlen(kDataFolder)) : name;
-    if (e.kind == ArchiveEntryKind::Folder && !rel.empty() && rel.back() == '/') rel.pop_back();
-    if (!inData || (e.kind != ArchiveEntryKind::Folder && rel.empty()))
-        return Error{"the backup is not one this app made: it holds \"" + name + "\""};
-    if (e.kind == ArchiveEntryKind::Folder && rel.empty()) return Placed{Placed::Root, ""};
-    if (!safeRelativeName(rel))
-        return Error{"the backup holds a file named \"" + name + "\", which would be written outside the data folder"};
-    if (e.kind == ArchiveEntryKind::Folder) return Placed{Placed::Folder, rel};
-    if (e.kind != ArchiveEntryKind::File)
-        return Error{"the backup holds \"" + name + "\", which is not a plain file (a link or a device)"};
-    return Placed{Placed::File, rel};
-}
-
-}  // namespace
-
-namespace {
-
 // Writes one file of the archive into the staging folder through the file layer's atomic stream, which also
 // flushes it to the disk before the swap; no more than `expected` bytes are ever taken from the archive.
 Result<void> unpackFile(platform::Files& files, platform::Archives& archives, platform::ArchiveReader& reader,
