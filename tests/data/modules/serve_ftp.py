@@ -21,6 +21,8 @@ from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import ThreadedFTPServer
 
+from parent_watch import stop_with_parent
+
 
 class Stalling:
     """A file that gives a few bytes, then waits without closing."""
@@ -92,20 +94,6 @@ class Handler(FTPHandler):
         if self.fs.repository(path) == "endlessfile" and self.fs.module_file(path):
             return self.respond("502 Command not implemented.")
         return super().ftp_SIZE(path)
-
-
-def stop_with_parent(stop, longest=3600):
-    """Stops the server once the test that started it is gone (or after an hour at most), so that a test
-    slowed down by a sanitizer keeps its server as long as it runs and a killed one leaves none behind."""
-    parent = os.getppid()
-
-    def watch():
-        began = time.monotonic()
-        while os.getppid() == parent and time.monotonic() - began < longest:
-            time.sleep(1)
-        stop()
-
-    threading.Thread(target=watch, daemon=True).start()
 
 
 def main():

@@ -20,6 +20,8 @@ import sys
 import threading
 import time
 
+from parent_watch import stop_with_parent
+
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
@@ -99,20 +101,6 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                     pass  # the client stopped the download
                 return
         super().do_GET()
-
-
-def stop_with_parent(stop, longest=3600):
-    """Stops the server once the test that started it is gone (or after an hour at most), so that a test
-    slowed down by a sanitizer keeps its server as long as it runs and a killed one leaves none behind."""
-    parent = os.getppid()
-
-    def watch():
-        began = time.monotonic()
-        while os.getppid() == parent and time.monotonic() - began < longest:
-            time.sleep(1)
-        stop()
-
-    threading.Thread(target=watch, daemon=True).start()
 
 
 def main():
