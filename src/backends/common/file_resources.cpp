@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 namespace quorane::backend {
 namespace {
@@ -17,24 +18,6 @@ bool safeRelative(const std::string& path) {
 }
 
 }  // namespace
-
-std::optional<platform::Bytes> FileResources::read(const std::string& path) const {
-    if (!safeRelative(path)) return std::nullopt;
-    for (const std::string& dir : dirs_) {
-        const std::string full = dir + "/" + path;
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(full, ec)) continue;
-        std::ifstream in(full, std::ios::binary);
-        if (!in) continue;
-        // One sized read: resources can be large (the whole Bible).
-        const auto size = std::filesystem::file_size(full, ec);
-        if (ec) continue;
-        platform::Bytes bytes(size);
-        if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) continue;
-        return bytes;
-    }
-    return std::nullopt;
-}
 
 std::optional<platform::Bytes> FileResources::readStart(const std::string& path, std::size_t limit) const {
     if (!safeRelative(path)) return std::nullopt;
@@ -51,6 +34,11 @@ std::optional<platform::Bytes> FileResources::readStart(const std::string& path,
         return bytes;
     }
     return std::nullopt;
+}
+
+// One sized read: resources can be large (the whole Bible).
+std::optional<platform::Bytes> FileResources::read(const std::string& path) const {
+    return readStart(path, std::numeric_limits<std::size_t>::max());
 }
 
 std::optional<std::string> FileResources::locate(const std::string& name, const std::vector<std::string>& extensions) const {
